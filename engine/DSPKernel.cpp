@@ -1,0 +1,231 @@
+#include "DSPKernel.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+    constexpr double rampSeconds = 0.019999999552965164; // 0.02f widened
+
+    uint64_t packChange (float value, uint64_t rampLength)
+    {
+        uint32_t valueBits = 0;
+        std::memcpy (&valueBits, &value, sizeof (valueBits));
+        // Capping the ramp keeps the packed word different from the empty marker.
+        const uint64_t ramp = rampLength < 0xfffffffeu ? rampLength : 0xfffffffeu;
+        return (ramp << 32) | valueBits;
+    }
+
+    void unpackChange (uint64_t word, float& value, uint64_t& rampLength)
+    {
+        const auto valueBits = static_cast<uint32_t> (word & 0xffffffffu);
+        std::memcpy (&value, &valueBits, sizeof (value));
+        rampLength = word >> 32;
+    }
+}
+
+DSPKernel::DSPKernel() = default;
+DSPKernel::~DSPKernel() = default;
+
+float DSPKernel::randomValue (int, float value)
+{
+    return value;
+}
+
+void DSPKernel::setParameterList (std::unique_ptr<ParameterList> list)
+{
+    parameters = std::move (list);
+    const auto count = parameters->size();
+
+    mailboxes = std::make_unique<std::atomic<uint64_t>[]> (count);
+    for (size_t i = 0; i < count; ++i)
+        mailboxes[i].store (emptyMailbox, std::memory_order_relaxed);
+
+    meterStorage.clear();
+    for (auto& parameter : *parameters)
+    {
+        if (! parameter->isMeter)
+            continue;
+
+        const auto valueCount = static_cast<size_t> (parameter->meterValueCount > 0 ? parameter->meterValueCount : 0);
+        auto buffer = std::make_unique<std::atomic<float>[]> (valueCount);
+        for (size_t i = 0; i < valueCount; ++i)
+            buffer[i].store (0.0f, std::memory_order_relaxed);
+
+        meterStorage[parameter->index] = std::move (buffer);
+    }
+}
+
+void DSPKernel::setParameter (uint64_t index, float value, uint64_t rampLength)
+{
+    // A NaN would stay in a glide for good and silence the effect; it is no value at all.
+    if (std::isnan (value) || mailboxes == nullptr || index >= parameters->size())
+        return;
+
+    mailboxes[index].store (packChange (value, rampLength), std::memory_order_release);
+    anyPending.store (true, std::memory_order_release);
+}
+
+void DSPKernel::applyPendingParameterChanges()
+{
+    if (! anyPending.exchange (false, std::memory_order_acq_rel))
+        return;
+
+    const auto count = parameters->size();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const uint64_t word = mailboxes[i].exchange (emptyMailbox, std::memory_order_acq_rel);
+        if (word == emptyMailbox)
+            continue;
+
+        float value = 0.0f;
+        uint64_t rampLength = 0;
+        unpackChange (word, value, rampLength);
+        applyParameter (i, value, rampLength);
+    }
+}
+
+void DSPKernel::applyParameter (uint64_t index, float v, uint64_t rampLength)
+{
+    Parameter& p = *(*parameters)[index];
+
+    if (p.isMeter)
+        return;
+
+    const float lo = p.minimum;
+    const float hi = p.maximum;
+
+    if (p.isDiscrete())
+    {
+        p.currentValue = clampValue (v, lo * p.scale, hi * p.scale);
+        discreteParameterChanged (static_cast<int> (index), v);
+        return;
+    }
+
+    if (p.smoother == nullptr)
+        return;
+
+    const uint64_t ramp = getRampSamples();
+    const uint64_t glide = rampLength > ramp ? rampLength : ramp;
+    float target = 0.0f;
+
+    if (! p.valueTable.empty())
+    {
+        p.currentValue = clampValue (v, lo, hi);
+        float position = roundHalfAway (v);
+        const float highest = std::trunc (hi);
+        position = position < 0.0f ? 0.0f : (position > highest ? highest : position);
+        const auto entry = static_cast<size_t> (position);
+        target = p.valueTable[entry < p.valueTable.size() ? entry : p.valueTable.size() - 1];
+    }
+    else if (p.unit == ParameterUnit::integer)
+    {
+        target = clampValue (v, lo * p.scale, hi * p.scale);
+    }
+    else if (p.unit == ParameterUnit::frequency && (p.flags & ParameterFlags::linearFrequency) == 0)
+    {
+        target = clampValue (frequencyToNote (v), frequencyToNote (lo), frequencyToNote (hi));
+    }
+    else
+    {
+        target = clampValue (v * p.scale, lo * p.scale, hi * p.scale);
+    }
+
+    p.smoother->setTarget (target, glide, p.unit == ParameterUnit::integer);
+}
+
+void DSPKernel::beginBlock (int numSamples, ParameterBufferList& buffers)
+{
+    applyPendingParameterChanges();
+    parameters->fillBuffers (numSamples, buffers);
+}
+
+std::vector<DSPKernel::RandomPair> DSPKernel::randomise()
+{
+    std::vector<RandomPair> result;
+    if (parameters == nullptr)
+        return result;
+
+    const auto excluded = parameters->randomiseExcludedIndices();
+
+    for (auto& parameter : *parameters)
+    {
+        Parameter& p = *parameter;
+        if (p.isMeter)
+            continue;
+
+        bool isExcluded = false;
+        for (auto index : excluded)
+            isExcluded = isExcluded || index == p.index;
+
+        if (isExcluded)
+            continue;
+
+        const int r = diceRandom.next();
+        float value = 0.0f;
+
+        if (p.unit == ParameterUnit::boolean)
+        {
+            value = (r % 1000) > 500 ? 1.0f : 0.0f;
+        }
+        else
+        {
+            const float x = static_cast<float> (r) / static_cast<float> (RandomGenerator::maximum);
+            value = p.from0to1 != nullptr ? p.from0to1 (p.minimum, p.maximum, x)
+                                          : (p.maximum - p.minimum) * x + p.minimum;
+        }
+
+        if (p.unit == ParameterUnit::integer)
+            value = roundHalfAway (value);
+
+        value = randomValue (p.index, value);
+        result.push_back ({ &p, value });
+    }
+
+    return result;
+}
+
+void DSPKernel::prepareToPlay (int numChannels, double hostSampleRate)
+{
+    channelCount = numChannels;
+    sampleRate = static_cast<double> (static_cast<float> (hostSampleRate));
+    rampSamples.store (static_cast<uint64_t> (std::floor (sampleRate * rampSeconds)), std::memory_order_relaxed);
+
+    if (! prepared && parameters != nullptr)
+    {
+        // The first preparation puts every parameter at its default at once. Changes still
+        // waiting in the mailboxes (a state restored before this point, say) glide in from there.
+        for (auto& parameter : *parameters)
+        {
+            Parameter& p = *parameter;
+            if (p.isMeter)
+                continue;
+
+            applyParameter (static_cast<uint64_t> (p.index), p.defaultValue, getRampSamples());
+
+            if (p.smoother != nullptr)
+                p.smoother->snap();
+        }
+
+        metersPublished.store (true, std::memory_order_release);
+    }
+
+    prepared = true;
+    prepare();
+}
+
+const std::atomic<float>* DSPKernel::meterBuffer (int index) const noexcept
+{
+    if (! metersPublished.load (std::memory_order_acquire))
+        return nullptr;
+
+    const auto found = meterStorage.find (index);
+    return found == meterStorage.end() ? nullptr : found->second.get();
+}
+
+void DSPKernel::writeMeter (int index, int channel, float value) noexcept
+{
+    const auto found = meterStorage.find (index);
+    if (found != meterStorage.end())
+        found->second[static_cast<size_t> (channel)].store (value, std::memory_order_relaxed);
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "HostTransport.h"
+#include "ParameterList.h"
+#include "RandomGenerator.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+// Base of every product's signal engine.
+//
+// Parameter changes may arrive on any thread while the audio thread processes. They never touch
+// the smoothers or the blocks' settings directly: setParameter() posts the latest value into a
+// lock-free per-parameter mailbox, and the audio thread applies all pending values at the start
+// of its next block. So a ramp is never seen half-written, a newer ramp is never undone by a
+// running block, and a discrete setting never changes inside a block.
+class DSPKernel
+{
+public:
+    struct RandomPair
+    {
+        Parameter* parameter = nullptr;
+        float value = 0.0f;
+    };
+
+    static constexpr int maxBlockLength = ParameterSmoother::bufferLength;
+
+    DSPKernel();
+    virtual ~DSPKernel();
+
+    DSPKernel (const DSPKernel&) = delete;
+    DSPKernel& operator= (const DSPKernel&) = delete;
+
+    // Narrows a value the dice proposes for a parameter; the base keeps it.
+    virtual float randomValue (int index, float value);
+
+    // Sets up the product's blocks for channelCount and sampleRate.
+    virtual void prepare() {}
+
+    // Processes one block of 1..maxBlockLength samples.
+    virtual void process (int numSamples) { (void) numSamples; }
+
+    // Applies a discrete parameter; runs on the audio thread between blocks (or while not processing).
+    virtual void discreteParameterChanged (int index, float value) = 0;
+
+    // Clears the product's signal state.
+    virtual void reset() = 0;
+
+    // Hands a new plain value to the kernel from any thread; it takes effect at the next block,
+    // gliding over at least rampSamples samples unless the parameter is discrete.
+    virtual void setParameter (uint64_t index, float value, uint64_t rampLength);
+
+    // One random plain value for every parameter but the meters and the excluded ones.
+    std::vector<RandomPair> randomise();
+
+    // The kernel preparation run by the processor's prepareToPlay on the set-up thread.
+    void prepareToPlay (int numChannels, double hostSampleRate);
+
+    ParameterList& getParameters() const noexcept { return *parameters; }
+    uint64_t getRampSamples() const noexcept { return rampSamples.load (std::memory_order_relaxed); }
+    bool isPrepared() const noexcept { return prepared; }
+
+    // The meter buffer of a meter parameter (meterValueCount floats), or null when index is no
+    // meter or the kernel has not been prepared yet. The address never changes once returned.
+    const std::atomic<float>* meterBuffer (int index) const noexcept;
+
+    // Applies every pending parameter change now. The audio thread does this at the start of a
+    // block; call it directly only where no block can run at the same time (set-up, tests).
+    void applyPendingParameterChanges();
+
+    HostTransport transport;
+    int channelCount = 2;
+    double sampleRate = 0.0;
+
+    // The dice's generator, used on the message thread.
+    RandomGenerator diceRandom;
+
+protected:
+    // Takes ownership of the product's list and sizes the mailboxes and meter storage for it.
+    void setParameterList (std::unique_ptr<ParameterList> list);
+
+    // Start of every product's process(): applies pending changes and fills the per-sample values.
+    void beginBlock (int numSamples, ParameterBufferList& buffers);
+
+    // Stores a meter value for the message thread to read.
+    void writeMeter (int index, int channel, float value) noexcept;
+
+private:
+    void applyParameter (uint64_t index, float value, uint64_t rampLength);
+
+    static constexpr uint64_t emptyMailbox = ~uint64_t { 0 };
+
+    std::unique_ptr<ParameterList> parameters;
+    std::atomic<uint64_t> rampSamples { 0 };
+    bool prepared = false;
+
+    std::unique_ptr<std::atomic<uint64_t>[]> mailboxes;
+    std::atomic<bool> anyPending { false };
+
+    std::map<int, std::unique_ptr<std::atomic<float>[]>> meterStorage;
+    std::atomic<bool> metersPublished { false };
+};

@@ -1,0 +1,80 @@
+#include "ParameterConverters.h"
+
+#include <cmath>
+
+namespace
+{
+    constexpr float oneThird = 0.33333334f;
+    constexpr float frequencyToNoteInputScale = 0.1223122f;
+    constexpr double frequencyToNoteOutputScale = 17.312339782714844;
+    constexpr float noteToFrequencyExponentScale = 0.0577622652f;
+    constexpr double noteZeroFrequency = 8.175799369812012;
+    constexpr float lowestNote = -1500.0f;
+    constexpr float highestNote = 1499.0f;
+}
+
+float roundHalfAway (float x) noexcept
+{
+    return std::round (x);
+}
+
+float cubicFrom0to1 (float minimum, float maximum, float x)
+{
+    x = clampValue (x, 0.0f, 1.0f);
+    return x * x * x * (maximum - minimum) + minimum;
+}
+
+float cubicTo0to1 (float minimum, float maximum, float value)
+{
+    value = clampValue (value, minimum, maximum);
+    return std::pow ((value - minimum) / (maximum - minimum), oneThird);
+}
+
+float squareFrom0to1 (float minimum, float maximum, float x)
+{
+    x = clampValue (x, 0.0f, 1.0f);
+    return x * x * (maximum - minimum) + minimum;
+}
+
+float squareTo0to1 (float minimum, float maximum, float value)
+{
+    value = clampValue (value, minimum, maximum);
+    return std::sqrt ((value - minimum) / (maximum - minimum));
+}
+
+float logFrequencyFrom0to1 (float minimum, float maximum, float x)
+{
+    x = clampValue (x, 0.0f, 1.0f);
+    const float lowNote = frequencyToNote (minimum);
+    const float highNote = frequencyToNote (maximum);
+    return noteToFrequency ((highNote - lowNote) * x + lowNote);
+}
+
+float logFrequencyTo0to1 (float minimum, float maximum, float value)
+{
+    value = clampValue (value, minimum, maximum);
+    const float lowNote = frequencyToNote (minimum);
+    const float highNote = frequencyToNote (maximum);
+    return (frequencyToNote (value) - lowNote) / (highNote - lowNote);
+}
+
+float frequencyToNote (float frequency)
+{
+    if (! (frequency > 0.0f))
+        return lowestNote;
+
+    const float scaled = frequency * frequencyToNoteInputScale;
+    return static_cast<float> (std::log (static_cast<double> (scaled)) * frequencyToNoteOutputScale);
+}
+
+float noteToFrequency (float note)
+{
+    if (note <= lowestNote)
+        return 0.0f;
+
+    if (note > highestNote)
+        note = highestNote;
+
+    const float exponent = note * noteToFrequencyExponentScale;
+    return static_cast<float> (std::exp (static_cast<double> (exponent)) * noteZeroFrequency);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+// Converter pairs between a plain value and the 0..1 range, and the note-domain helpers.
+// Every function works on 32-bit floats and clamps its argument first, so any input is safe.
+
+using FromZeroToOne = float (*) (float minimum, float maximum, float x);
+using ToZeroToOne = float (*) (float minimum, float maximum, float value);
+
+float cubicFrom0to1 (float minimum, float maximum, float x);
+float cubicTo0to1 (float minimum, float maximum, float value);
+
+float squareFrom0to1 (float minimum, float maximum, float x);
+float squareTo0to1 (float minimum, float maximum, float value);
+
+// Linear in pitch: every octave takes an equal share of the 0..1 range.
+float logFrequencyFrom0to1 (float minimum, float maximum, float x);
+float logFrequencyTo0to1 (float minimum, float maximum, float value);
+
+// Note number (69 at 440 Hz) of a frequency; -1500 for frequencies at or below 0.
+float frequencyToNote (float frequency);
+
+// Inverse of frequencyToNote; 0 at or below note -1500, notes above 1499 count as 1499.
+float noteToFrequency (float note);
+
+// The same clamp as everywhere in the engine: below a gives a, else above b gives b, else x.
+inline float clampValue (float x, float a, float b) noexcept
+{
+    return x < a ? a : (x > b ? b : x);
+}
+
+// Nearest integer, halves away from zero (as std::round), in float.
+float roundHalfAway (float x) noexcept;

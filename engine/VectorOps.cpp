@@ -1,0 +1,6 @@
+#include "VectorOps.h"
+
+VectorStatus vectorInit()
+{
+    return vectorOk;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The small vector library the signal engine is built on: operations on arrays of 32-bit floats
+// with an integer length, each returning a status code (0 on success, negative on bad arguments).
+// Every operation is a plain contiguous loop that the compiler vectorises; none allocates.
+
+enum VectorStatus : int
+{
+    vectorOk = 0,
+    vectorBadSize = -6,          // a length that is not positive
+    vectorNullPointer = -8,      // a null pointer argument
+    vectorBadStageCount = -25,   // a biquad stage count that is not positive
+    vectorContextMismatch = -17  // a state of the wrong kind
+};
+
+// Picks the code path for the processor; call before the first use and at every prepare.
+VectorStatus vectorInit();
+
+VectorStatus vectorFill (float value, float* destination, int length);
+VectorStatus vectorZero (float* destination, int length);
+
+// destination[i] = source[i] * multiplier + addend
+VectorStatus vectorMultiplyConstantAdd (const float* source, float multiplier, float addend, float* destination, int length);
+VectorStatus vectorMultiplyConstantAddInPlace (float multiplier, float addend, float* sourceDestination, int length);
+
+// destination[i] = first[i] * second[i]
+VectorStatus vectorMultiply (const float* first, const float* second, float* destination, int length);
+// destination[i] = first[i] + second[i]
+VectorStatus vectorAdd (const float* first, const float* second, float* destination, int length);
+// destination[i] = second[i] - first[i]
+VectorStatus vectorSubtract (const float* first, const float* second, float* destination, int length);
+
+VectorStatus vectorSquareInPlace (float* sourceDestination, int length);
+
+VectorStatus vectorExp (const float* source, float* destination, int length);
+VectorStatus vectorSin (const float* source, float* destination, int length);
+VectorStatus vectorTanh (const float* source, float* destination, int length);
+// Toward zero; magnitudes of 2^23 or more (and non-finite values) pass unchanged.
+VectorStatus vectorTruncate (const float* source, float* destination, int length);
+
+// Biquad IIR cascade. The state lives in a caller-supplied buffer of vectorBiquadStateSize bytes.
+struct BiquadState;
+
+VectorStatus vectorBiquadStateSize (int stageCount, int* sizeInBytes);
+// taps: six per stage, b0 b1 b2 a0 a1 a2, with a0 = 1. delayLine: two values per stage, or null for zeros.
+VectorStatus vectorBiquadInit (BiquadState** state, const float* taps, int stageCount, const float* delayLine, uint8_t* buffer);
+VectorStatus vectorBiquadGetDelayLine (const BiquadState* state, float* delayLine);
+VectorStatus vectorBiquadFilterInPlace (float* sourceDestination, int length, BiquadState* state);
+
+// Memory on 64-byte boundaries; free with vectorFree.
+float* vectorAllocateFloats (int length);
+uint8_t* vectorAllocateBytes (int length);
+void vectorFree (void* memory);

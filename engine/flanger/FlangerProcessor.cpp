@@ -1,0 +1,30 @@
+#include "FlangerProcessor.h"
+
+#include "FlangerDSPKernel.h"
+
+namespace
+{
+    PluginProcessor::ProductInfo flangerInfo()
+    {
+        PluginProcessor::ProductInfo info;
+        info.name = "KOVRIN Flanger";
+        info.presetExtension = "fgprs";
+        info.productIdentifier = "kvrnflanger";
+        info.defaultPresetName = "4bars";
+        return info;
+    }
+}
+
+FlangerProcessor::FlangerProcessor()
+    : EffectProcessor (BusesProperties()
+                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true), std::make_unique<FlangerDSPKernel>(), flangerInfo())
+{
+}
+
+FlangerProcessor::~FlangerProcessor() = default;
+
+juce::AudioProcessorEditor* FlangerProcessor::createEditor()
+{
+    return nullptr;
+}
