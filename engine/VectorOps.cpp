@@ -16,7 +16,7 @@ namespace
     size_t aligned (size_t bytes) { return (bytes + alignment - 1) / alignment * alignment; }
 }
 
-struct BiquadState
+struct VectorBiquadState
 {
     uint32_t kind;
     int stageCount;
@@ -152,13 +152,13 @@ VectorStatus vectorBiquadStateSize (int stageCount, int* sizeInBytes)
     if (stageCount <= 0)
         return vectorBadStageCount;
 
-    const size_t bytes = aligned (sizeof (BiquadState)) + aligned (sizeof (float) * 5 * static_cast<size_t> (stageCount))
+    const size_t bytes = aligned (sizeof (VectorBiquadState)) + aligned (sizeof (float) * 5 * static_cast<size_t> (stageCount))
                        + aligned (sizeof (float) * 2 * static_cast<size_t> (stageCount));
     *sizeInBytes = static_cast<int> (bytes + alignment); // room to align a buffer that is not aligned
     return vectorOk;
 }
 
-VectorStatus vectorBiquadInit (BiquadState** state, const float* taps, int stageCount, const float* delayLine, uint8_t* buffer)
+VectorStatus vectorBiquadInit (VectorBiquadState** state, const float* taps, int stageCount, const float* delayLine, uint8_t* buffer)
 {
     if (state == nullptr || taps == nullptr || buffer == nullptr)
         return vectorNullPointer;
@@ -169,11 +169,11 @@ VectorStatus vectorBiquadInit (BiquadState** state, const float* taps, int stage
     address = (address + alignment - 1) / alignment * alignment;
     auto* base = reinterpret_cast<uint8_t*> (address);
 
-    auto* header = new (base) BiquadState();
+    auto* header = new (base) VectorBiquadState();
     header->kind = biquadStateKind;
     header->stageCount = stageCount;
-    header->taps = reinterpret_cast<float*> (base + aligned (sizeof (BiquadState)));
-    header->delay = reinterpret_cast<float*> (base + aligned (sizeof (BiquadState))
+    header->taps = reinterpret_cast<float*> (base + aligned (sizeof (VectorBiquadState)));
+    header->delay = reinterpret_cast<float*> (base + aligned (sizeof (VectorBiquadState))
                                               + aligned (sizeof (float) * 5 * static_cast<size_t> (stageCount)));
 
     for (int stage = 0; stage < stageCount; ++stage)
@@ -194,7 +194,7 @@ VectorStatus vectorBiquadInit (BiquadState** state, const float* taps, int stage
     return vectorOk;
 }
 
-VectorStatus vectorBiquadGetDelayLine (const BiquadState* state, float* delayLine)
+VectorStatus vectorBiquadGetDelayLine (const VectorBiquadState* state, float* delayLine)
 {
     if (state == nullptr || delayLine == nullptr)
         return vectorNullPointer;
@@ -205,7 +205,7 @@ VectorStatus vectorBiquadGetDelayLine (const BiquadState* state, float* delayLin
     return vectorOk;
 }
 
-VectorStatus vectorBiquadFilterInPlace (float* sourceDestination, int length, BiquadState* state)
+VectorStatus vectorBiquadFilterInPlace (float* sourceDestination, int length, VectorBiquadState* state)
 {
     if (sourceDestination == nullptr || state == nullptr)
         return vectorNullPointer;

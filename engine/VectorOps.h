@@ -42,13 +42,13 @@ VectorStatus vectorTanh (const float* source, float* destination, int length);
 VectorStatus vectorTruncate (const float* source, float* destination, int length);
 
 // Biquad IIR cascade. The state lives in a caller-supplied buffer of vectorBiquadStateSize bytes.
-struct BiquadState;
+struct VectorBiquadState;
 
 VectorStatus vectorBiquadStateSize (int stageCount, int* sizeInBytes);
 // taps: six per stage, b0 b1 b2 a0 a1 a2, with a0 = 1. delayLine: two values per stage, or null for zeros.
-VectorStatus vectorBiquadInit (BiquadState** state, const float* taps, int stageCount, const float* delayLine, uint8_t* buffer);
-VectorStatus vectorBiquadGetDelayLine (const BiquadState* state, float* delayLine);
-VectorStatus vectorBiquadFilterInPlace (float* sourceDestination, int length, BiquadState* state);
+VectorStatus vectorBiquadInit (VectorBiquadState** state, const float* taps, int stageCount, const float* delayLine, uint8_t* buffer);
+VectorStatus vectorBiquadGetDelayLine (const VectorBiquadState* state, float* delayLine);
+VectorStatus vectorBiquadFilterInPlace (float* sourceDestination, int length, VectorBiquadState* state);
 
 // Memory on 64-byte boundaries; free with vectorFree.
 float* vectorAllocateFloats (int length);

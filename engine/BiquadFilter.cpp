@@ -1,0 +1,221 @@
+#include "BiquadFilter.h"
+
+#include <algorithm>
+#include <cmath>
+
+IPPBiquadState::IPPBiquadState()
+{
+    int size = 0;
+    vectorBiquadStateSize (1, &size);
+    buffer = vectorAllocateBytes (size);
+}
+
+IPPBiquadState::~IPPBiquadState()
+{
+    vectorFree (buffer);
+}
+
+BiquadFilter::BiquadFilter (int type) : filterType (type)
+{
+}
+
+BiquadFilter::~BiquadFilter() = default;
+
+void BiquadFilter::computeCoefficients (BiquadCoefficients& c, float frequency, float resonance, float gain, int type)
+{
+    if (type < lowPass || type > allPass)
+        return;
+
+    const auto w = static_cast<float> (static_cast<double> (frequency) * 3.141592653589793 / static_cast<double> (c.sampleRate));
+    const float k = std::tan (w);
+    const float kk = k * k;
+    const auto q = static_cast<float> (std::pow (10.0, static_cast<double> (resonance) * 0.05));
+    const float level = type == peak ? gain : resonance;
+    const auto v = static_cast<float> (std::pow (10.0, std::fabs (static_cast<double> (level)) / 20.0));
+    const float kq = k / q;
+
+    const double sqrt2 = std::sqrt (2.0);
+    const float sqrt2v = std::sqrt (2.0f * v);
+    const double kd = k;
+    const double kkd = kk;
+
+    switch (type)
+    {
+        case lowPass:
+        {
+            const float norm = 1.0f / (1.0f + kq + kk);
+            c.b0 = kk * norm;
+            c.b1 = 2.0f * c.b0;
+            c.b2 = c.b0;
+            c.a1 = 2.0f * (kk - 1.0f) * norm;
+            c.a2 = (1.0f - kq + kk) * norm;
+            break;
+        }
+        case highPass:
+        {
+            const float norm = 1.0f / (1.0f + kq + kk);
+            c.b0 = norm;
+            c.b1 = -2.0f * norm;
+            c.b2 = norm;
+            c.a1 = 2.0f * (kk - 1.0f) * norm;
+            c.a2 = (1.0f - kq + kk) * norm;
+            break;
+        }
+        case bandPass:
+        {
+            const float norm = 1.0f / (1.0f + kq + kk);
+            c.b0 = kq * norm;
+            c.b1 = 0.0f;
+            c.b2 = -c.b0;
+            c.a1 = 2.0f * (kk - 1.0f) * norm;
+            c.a2 = (1.0f - kq + kk) * norm;
+            break;
+        }
+        case notch:
+        {
+            const float norm = 1.0f / (1.0f + kq + kk);
+            c.b0 = (1.0f + kk) * norm;
+            c.b1 = 2.0f * (kk - 1.0f) * norm;
+            c.b2 = c.b0;
+            c.a1 = c.b1;
+            c.a2 = (1.0f - kq + kk) * norm;
+            break;
+        }
+        case peak:
+        {
+            if (gain >= 0.0f)
+            {
+                const float norm = 1.0f / (1.0f + kq + kk);
+                c.b0 = (1.0f + v * kq + kk) * norm;
+                c.b1 = 2.0f * (kk - 1.0f) * norm;
+                c.b2 = (1.0f - v * kq + kk) * norm;
+                c.a1 = c.b1;
+                c.a2 = (1.0f - kq + kk) * norm;
+            }
+            else
+            {
+                const float norm = 1.0f / (1.0f + v * kq + kk);
+                c.b0 = (1.0f + kq + kk) * norm;
+                c.b1 = 2.0f * (kk - 1.0f) * norm;
+                c.b2 = (1.0f - kq + kk) * norm;
+                c.a1 = c.b1;
+                c.a2 = (1.0f - v * kq + kk) * norm;
+            }
+            break;
+        }
+        case lowShelf:
+        {
+            if (resonance >= 0.0f)
+            {
+                const double norm = 1.0 / (1.0 + sqrt2 * kd + kkd);
+                c.b0 = (1.0f + sqrt2v * k + v * kk) * static_cast<float> (norm);
+                c.b1 = 2.0f * (v * kk - 1.0f) * static_cast<float> (norm);
+                c.b2 = (1.0f - sqrt2v * k + v * kk) * static_cast<float> (norm);
+                c.a1 = 2.0f * (kk - 1.0f) * static_cast<float> (norm);
+                c.a2 = static_cast<float> ((1.0 - sqrt2 * kd + kkd) * norm);
+            }
+            else
+            {
+                const float norm = 1.0f / (1.0f + sqrt2v * k + v * kk);
+                c.b0 = static_cast<float> ((1.0 + sqrt2 * kd + kkd) * norm);
+                c.b1 = 2.0f * (kk - 1.0f) * norm;
+                c.b2 = static_cast<float> ((1.0 - sqrt2 * kd + kkd) * norm);
+                c.a1 = 2.0f * (v * kk - 1.0f) * norm;
+                c.a2 = (1.0f - sqrt2v * k + v * kk) * norm;
+            }
+            break;
+        }
+        case highShelf:
+        {
+            if (resonance >= 0.0f)
+            {
+                const double norm = 1.0 / (1.0 + sqrt2 * kd + kkd);
+                c.b0 = (v + sqrt2v * k + kk) * static_cast<float> (norm);
+                c.b1 = 2.0f * (kk - v) * static_cast<float> (norm);
+                c.b2 = (v - sqrt2v * k + kk) * static_cast<float> (norm);
+                c.a1 = 2.0f * (kk - 1.0f) * static_cast<float> (norm);
+                c.a2 = static_cast<float> ((1.0 - sqrt2 * kd + kkd) * norm);
+            }
+            else
+            {
+                const float norm = 1.0f / (v + sqrt2v * k + kk);
+                c.b0 = static_cast<float> ((1.0 + sqrt2 * kd + kkd) * norm);
+                c.b1 = 2.0f * (kk - 1.0f) * norm;
+                c.b2 = static_cast<float> ((1.0 - sqrt2 * kd + kkd) * norm);
+                c.a1 = 2.0f * (kk - v) * norm;
+                c.a2 = (v - sqrt2v * k + kk) * norm;
+            }
+            break;
+        }
+        case allPass:
+        default:
+        {
+            const float norm = 1.0f / (1.0f + kq + kk);
+            c.b0 = (1.0f - kq + kk) * norm;
+            c.b1 = 2.0f * (kk - 1.0f) * norm;
+            c.b2 = (1.0f + kq + kk) * norm;
+            c.a1 = c.b1;
+            c.a2 = c.b0;
+            break;
+        }
+    }
+}
+
+void BiquadFilter::prepare (int numChannels, double newSampleRate)
+{
+    ProcessBlock::prepare (numChannels, newSampleRate);
+    coefficients.sampleRate = static_cast<float> (newSampleRate);
+
+    states.clear();
+    const int count = std::max (numChannels, 0) * stagesToAllocate;
+    states.reserve (static_cast<size_t> (count));
+    for (int i = 0; i < count; ++i)
+        states.push_back (std::make_unique<IPPBiquadState>());
+}
+
+void BiquadFilter::reset()
+{
+    for (auto& state : states)
+        state->reset();
+}
+
+void BiquadFilter::process (float* buffer, uint64_t numSamples, uint64_t channel, const BiquadFilterParameters& parameters)
+{
+    if (numSamples == 0)
+        return;
+
+    const bool perSample = parameters.frequency.buffer != nullptr && parameters.resonance.buffer != nullptr;
+    const uint64_t stretch = perSample ? std::max<uint64_t> (1, std::min (blockSize, numSamples)) : numSamples;
+
+    for (uint64_t offset = 0; offset < numSamples; offset += stretch)
+    {
+        const uint64_t length = std::min (stretch, numSamples - offset);
+        const float frequency = parameters.frequency.at (offset);
+        const float resonance = parameters.resonance.at (offset);
+        const float gain = parameters.gain.at (offset);
+
+        // Written as negated equalities so that a NaN always counts as a change.
+        if (! (frequency == lastFrequency) || ! (resonance == lastResonance) || ! (gain == lastGain) || filterType != lastType)
+        {
+            computeCoefficients (coefficients, frequency, resonance, gain, filterType);
+            lastFrequency = frequency;
+            lastResonance = resonance;
+            lastGain = gain;
+            lastType = filterType;
+        }
+
+        const float taps[6] = { coefficients.b0, coefficients.b1, coefficients.b2, 1.0f, coefficients.a1, coefficients.a2 };
+
+        for (int stage = 0; stage < stagesToRun; ++stage)
+        {
+            auto& state = static_cast<IPPBiquadState&> (*states[channel + static_cast<uint64_t> (stage * channelCount)]);
+            float delay[2] = { 0.0f, 0.0f };
+            if (state.state != nullptr)
+                vectorBiquadGetDelayLine (state.state, delay);
+
+            vectorBiquadInit (&state.state, taps, 1, delay, state.buffer);
+            vectorBiquadFilterInPlace (buffer + offset, static_cast<int> (length), state.state);
+            state.afterBlock();
+        }
+    }
+}

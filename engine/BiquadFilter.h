@@ -1,0 +1,91 @@
+#pragma once
+
+#include "ProcessBlock.h"
+#include "VectorOps.h"
+
+#include <memory>
+#include <vector>
+
+// Coefficients of (b0 + b1 z^-1 + b2 z^-2) / (1 + a1 z^-1 + a2 z^-2) at a sample rate.
+struct BiquadCoefficients
+{
+    float sampleRate = 44100.0f;
+    float a1 = 0.0f;
+    float a2 = 0.0f;
+    float b0 = 0.0f;
+    float b1 = 0.0f;
+    float b2 = 0.0f;
+};
+
+struct BiquadFilterParameters
+{
+    ModulatedValue frequency; // Hz
+    ModulatedValue resonance; // dB
+    ModulatedValue gain;      // dB
+};
+
+// The memory of one biquad section.
+class BiquadState
+{
+public:
+    virtual ~BiquadState() = default;
+    virtual void reset() = 0;
+    virtual void afterBlock() = 0;
+};
+
+// A section whose memory lives in the vector library's biquad state, kept in an aligned buffer.
+class IPPBiquadState : public BiquadState
+{
+public:
+    IPPBiquadState();
+    ~IPPBiquadState() override;
+
+    IPPBiquadState (const IPPBiquadState&) = delete;
+    IPPBiquadState& operator= (const IPPBiquadState&) = delete;
+
+    // The section memory is kept on purpose: a type change continues from the old memory.
+    void reset() override {}
+    void afterBlock() override {}
+
+    VectorBiquadState* state = nullptr;
+    uint8_t* buffer = nullptr;
+};
+
+// Second-order filter, one section per channel, coefficients recomputed only when frequency,
+// resonance, gain or type change.
+class BiquadFilter : public MultiChannelProcessBlock<BiquadFilterParameters>
+{
+public:
+    enum Type
+    {
+        lowPass = 0,
+        highPass = 1,
+        bandPass = 2,
+        notch = 3,
+        peak = 4,
+        lowShelf = 5,
+        highShelf = 6,
+        allPass = 7
+    };
+
+    explicit BiquadFilter (int type);
+    ~BiquadFilter() override;
+
+    // Writes a1 a2 b0 b1 b2 from the record's sample rate. A type outside 0..7 leaves it unchanged.
+    // The shelves take their gain from the resonance; only the peak reads the gain.
+    static void computeCoefficients (BiquadCoefficients& coefficients, float frequency, float resonance, float gain, int type);
+
+    void prepare (int numChannels, double newSampleRate) override;
+    void reset() override;
+    void process (float* buffer, uint64_t numSamples, uint64_t channel, const BiquadFilterParameters& parameters) override;
+
+    std::vector<std::unique_ptr<BiquadState>> states;
+    int filterType = 0;
+    int stagesToRun = 1;
+    int stagesToAllocate = 1;
+    float lastFrequency = 0.0f;
+    float lastResonance = 0.0f;
+    float lastGain = 0.0f;
+    int lastType = 0;
+    BiquadCoefficients coefficients;
+};
