@@ -34,15 +34,22 @@ void UIContainer::mouseDown (const juce::MouseEvent& event)
     if (! event.mods.isRightButtonDown() || delegate == nullptr || parameter == nullptr)
         return;
 
-    // A press on the container's own area arrives twice (directly and as its own deep listener).
-    if (event.eventTime == lastRightClickTime && event.originalComponent == lastRightClickComponent)
+    if (isRepeatedPress (event))
         return;
-
-    lastRightClickTime = event.eventTime;
-    lastRightClickComponent = event.originalComponent;
 
     const std::string entryName = name.empty() ? displayNameFromId (parameter->id) : name;
     delegate->showControlEditor ({ ControlEditorEntry (fromUtf8 (entryName), parameter) });
+}
+
+bool UIContainer::isRepeatedPress (const juce::MouseEvent& event)
+{
+    // A press on the container's own area arrives twice: directly and as its own deep listener.
+    if (event.eventTime == lastPressTime && event.originalComponent == lastPressComponent)
+        return true;
+
+    lastPressTime = event.eventTime;
+    lastPressComponent = event.originalComponent;
+    return false;
 }
 
 void UIContainer::paint (juce::Graphics& g)

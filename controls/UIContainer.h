@@ -43,9 +43,13 @@ public:
     std::unique_ptr<ControlAttachment> attachment;
     std::string name;
 
+protected:
+    // True for the second delivery of the same press (see mouseDown).
+    bool isRepeatedPress (const juce::MouseEvent& event);
+
 private:
-    juce::Time lastRightClickTime;
-    juce::Component* lastRightClickComponent = nullptr;
+    juce::Time lastPressTime;
+    juce::Component* lastPressComponent = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UIContainer)
 };

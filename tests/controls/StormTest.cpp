@@ -1,0 +1,70 @@
+#include "ControlFixture.h"
+
+#include "FilterContainer.h"
+#include "OnOffContainer.h"
+#include "PeakMeterContainer.h"
+#include "RadioContainer.h"
+#include "SliderContainer.h"
+
+#include <atomic>
+#include <thread>
+
+using FP = FlangerParameter::Index;
+
+// Controls are built, ticked, painted and destroyed while another thread keeps changing every
+// host parameter, as host automation does on the audio thread.
+TEST_F (ControlFixture, ParameterStormWhileControlsComeAndGo)
+{
+    processor.prepareToPlay (44100.0, 512);
+
+    std::atomic<bool> running { true };
+    std::thread automation ([this, &running]
+    {
+        juce::Random random (42);
+        auto& parameters = processor.getParameters();
+
+        while (running.load())
+            for (auto* p : parameters)
+                p->setValueNotifyingHost (random.nextFloat());
+    });
+
+    for (int round = 0; round < 40; ++round)
+    {
+        std::vector<std::unique_ptr<UIContainer>> built;
+        built.push_back (std::make_unique<SliderContainer> (parameter (FP::dryWet), "Dry/Wet", std::vector<std::string> {}));
+        built.push_back (std::make_unique<KnobContainer> (parameter (FP::delayTime), "Time", std::vector<std::string> {}));
+        built.push_back (std::make_unique<RadioContainer> (parameter (FP::lfoTypeA), "Shape",
+                                                           std::vector<std::string> { "sin", "tri", "saw", "isaw", "sqr", "rand" }));
+        built.push_back (std::make_unique<RadioContainer> (parameter (FP::inputFilterType), "Type",
+                                                           std::vector<std::string> { "lowshelf", "hipass" }));
+        built.push_back (std::make_unique<OnOffContainer> (parameter (FP::inputFilterType), "", std::vector<std::string> {}));
+        built.push_back (std::make_unique<FilterContainer> (parameter (FP::inputFilterFrequency),
+                                                            parameter (FP::inputFilterResonance), "Filter"));
+        built.push_back (std::make_unique<PeakMeterContainer> (parameter (FP::lfoAMeter), ""));
+
+        for (auto& control : built)
+        {
+            control->attach (processor.valueTreeState);
+            parent.addAndMakeVisible (*control);
+            control->setBounds (0, 0, 120, 200);
+        }
+
+        for (auto& control : built)
+        {
+            if (auto* timer = dynamic_cast<juce::Timer*> (control.get()))
+                timer->timerCallback();
+            snapshot (*control);
+        }
+
+        // Let the attachments' asynchronous updates run now and then.
+        if (round % 8 == 0)
+            drainMessages();
+
+        built.clear();
+    }
+
+    running = false;
+    automation.join();
+    drainMessages();
+    SUCCEED();
+}
