@@ -63,3 +63,7 @@ add_library(KovrinSharedCode INTERFACE)
 target_link_libraries(KovrinSharedCode INTERFACE KovrinFlanger)
 target_include_directories(KovrinSharedCode INTERFACE $<TARGET_PROPERTY:KovrinFlanger,INCLUDE_DIRECTORIES>)
 target_compile_definitions(KovrinSharedCode INTERFACE $<TARGET_PROPERTY:KovrinFlanger,COMPILE_DEFINITIONS>)
+
+# The embedded Oswald fonts (controls/Fonts.cpp turns them into typefaces).
+include(${PROJECT_SOURCE_DIR}/resources/fonts/KovrinFonts.cmake)
+target_link_libraries(KovrinFlanger PRIVATE KovrinFonts)

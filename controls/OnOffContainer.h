@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ButtonLookAndFeel.h"
+#include "CustomToggleButton.h"
+#include "UIContainer.h"
+
+// A single toggle bound to a switch parameter.
+class OnOffContainer : public UIContainer
+{
+public:
+    OnOffContainer (Parameter* parameter, std::string name, std::vector<std::string> labels);
+    ~OnOffContainer() override;
+
+    void resized() override;
+    void attach (juce::AudioProcessorValueTreeState& tree) override;
+    void setColour (juce::Colour newColour) override;
+    void setDimmed (bool shouldBeDimmed) override;
+
+    std::unique_ptr<CustomToggleButton> button;
+    ButtonLookAndFeel buttonLookAndFeel;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OnOffContainer)
+};
