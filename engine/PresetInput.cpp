@@ -128,7 +128,15 @@ namespace PresetInput
         if (numBytes > maxDocumentBytes || ! isSafeToParse (utf8, numBytes))
             return {};
 
-        return juce::XmlDocument (text).getDocumentElement();
+        // JUCE's parser also returns what it read of a truncated document (it does not even
+        // check the name of a closing tag); a document that stops short or that the parser had
+        // to repair is refused rather than half applied.
+        if (! text.trimEnd().endsWithChar ('>'))
+            return {};
+
+        juce::XmlDocument document (text);
+        auto root = document.getDocumentElement();
+        return document.getLastParseError().isEmpty() ? std::move (root) : nullptr;
     }
 
     bool readText (juce::InputStream& stream, juce::String& text)

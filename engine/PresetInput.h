@@ -17,7 +17,7 @@ namespace PresetInput
     // False for a document nested deeper than maxNestingDepth or one that declares entities.
     bool isSafeToParse (const char* utf8, size_t numBytes);
 
-    // The document's root element, or null when the text is unsafe or not XML.
+    // The document's root element, or null when the text is unsafe or not well-formed XML.
     std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text);
 
     // Reads at most maxDocumentBytes + 1 bytes; false when the stream holds more than the limit.
