@@ -128,6 +128,11 @@ namespace PresetInput
         if (numBytes > maxDocumentBytes || ! isSafeToParse (utf8, numBytes))
             return {};
 
+        // juce::String keeps malformed UTF-8 as it came, and the parser's character stepping
+        // then reads past the end of the text.
+        if (! juce::CharPointer_UTF8::isValidString (utf8, static_cast<int> (numBytes)))
+            return {};
+
         // JUCE's parser also returns what it read of a truncated document (it does not even
         // check the name of a closing tag); a document that stops short or that the parser had
         // to repair is refused rather than half applied.

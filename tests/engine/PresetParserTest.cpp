@@ -275,3 +275,9 @@ TEST (PresetInput, RefusesDocumentsTheXmlParserCannotTakeSafely)
     EXPECT_NE (PresetInput::parseXml (nested), nullptr);
     EXPECT_NE (PresetInput::parseXml ("<plist><!-- <a><a> --><dict a=\"x/>\"/></plist>"), nullptr);
 }
+
+TEST (PresetInputText, RefusesMalformedUtf8)
+{
+    const char bytes[] = "<plist><dict><key>A</key><string>\xff\xff\xff\xff</string></dict></plist>";
+    EXPECT_EQ (PresetInput::parseXml (juce::String::fromUTF8 (bytes)), nullptr);
+}
