@@ -48,8 +48,11 @@ target_compile_definitions(KovrinFlanger PUBLIC ${KOVRIN_PLUGIN_DEFINITIONS})
 # Trapping math off lets clamps vectorise without changing any result.
 target_compile_options(KovrinFlanger PRIVATE -fno-trapping-math)
 
+include(${CMAKE_CURRENT_LIST_DIR}/PresetArchive.cmake)
+
 target_link_libraries(KovrinFlanger
     PRIVATE
+        KovrinPresetArchive
         juce::juce_audio_utils
         juce::juce_gui_extra
         juce::juce_dsp

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "DSPKernel.h"
+#include "PresetParser.h"
+#include "PresetStore.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -19,6 +22,8 @@ public:
         std::string presetExtension;
         std::string productIdentifier;
         std::string defaultPresetName;
+        const void* factoryArchiveData = nullptr; // the factory-preset archive stored in the module
+        size_t factoryArchiveSize = 0;
     };
 
     PluginProcessor (const BusesProperties& buses, std::unique_ptr<DSPKernel> kernel, ProductInfo info);
@@ -42,12 +47,39 @@ public:
     const juce::String getProgramName (int) override;
     void changeProgramName (int, const juce::String&) override {}
 
+    // The host state: the parameter tree and the current preset's name as single-line XML in
+    // JUCE's binary envelope. May be called on any thread, also while the editor works.
     void getStateInformation (juce::MemoryBlock& destination) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     bool isBusesLayoutSupported (const BusesLayout& layout) const override;
 
     virtual bool hasBottomStrip() const { return false; }
+
+    // Preset store operations, for the editor on the message thread.
+    virtual bool loadPreset (int index, bool fromFilteredList);
+    std::vector<Preset*> filteredPresets();
+    bool selectPresetByName (const juce::String& name, bool load);
+    void loadUserPresets();
+    void loadFactoryPresets();
+    juce::Image makeUserGroupImage() const;
+    void loadFavourites();
+    void saveFavourites();
+
+    // The user preset folder: documents folder, "KOVRIN", product name.
+    juce::File userPresetFolder() const;
+
+    // The file to write or delete for a user preset of this name: the file an existing user
+    // preset of that (upper-case) name was read from, else name + "." + extension in the folder.
+    juce::File userPresetFile (const juce::String& name) const;
+
+    // The settings file: the user's application-data folder, "KOVRIN", product name, product
+    // name + ".settings".
+    juce::File settingsFileLocation() const;
+
+    // Guards the preset store and the restored-state fields when the host saves or restores
+    // state on another thread; the editor takes it where it changes store fields directly.
+    juce::CriticalSection& getPresetStoreLock() noexcept { return presetStore.getLock(); }
 
     void parameterChanged (const juce::String& parameterId, float newValue) override;
 
@@ -65,12 +97,34 @@ protected:
 
 public:
     const ProductInfo product;
+    std::unique_ptr<PresetParser> presetParser;
     const std::string presetExtension;
     juce::AudioProcessorValueTreeState valueTreeState;
     juce::ValueTree defaultState;
+
+    // The preset store; the fields below are its fields under the processor's names.
+    PresetStore presetStore;
+    PresetGroup*& selectedGroup;
+    int& currentPresetIndex;
+    Preset*& currentPreset;
+    PresetGroup*& userGroup;
+    std::vector<std::unique_ptr<PresetGroup>>& groups;
+    std::vector<std::unique_ptr<Preset>>& presets;
+    std::vector<juce::String>& categoryFilter;
+    juce::String& searchText;
+
     const std::string productIdentifier;
     const std::string defaultPresetName;
     bool defaultPresetLoaded = false;
+
+    // Hand-over of a restored state to the editor, which clears stateRestored once shown.
+    std::atomic<bool> stateRestored { false };
+    std::atomic<bool> restoredPresetFound { false };
+    juce::String restoredPresetName; // under getPresetStoreLock()
+
+    const void* const factoryArchive;
+    const size_t factoryArchiveSize;
+    std::unique_ptr<juce::PropertiesFile> settings;
 
     // Editor state kept while the editor is closed.
     int selectedPage = 0;
@@ -79,5 +133,12 @@ public:
     float editorHeight = -1.0f;
 
 private:
+    void createSettingsFile();
+    void sendTreeValuesToKernel();
+
+    // Set when a state arrives before the first prepare, which then keeps it instead of loading
+    // the default preset over it.
+    std::atomic<bool> stateRestoredBeforeFirstPrepare { false };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

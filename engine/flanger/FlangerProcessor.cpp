@@ -2,6 +2,8 @@
 
 #include "FlangerDSPKernel.h"
 
+#include <KovrinPresets.h>
+
 namespace
 {
     PluginProcessor::ProductInfo flangerInfo()
@@ -11,6 +13,8 @@ namespace
         info.presetExtension = "fgprs";
         info.productIdentifier = "kvrnflanger";
         info.defaultPresetName = "4bars";
+        info.factoryArchiveData = KovrinPresets::FactoryPresets_zip;
+        info.factoryArchiveSize = static_cast<size_t> (KovrinPresets::FactoryPresets_zipSize);
         return info;
     }
 }

@@ -1,0 +1,215 @@
+#include "PresetInput.h"
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+namespace
+{
+    bool startsWith (const char* p, const char* end, const char* prefix)
+    {
+        const auto length = std::strlen (prefix);
+        return static_cast<size_t> (end - p) >= length && std::memcmp (p, prefix, length) == 0;
+    }
+
+    // The position just after the first occurrence of terminator at or after p, or end.
+    const char* skipPast (const char* p, const char* end, const char* terminator)
+    {
+        const auto length = std::strlen (terminator);
+        for (; p < end; ++p)
+            if (startsWith (p, end, terminator))
+                return p + length;
+
+        return end;
+    }
+
+    // Skips a tag up to its closing '>', respecting quoted attribute values; tells whether the
+    // tag closed itself ("/>").
+    const char* skipTag (const char* p, const char* end, bool& selfClosing)
+    {
+        char quote = 0;
+        char previous = 0;
+
+        for (; p < end; ++p)
+        {
+            const char c = *p;
+
+            if (quote != 0)
+            {
+                if (c == quote)
+                    quote = 0;
+            }
+            else if (c == '"' || c == '\'')
+            {
+                quote = c;
+            }
+            else if (c == '>')
+            {
+                selfClosing = previous == '/';
+                return p + 1;
+            }
+
+            previous = c;
+        }
+
+        selfClosing = true;
+        return end;
+    }
+
+    bool containsIgnoringCase (const char* p, const char* end, const char* word)
+    {
+        const auto length = std::strlen (word);
+        for (; static_cast<size_t> (end - p) >= length; ++p)
+        {
+            size_t i = 0;
+            while (i < length && std::tolower (static_cast<unsigned char> (p[i])) == std::tolower (static_cast<unsigned char> (word[i])))
+                ++i;
+
+            if (i == length)
+                return true;
+        }
+
+        return false;
+    }
+}
+
+namespace PresetInput
+{
+    bool isSafeToParse (const char* utf8, size_t numBytes)
+    {
+        const char* p = utf8;
+        const char* const end = utf8 + numBytes;
+
+        // JUCE's parser expands declared entities recursively and without limit.
+        if (containsIgnoringCase (p, end, "<!entity"))
+            return false;
+
+        int depth = 0;
+
+        while (p < end)
+        {
+            if (*p != '<')
+            {
+                ++p;
+                continue;
+            }
+
+            if (startsWith (p, end, "<!--"))
+                p = skipPast (p + 4, end, "-->");
+            else if (startsWith (p, end, "<![CDATA["))
+                p = skipPast (p + 9, end, "]]>");
+            else if (startsWith (p, end, "<?"))
+                p = skipPast (p + 2, end, "?>");
+            else if (startsWith (p, end, "<!"))
+                p = skipPast (p + 2, end, ">");
+            else if (startsWith (p, end, "</"))
+            {
+                p = skipPast (p + 2, end, ">");
+                depth = depth > 0 ? depth - 1 : 0;
+            }
+            else
+            {
+                bool selfClosing = false;
+                p = skipTag (p + 1, end, selfClosing);
+
+                if (! selfClosing && ++depth > maxNestingDepth)
+                    return false;
+            }
+        }
+
+        return true;
+    }
+
+    std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text)
+    {
+        const char* utf8 = text.toRawUTF8();
+        const auto numBytes = text.getNumBytesAsUTF8();
+
+        if (numBytes > maxDocumentBytes || ! isSafeToParse (utf8, numBytes))
+            return {};
+
+        // juce::String keeps malformed UTF-8 as it came, and the parser's character stepping
+        // then reads past the end of the text.
+        if (! juce::CharPointer_UTF8::isValidString (utf8, static_cast<int> (numBytes)))
+            return {};
+
+        // JUCE's parser also returns what it read of a truncated document (it does not even
+        // check the name of a closing tag); a document that stops short or that the parser had
+        // to repair is refused rather than half applied.
+        if (! text.trimEnd().endsWithChar ('>'))
+            return {};
+
+        juce::XmlDocument document (text);
+        auto root = document.getDocumentElement();
+        return document.getLastParseError().isEmpty() ? std::move (root) : nullptr;
+    }
+
+    bool readText (juce::InputStream& stream, juce::String& text)
+    {
+        juce::MemoryBlock block;
+        stream.readIntoMemoryBlock (block, static_cast<size_t> (maxDocumentBytes + 1));
+
+        if (block.getSize() > maxDocumentBytes)
+            return false;
+
+        text = juce::String::fromUTF8 (static_cast<const char*> (block.getData()), static_cast<int> (block.getSize()));
+        return true;
+    }
+
+    bool isRegularFile (const juce::File& file)
+    {
+        std::error_code error;
+        return std::filesystem::is_regular_file (std::filesystem::path (file.getFullPathName().toStdString()), error);
+    }
+
+    bool readText (const juce::File& file, juce::String& text)
+    {
+        if (! isRegularFile (file) || file.getSize() > static_cast<juce::int64> (maxDocumentBytes))
+            return false;
+
+        juce::FileInputStream stream (file);
+        return stream.openedOk() && readText (stream, text);
+    }
+
+    std::unique_ptr<juce::XmlElement> parseStateChunk (const void* data, int sizeInBytes)
+    {
+        constexpr int headerSize = 8;
+        constexpr juce::uint32 magic = 0x21324356;
+
+        if (data == nullptr || sizeInBytes <= headerSize || juce::ByteOrder::littleEndianInt (data) != magic)
+            return {};
+
+        const auto length = static_cast<juce::int32> (juce::ByteOrder::littleEndianInt (static_cast<const char*> (data) + 4));
+        if (length <= 0)
+            return {};
+
+        // A length beyond the block cuts the text at the block's end.
+        const int available = juce::jmin (sizeInBytes - headerSize, static_cast<int> (length));
+        if (static_cast<size_t> (available) > maxDocumentBytes)
+            return {};
+
+        return parseXml (juce::String::fromUTF8 (static_cast<const char*> (data) + headerSize, available));
+    }
+
+    void replaceNonFiniteValues (juce::ValueTree& state, const juce::ValueTree& defaults)
+    {
+        static const juce::Identifier idProperty ("id");
+        static const juce::Identifier valueProperty ("value");
+
+        for (auto child : state)
+        {
+            if (! child.hasProperty (valueProperty))
+                continue;
+
+            const auto value = static_cast<float> (static_cast<double> (child.getProperty (valueProperty)));
+            if (std::isfinite (value))
+                continue;
+
+            const auto fallback = defaults.getChildWithProperty (idProperty, child.getProperty (idProperty));
+            if (fallback.isValid())
+                child.setProperty (valueProperty, fallback.getProperty (valueProperty), nullptr);
+            else
+                child.removeProperty (valueProperty, nullptr);
+        }
+    }
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <memory>
+
+// Guarded reading of everything that comes from outside: state chunks, preset files, archive
+// entries and the settings file. JUCE's XML parser recurses once per nesting level and expands
+// entities declared in a document type, so a hostile document could exhaust the stack or memory;
+// documents are size-limited and checked before they reach it.
+namespace PresetInput
+{
+    // Far above any document we write (a preset or a state is a few kilobytes).
+    constexpr size_t maxDocumentBytes = 1u << 20;
+    constexpr int maxNestingDepth = 64;
+
+    // False for a document nested deeper than maxNestingDepth or one that declares entities.
+    bool isSafeToParse (const char* utf8, size_t numBytes);
+
+    // The document's root element, or null when the text is unsafe or not well-formed XML.
+    std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text);
+
+    // Reads at most maxDocumentBytes + 1 bytes; false when the stream holds more than the limit.
+    bool readText (juce::InputStream& stream, juce::String& text);
+
+    // Reads a regular file of at most maxDocumentBytes; false for anything else (folders, pipes,
+    // devices, over-long files), which could otherwise block or exhaust memory.
+    bool readText (const juce::File& file, juce::String& text);
+
+    bool isRegularFile (const juce::File& file);
+
+    // The XML element held in a host state chunk (magic, length, text, zero byte), or null.
+    std::unique_ptr<juce::XmlElement> parseStateChunk (const void* data, int sizeInBytes);
+
+    // Replaces every "value" of a "PARAM" child that is not a finite number (NaN or infinity,
+    // which a host parameter cannot hold) by that parameter's value in defaults.
+    void replaceNonFiniteValues (juce::ValueTree& state, const juce::ValueTree& defaults);
+}

@@ -1,0 +1,195 @@
+#include "PresetParser.h"
+
+#include <charconv>
+
+namespace
+{
+    const juce::Identifier paramType ("PARAM");
+    const juce::Identifier idProperty ("id");
+    const juce::Identifier valueProperty ("value");
+
+    // The text of an element is the text of its first child node; an element without content,
+    // or whose first child is another element, has none.
+    juce::String textOf (const juce::XmlElement& element)
+    {
+        const auto* first = element.getFirstChildElement();
+        return first != nullptr && first->isTextElement() ? first->getText() : juce::String();
+    }
+
+    const Parameter* findParameter (const ParameterList& parameters, const juce::String& id)
+    {
+        for (const auto& parameter : parameters)
+            if (id == parameter->id.c_str())
+                return parameter.get();
+
+        return nullptr;
+    }
+
+    void setValueText (juce::ValueTree& tree, const juce::String& id, const juce::String& text)
+    {
+        auto child = tree.getChildWithProperty (idProperty, id);
+        if (child.isValid())
+            child.setProperty (valueProperty, text, nullptr);
+    }
+
+    // The stored value for a "string" entry, or false when the text names no value.
+    bool valueForText (const Parameter& parameter, const juce::String& text, int& value)
+    {
+        if (parameter.choices != nullptr)
+        {
+            const auto& choices = *parameter.choices;
+            for (size_t i = 0; i < choices.size(); ++i)
+            {
+                if (text == choices[i].name.c_str())
+                {
+                    value = static_cast<int> (i);
+                    return true;
+                }
+            }
+
+            return false;
+        }
+
+        if ((parameter.flags & ParameterFlags::storedAsText) == 0)
+            return false;
+
+        value = 0;
+        if (parameter.valueText == nullptr)
+            return true;
+
+        for (int i = static_cast<int> (parameter.minimum); static_cast<float> (i) <= parameter.maximum; ++i)
+        {
+            if (text == parameter.valueText (i))
+            {
+                value = i;
+                break;
+            }
+        }
+
+        return true;
+    }
+}
+
+juce::String PresetParser::formatValue (float value)
+{
+    // std::to_chars never looks at the locale, unlike printf and streams.
+    char buffer[32] = {};
+    const auto result = std::to_chars (buffer, buffer + sizeof (buffer) - 1, value, std::chars_format::general, 6);
+    return juce::String (buffer, static_cast<size_t> (result.ptr - buffer));
+}
+
+std::unique_ptr<ParsedPreset> PresetParser::readPreset (juce::ValueTree defaultTree, const juce::XmlElement* dictionary,
+                                                        const ParameterList& parameters) const
+{
+    auto result = std::make_unique<ParsedPreset>();
+    result->state = defaultTree.createCopy();
+
+    if (dictionary == nullptr)
+        return result;
+
+    juce::String key;
+
+    for (const auto* element : dictionary->getChildIterator())
+    {
+        const auto& tag = element->getTagName();
+
+        if (tag == "key")
+        {
+            key = textOf (*element);
+        }
+        else if (tag == "real" || tag == "integer")
+        {
+            setValueText (result->state, key, textOf (*element));
+        }
+        else if (tag == "string")
+        {
+            const auto text = textOf (*element);
+            const auto* parameter = findParameter (parameters, key);
+            int value = 0;
+
+            if (text.isNotEmpty() && parameter != nullptr && valueForText (*parameter, text, value))
+                setValueText (result->state, key, juce::String (value));
+        }
+        else if (tag == "array" && key == "Categories")
+        {
+            for (const auto* item : element->getChildIterator())
+            {
+                const auto text = textOf (*item);
+                if (text.isNotEmpty())
+                    result->categories.push_back (text);
+            }
+        }
+    }
+
+    return result;
+}
+
+std::unique_ptr<juce::XmlElement> PresetParser::writePreset (juce::ValueTree tree, const ParameterList& parameters,
+                                                             std::vector<juce::String> categories) const
+{
+    auto root = std::make_unique<juce::XmlElement> ("plist");
+    root->setAttribute ("version", "1.0");
+    auto* dictionary = root->createNewChildElement ("dict");
+
+    if (! categories.empty())
+    {
+        dictionary->createNewChildElement ("key")->addTextElement ("Categories");
+        auto* array = dictionary->createNewChildElement ("array");
+        for (const auto& category : categories)
+            array->createNewChildElement ("string")->addTextElement (category.toLowerCase());
+    }
+
+    for (const auto& child : tree)
+    {
+        const auto id = child.getProperty (idProperty).toString();
+        const auto value = static_cast<float> (static_cast<double> (child.getProperty (valueProperty)));
+        dictionary->createNewChildElement ("key")->addTextElement (id);
+
+        const auto* parameter = findParameter (parameters, id);
+        const int integral = static_cast<int> (value);
+
+        if (parameter != nullptr && parameter->choices != nullptr)
+        {
+            const auto& choices = *parameter->choices;
+            const auto name = integral >= 0 && static_cast<size_t> (integral) < choices.size() ? juce::String (choices[static_cast<size_t> (integral)].name)
+                                                                                              : juce::String();
+            dictionary->createNewChildElement ("string")->addTextElement (name);
+        }
+        else if (parameter != nullptr && (parameter->flags & ParameterFlags::storedAsText) != 0 && parameter->valueText != nullptr)
+        {
+            dictionary->createNewChildElement ("string")->addTextElement (parameter->valueText (integral));
+        }
+        else
+        {
+            dictionary->createNewChildElement ("real")->addTextElement (formatValue (value));
+        }
+    }
+
+    return root;
+}
+
+std::unique_ptr<PresetPackInfo> PresetParser::readPackInfo (const juce::XmlElement* dictionary) const
+{
+    auto info = std::make_unique<PresetPackInfo>();
+    if (dictionary == nullptr)
+        return info;
+
+    juce::String key;
+
+    for (const auto* element : dictionary->getChildIterator())
+    {
+        if (element->hasTagName ("key"))
+        {
+            key = textOf (*element);
+        }
+        else if (element->hasTagName ("string"))
+        {
+            if (key == "PackName")
+                info->name = textOf (*element);
+            else if (key == "PackDescription")
+                info->description = textOf (*element);
+        }
+    }
+
+    return info;
+}

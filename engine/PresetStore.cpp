@@ -1,0 +1,153 @@
+#include "PresetStore.h"
+
+#include <algorithm>
+
+PresetStore::PresetStore (juce::AudioProcessorValueTreeState& tree, const PresetParser& parser,
+                          const ParameterList& parameters, const juce::String& presetExtension)
+    : valueTreeState (tree), presetParser (parser), parameterList (parameters), extension (presetExtension)
+{
+    groups.push_back (std::make_unique<PresetGroup> ("ALL", PresetGroupKind::all));
+    groups.push_back (std::make_unique<PresetGroup> ("FAVOURITES", PresetGroupKind::favourites));
+    groups.push_back (std::make_unique<PresetGroup> ("USER", PresetGroupKind::user));
+    userGroup = groups.back().get();
+}
+
+PresetStore::~PresetStore()
+{
+    const juce::ScopedLock sl (lock);
+    currentPreset = nullptr;
+    selectedGroup = nullptr;
+    presets.clear();
+    groups.clear();
+}
+
+std::vector<Preset*> PresetStore::filteredPresets()
+{
+    const juce::ScopedLock sl (lock);
+
+    const juce::String groupName = selectedGroup != nullptr ? selectedGroup->name : juce::String ("ALL");
+    const auto search = searchText.toLowerCase();
+
+    std::vector<Preset*> result;
+    int position = -1;
+
+    for (const auto& preset : presets)
+    {
+        if (std::find (preset->groups.begin(), preset->groups.end(), groupName) == preset->groups.end())
+            continue;
+
+        if (! categoryFilter.empty())
+        {
+            const bool matches = std::any_of (categoryFilter.begin(), categoryFilter.end(), [&] (const juce::String& category)
+            {
+                return std::find (preset->categories.begin(), preset->categories.end(), category) != preset->categories.end();
+            });
+
+            if (! matches)
+                continue;
+        }
+
+        if (search.isNotEmpty() && ! preset->name.toLowerCase().contains (search))
+            continue;
+
+        if (preset.get() == currentPreset)
+            position = static_cast<int> (result.size());
+
+        result.push_back (preset.get());
+    }
+
+    currentPresetIndex = position;
+    return result;
+}
+
+bool PresetStore::loadPreset (int index, bool fromFiltered)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (index < 0)
+        return false;
+
+    std::vector<Preset*> list;
+    if (fromFiltered)
+        list = filteredPresets();
+    else
+        for (const auto& preset : presets)
+            list.push_back (preset.get());
+
+    // An index past the end is the caller's mistake; refusing it beats reading past the list.
+    if (list.empty() || static_cast<size_t> (index) >= list.size())
+        return false;
+
+    auto* preset = list[static_cast<size_t> (index)];
+    if (preset == currentPreset)
+        return false;
+
+    // The tree's own lock guards the replacement; the changes reach the kernel ramped.
+    valueTreeState.replaceState (preset->state.createCopy());
+
+    currentPreset = preset;
+    filteredPresets();
+    return true;
+}
+
+bool PresetStore::selectPresetByName (const juce::String& name, bool load)
+{
+    const juce::ScopedLock sl (lock);
+
+    const auto upper = name.toUpperCase();
+
+    for (size_t i = 0; i < presets.size(); ++i)
+    {
+        if (presets[i]->name != upper)
+            continue;
+
+        if (load)
+        {
+            loadPreset (static_cast<int> (i), false);
+        }
+        else
+        {
+            currentPreset = presets[i].get();
+            currentPresetIndex = static_cast<int> (i);
+        }
+
+        return true;
+    }
+
+    return false;
+}
+
+void PresetStore::sortGroups()
+{
+    const juce::ScopedLock sl (lock);
+
+    std::stable_sort (groups.begin(), groups.end(), [] (const auto& a, const auto& b)
+    {
+        if (a->kind != b->kind)
+            return static_cast<int32_t> (a->kind) < static_cast<int32_t> (b->kind);
+
+        return a->name.compare (b->name) < 0;
+    });
+}
+
+void PresetStore::sortPresets()
+{
+    const juce::ScopedLock sl (lock);
+
+    std::stable_sort (presets.begin(), presets.end(), [] (const auto& a, const auto& b)
+    {
+        return a->name.compare (b->name) < 0;
+    });
+}
+
+juce::File PresetStore::userPresetFile (const juce::String& name, const juce::File& folder) const
+{
+    const juce::ScopedLock sl (lock);
+
+    const auto upper = name.toUpperCase();
+    for (const auto& preset : presets)
+        if (preset->isUser && preset->name == upper && preset->sourceFile != juce::File())
+            return preset->sourceFile;
+
+    return folder.getChildFile (name + "." + extension);
+}

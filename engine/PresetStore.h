@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Preset.h"
+#include "PresetParser.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <vector>
+
+// The processor's catalogue of presets: groups, presets, the browser's selection and filters,
+// and the current preset. It belongs to the message thread; the host's state calls, which may
+// come on another thread, reach it only under getLock(), which the audio thread never takes.
+class PresetStore
+{
+public:
+    PresetStore (juce::AudioProcessorValueTreeState& tree, const PresetParser& parser,
+                 const ParameterList& parameters, const juce::String& presetExtension);
+    ~PresetStore();
+
+    // Browsing and loading.
+    std::vector<Preset*> filteredPresets();
+    bool loadPreset (int index, bool fromFiltered);
+    bool selectPresetByName (const juce::String& name, bool load);
+    void sortGroups();
+    void sortPresets();
+
+    // Filling the store.
+    void loadFactoryPresets (const void* archiveData, size_t archiveSize, const juce::ValueTree& defaultState);
+    void loadUserPresets (const juce::File& folder, const juce::ValueTree& defaultState);
+
+    // The file a user preset of this name lives in: the file it was read from when such a user
+    // preset exists, else a file of that name in folder.
+    juce::File userPresetFile (const juce::String& name, const juce::File& folder) const;
+
+    // The "favorites" value of the settings file: one "group/name" line per favourite.
+    juce::String favouritesText() const;
+    void applyFavouritesText (const juce::String& text);
+
+    juce::CriticalSection& getLock() noexcept { return lock; }
+
+    std::vector<std::unique_ptr<PresetGroup>> groups;
+    std::vector<std::unique_ptr<Preset>> presets;
+    PresetGroup* userGroup = nullptr;
+    PresetGroup* selectedGroup = nullptr;
+    std::vector<juce::String> categoryFilter;
+    juce::String searchText;
+    Preset* currentPreset = nullptr;
+    int currentPresetIndex = 0;
+
+private:
+    std::unique_ptr<Preset> readPresetDocument (const juce::String& text, const juce::String& name, PresetGroup* group,
+                                                bool isUser, const juce::ValueTree& defaultState) const;
+
+    juce::AudioProcessorValueTreeState& valueTreeState;
+    const PresetParser& presetParser;
+    const ParameterList& parameterList;
+    const juce::String extension;
+    juce::CriticalSection lock;
+
+    JUCE_DECLARE_NON_COPYABLE (PresetStore)
+};

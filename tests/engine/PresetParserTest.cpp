@@ -1,0 +1,283 @@
+#include "PresetTestSupport.h"
+
+#include "BeatDivision.h"
+#include "PresetInput.h"
+#include "PresetParser.h"
+
+#include <clocale>
+
+class PresetParserTest : public TemporaryHome
+{
+};
+
+namespace
+{
+    // A small list with the two kinds of parameter that preset files hold as text.
+    class TextValueList : public ParameterList
+    {
+    public:
+        TextValueList()
+        {
+            static const ParameterChoiceList modes { { "Soft" }, { "Hard" }, { "Fold" } };
+
+            ParameterRange choice;
+            choice.maximum = 2.0f;
+            choice.unit = ParameterUnit::integer;
+            choice.flags = ParameterFlags::discrete;
+            choice.choices = &modes;
+            addParameter().setUp ("Mode", choice, 0.0f);
+
+            ParameterRange rate;
+            rate.maximum = 17.0f;
+            rate.unit = ParameterUnit::integer;
+            rate.flags = ParameterFlags::discrete | ParameterFlags::storedAsText;
+            rate.valueText = beatDivisionName;
+            addParameter().setUp ("Rate", rate, 4.0f);
+
+            ParameterRange level;
+            level.maximum = 1.0f;
+            addParameter().setUp ("Level", level, 1.0f);
+        }
+    };
+
+    juce::ValueTree treeOf (std::initializer_list<std::pair<const char*, const char*>> values)
+    {
+        juce::ValueTree tree ("Parameters");
+        for (const auto& [id, value] : values)
+        {
+            juce::ValueTree child ("PARAM");
+            child.setProperty ("id", id, nullptr);
+            child.setProperty ("value", value, nullptr);
+            tree.appendChild (child, nullptr);
+        }
+
+        return tree;
+    }
+
+    juce::String valueIn (const juce::ValueTree& tree, const char* id)
+    {
+        return tree.getChildWithProperty ("id", id).getProperty ("value").toString();
+    }
+
+    std::unique_ptr<ParsedPreset> read (const juce::String& document, const juce::ValueTree& defaults, const ParameterList& list)
+    {
+        const auto root = PresetInput::parseXml (document);
+        EXPECT_NE (root, nullptr);
+        return PresetParser().readPreset (defaults, root != nullptr ? root->getFirstChildElement() : nullptr, list);
+    }
+
+    juce::String dictionary (const juce::String& body)
+    {
+        return "<?xml version=\"1.0\"?><plist><dict>" + body + "</dict></plist>";
+    }
+}
+
+TEST_F (PresetParserTest, FormatsValuesWithSixSignificantDigits)
+{
+    const struct { double value; const char* text; } cases[] = {
+        { 81.27691650390625, "81.2769" }, { 0.85, "0.85" }, { 20.0, "20" }, { 2.971107006072998, "2.97111" },
+        { 400.00006103515625, "400" }, { 0.00001, "1e-05" }, { 0.0001, "0.0001" }, { 999999.0, "999999" },
+        { 1000000.0, "1e+06" }, { -0.99, "-0.99" }, { 0.0, "0" }, { -180.0, "-180" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (PresetParser::formatValue (static_cast<float> (c.value)), c.text) << c.value;
+}
+
+TEST_F (PresetParserTest, FormatsValuesInTheCLocaleWhateverTheProcessLocale)
+{
+    const std::string saved = std::setlocale (LC_NUMERIC, nullptr);
+    const char* commaLocales[] = { "de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8" };
+
+    bool switched = false;
+    for (const auto* name : commaLocales)
+        switched = switched || std::setlocale (LC_NUMERIC, name) != nullptr;
+
+    const auto text = PresetParser::formatValue (0.85f);
+    std::setlocale (LC_NUMERIC, saved.c_str());
+
+    if (! switched)
+        GTEST_SKIP() << "no locale with a decimal comma installed";
+
+    EXPECT_EQ (text, "0.85");
+}
+
+TEST_F (PresetParserTest, WritesTheDefaultTreeInTheExactTextFormat)
+{
+    FlangerProcessor processor;
+    const auto xml = processor.presetParser->writePreset (processor.defaultState, processor.getKernel().getParameters(), {});
+
+    // The free rates read 1.005: the host range snaps to 0.01 steps counted from its minimum 0.025.
+    const char* const pairs[][2] = {
+        { "DelayFeedback", "0.5" }, { "DelayTime", "2.75" }, { "DryWet", "100" }, { "EnvelopeAmount", "0" },
+        { "EnvelopeAttack", "20" }, { "EnvelopeRelease", "200" }, { "InputFilterFrequency", "400" },
+        { "InputFilterResonance", "0" }, { "InputFilterType", "0" }, { "InputGain", "0" }, { "LFOBDestination", "0" },
+        { "LFODepthA", "50" }, { "LFODepthB", "0" }, { "LFOFreeRateA", "1.005" }, { "LFOFreeRateB", "1.005" },
+        { "LFOOffsetA", "0" }, { "LFOOffsetB", "0" }, { "LFOPhaseA", "0" }, { "LFOPhaseB", "0" },
+        { "LFOSyncModeA", "0" }, { "LFOSyncModeB", "0" }, { "LFOSyncRateA", "4" }, { "LFOSyncRateB", "4" },
+        { "LFOTypeA", "0" }, { "LFOTypeB", "0" }, { "Polarity", "0" }, { "Width", "0" },
+    };
+
+    juce::String expected ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<plist version=\"1.0\">\r\n  <dict>\r\n");
+    for (const auto& pair : pairs)
+        expected << "    <key>" << pair[0] << "</key>\r\n    <real>" << pair[1] << "</real>\r\n";
+    expected << "  </dict>\r\n</plist>\r\n";
+
+    EXPECT_EQ (xml->toString(), expected);
+}
+
+TEST_F (PresetParserTest, WritesCategoriesFirstInLowerCase)
+{
+    const TextValueList list;
+    const auto xml = PresetParser().writePreset (treeOf ({ { "Level", "0.25" } }), list, { "Bass", "LEAD" });
+
+    const juce::String expected ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<plist version=\"1.0\">\r\n  <dict>\r\n"
+                                 "    <key>Categories</key>\r\n    <array>\r\n      <string>bass</string>\r\n"
+                                 "      <string>lead</string>\r\n    </array>\r\n"
+                                 "    <key>Level</key>\r\n    <real>0.25</real>\r\n  </dict>\r\n</plist>\r\n");
+    EXPECT_EQ (xml->toString(), expected);
+}
+
+TEST_F (PresetParserTest, WritesChoicesAndTextValuesAsStrings)
+{
+    const TextValueList list;
+    const auto xml = PresetParser().writePreset (treeOf ({ { "Mode", "2" }, { "Rate", "9" }, { "Other", "3.5" } }), list, {});
+    const auto* dict = xml->getFirstChildElement();
+
+    ASSERT_EQ (dict->getNumChildElements(), 6);
+    EXPECT_EQ (dict->getChildElement (1)->getTagName(), "string");
+    EXPECT_EQ (dict->getChildElement (1)->getAllSubText(), "Fold");
+    EXPECT_EQ (dict->getChildElement (3)->getAllSubText(), "5/16");
+    EXPECT_EQ (dict->getChildElement (5)->getTagName(), "real");
+    EXPECT_EQ (dict->getChildElement (5)->getAllSubText(), "3.5");
+}
+
+TEST_F (PresetParserTest, ReadsEntriesAsTheFileGivesThem)
+{
+    const TextValueList list;
+    const auto defaults = treeOf ({ { "Mode", "0" }, { "Rate", "4" }, { "Level", "1" } });
+
+    const struct
+    {
+        const char* what;
+        const char* body;
+        const char* mode;
+        const char* rate;
+        const char* level;
+    } cases[] = {
+        { "nothing given keeps defaults", "", "0", "4", "1" },
+        { "real", "<key>Level</key><real>0.5</real>", "0", "4", "0.5" },
+        { "integer read as real", "<key>Level</key><integer>3</integer>", "0", "4", "3" },
+        { "second pair wins", "<key>Level</key><real>0.2</real><key>Level</key><real>0.7</real>", "0", "4", "0.7" },
+        { "several values for one key", "<key>Level</key><real>0.2</real><real>0.3</real>", "0", "4", "0.3" },
+        { "true and false ignored", "<key>Level</key><true/><key>Mode</key><false/>", "0", "4", "1" },
+        { "choice by name", "<key>Mode</key><string>Hard</string>", "1", "4", "1" },
+        { "unknown choice ignored", "<key>Mode</key><string>Loud</string>", "0", "4", "1" },
+        { "value text", "<key>Rate</key><string>1/16</string>", "0", "15", "1" },
+        { "unknown value text gives 0", "<key>Rate</key><string>7/7</string>", "0", "0", "1" },
+        { "empty string skipped", "<key>Rate</key><string></string>", "0", "4", "1" },
+        { "empty real stores empty text", "<key>Level</key><real/>", "0", "4", "" },
+        { "unknown key ignored", "<key>Nope</key><real>9</real>", "0", "4", "1" },
+        { "value before any key ignored", "<real>9</real><key>Level</key>", "0", "4", "1" },
+        { "empty key resets the key", "<key>Level</key><key/><real>9</real>", "0", "4", "1" },
+        { "key case matters", "<key>level</key><real>9</real>", "0", "4", "1" },
+        { "nested element as value text", "<key>Level</key><real><b>2</b></real>", "0", "4", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto parsed = read (dictionary (c.body), defaults, list);
+        EXPECT_EQ (valueIn (parsed->state, "Mode"), c.mode) << c.what;
+        EXPECT_EQ (valueIn (parsed->state, "Rate"), c.rate) << c.what;
+        EXPECT_EQ (valueIn (parsed->state, "Level"), c.level) << c.what;
+        EXPECT_TRUE (parsed->categories.empty()) << c.what;
+    }
+
+    EXPECT_EQ (valueIn (defaults, "Level"), "1") << "the default tree itself is never changed";
+}
+
+TEST_F (PresetParserTest, ReadsCategories)
+{
+    const TextValueList list;
+    const auto defaults = treeOf ({ { "Level", "1" } });
+
+    const struct { const char* body; std::vector<juce::String> expected; } cases[] = {
+        { "<key>Categories</key><array/>", {} },
+        { "<key>Categories</key><array><string></string></array>", {} },
+        { "<key>Categories</key><array><string>bass</string><foo>Lead</foo><string/></array>", { "bass", "Lead" } },
+        { "<key>Other</key><array><string>bass</string></array>", {} },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (read (dictionary (c.body), defaults, list)->categories, c.expected) << c.body;
+}
+
+TEST_F (PresetParserTest, ReadsTheStandardPropertyListStyleAndAnyDictionaryName)
+{
+    FlangerProcessor processor;
+    const auto& list = processor.getKernel().getParameters();
+
+    const juce::String factoryStyle ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                     "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                                     "<plist version=\"1.0\">\n<dict>\n\t<key>Categories</key>\n\t<array/>\n"
+                                     "\t<key>DryWet</key>\n\t<real>50</real>\n</dict>\n</plist>\n");
+    const auto parsed = read (factoryStyle, processor.defaultState, list);
+    EXPECT_EQ (valueIn (parsed->state, "DryWet"), "50");
+    EXPECT_EQ (valueIn (parsed->state, "DelayTime"), valueIn (processor.defaultState, "DelayTime"));
+
+    const auto other = read ("<plist><anything><key>Width</key><real>0.5</real></anything></plist>", processor.defaultState, list);
+    EXPECT_EQ (valueIn (other->state, "Width"), "0.5");
+
+    const auto empty = PresetParser().readPreset (processor.defaultState, nullptr, list);
+    EXPECT_TRUE (empty->state.isEquivalentTo (processor.defaultState));
+}
+
+TEST_F (PresetParserTest, WritingWhatWasReadGivesTheSameText)
+{
+    FlangerProcessor processor;
+    const auto& list = processor.getKernel().getParameters();
+    const PresetParser parser;
+
+    auto tree = processor.defaultState.createCopy();
+    tree.getChildWithProperty ("id", "DryWet").setProperty ("value", 81.27691650390625, nullptr);
+    tree.getChildWithProperty ("id", "LFOFreeRateA").setProperty ("value", 0.061414070427417755, nullptr);
+
+    const auto first = parser.writePreset (tree, list, { "Wide", "bass" })->toString();
+    const auto root = PresetInput::parseXml (first);
+    const auto parsed = parser.readPreset (processor.defaultState, root->getFirstChildElement(), list);
+    const auto second = parser.writePreset (parsed->state, list, parsed->categories)->toString();
+
+    EXPECT_EQ (first, second);
+    EXPECT_TRUE (first.contains ("<real>81.2769</real>"));
+    EXPECT_TRUE (first.contains ("<real>0.0614141</real>"));
+}
+
+TEST_F (PresetParserTest, ReadsPackInformation)
+{
+    const auto root = PresetInput::parseXml (dictionary ("<key>PackName</key><string>Night</string><key>Other</key><string>x</string>"
+                                                          "<key>PackDescription</key><string>Dark &amp; slow</string>"));
+    const auto info = PresetParser().readPackInfo (root->getFirstChildElement());
+    EXPECT_EQ (info->name, "Night");
+    EXPECT_EQ (info->description, "Dark & slow");
+}
+
+TEST (PresetInput, RefusesDocumentsTheXmlParserCannotTakeSafely)
+{
+    const auto deep = juce::String::repeatedString ("<a>", 100000) + juce::String::repeatedString ("</a>", 100000);
+    const auto bomb = juce::String ("<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY a \"&a;&a;\">]><plist>&a;</plist>");
+    const auto quotedTrick = juce::String::repeatedString ("<a b=\"/>\">", 1000);
+    const auto huge = "<plist>" + juce::String::repeatedString ("x", static_cast<int> (PresetInput::maxDocumentBytes)) + "</plist>";
+
+    for (const auto& text : { deep, bomb, quotedTrick, huge })
+        EXPECT_EQ (PresetInput::parseXml (text), nullptr) << text.substring (0, 40);
+
+    const auto nested = juce::String::repeatedString ("<a>", 60) + juce::String::repeatedString ("</a>", 60);
+    EXPECT_NE (PresetInput::parseXml (nested), nullptr);
+    EXPECT_NE (PresetInput::parseXml ("<plist><!-- <a><a> --><dict a=\"x/>\"/></plist>"), nullptr);
+}
+
+TEST (PresetInputText, RefusesMalformedUtf8)
+{
+    const char bytes[] = "<plist><dict><key>A</key><string>\xff\xff\xff\xff</string></dict></plist>";
+    EXPECT_EQ (PresetInput::parseXml (juce::String::fromUTF8 (bytes)), nullptr);
+}

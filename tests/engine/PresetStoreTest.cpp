@@ -1,0 +1,280 @@
+#include "PresetTestSupport.h"
+
+#include "PresetSettings.h"
+
+namespace
+{
+    class PresetStoreTest : public TemporaryHome
+    {
+    };
+
+    std::vector<juce::String> namesOf (const std::vector<Preset*>& list)
+    {
+        std::vector<juce::String> names;
+        for (const auto* preset : list)
+            names.push_back (preset->name);
+        return names;
+    }
+
+    Preset* find (PluginProcessor& processor, const juce::String& name, bool user)
+    {
+        for (auto& preset : processor.presets)
+            if (preset->name == name && preset->isUser == user)
+                return preset.get();
+        return nullptr;
+    }
+}
+
+TEST_F (PresetStoreTest, FactoryPresetsAndGroupsInSortedOrder)
+{
+    FlangerProcessor processor;
+
+    const std::vector<juce::String> expected {
+        "4BARS", "ASTRAL", "BIG FLANGING", "BOUNCY", "CHANGING SIDE", "CHORUSED", "CLICKY", "CRYSTALLINE", "DEFAULT",
+        "DELAYED", "FALSE ALARM", "GLITCHY", "HEAVY", "HIGH", "INTENSE FEELINGS", "IT FOLLOWS", "LEFT AND RIGHT",
+        "LIGHT ENSEMBLE", "QUICK MOVEMENTS", "RANDOM AND CRISPY", "RICH FLAVOURS", "SCULPTING THE SOUND",
+        "SIDECHAINED FEEDBACK", "SLOW VIBRATO", "STEREO FLANGER", "WIDE FOLLOWER", "WIDTH & CLARITY",
+    };
+    EXPECT_EQ (namesOf (processor.filteredPresets()), expected);
+
+    std::vector<juce::String> groups;
+    for (auto& group : processor.groups)
+        groups.push_back (group->name);
+    EXPECT_EQ (groups, (std::vector<juce::String> { "ALL", "USER", "FAVOURITES", "FACTORY" }));
+
+    EXPECT_EQ (processor.userGroup->displayName, "User Presets");
+    EXPECT_EQ (processor.userGroup->image.getWidth(), 480);
+    EXPECT_EQ (processor.userGroup->image.getPixelAt (5, 5), juce::Colour (0xff555555));
+
+    auto* preset = find (processor, "DEFAULT", false);
+    ASSERT_NE (preset, nullptr);
+    EXPECT_EQ (preset->groups, (std::vector<juce::String> { "ALL" }));
+    EXPECT_EQ (preset->group->name, "ALL");
+    EXPECT_TRUE (preset->state.isEquivalentTo (processor.defaultState));
+
+    // Every factory preset reads its full set of values and is a distinct sound.
+    for (auto& p : processor.presets)
+    {
+        EXPECT_EQ (p->state.getNumChildren(), 27) << p->name;
+        EXPECT_TRUE (p->categories.empty()) << p->name;
+        for (auto& other : processor.presets)
+            if (other != p)
+                EXPECT_FALSE (other->state.isEquivalentTo (p->state)) << p->name << " / " << other->name;
+    }
+
+    // Nothing was put loose in the home folder.
+    EXPECT_FALSE (home.getChildFile ("KOVRIN").exists());
+}
+
+TEST_F (PresetStoreTest, FiltersByGroupCategoryAndName)
+{
+    writeFile (userFolder().getChildFile ("Bass One.fgprs"), presetDocument ({ { "DryWet", "10" } }, { "bass" }));
+    writeFile (userFolder().getChildFile ("Lead Two.fgprs"), presetDocument ({ { "DryWet", "20" } }, { "lead", "bass" }));
+    writeFile (userFolder().getChildFile ("Plain.fgprs"), presetDocument ({ { "DryWet", "30" } }));
+
+    FlangerProcessor processor;
+    PresetGroup* user = processor.userGroup;
+    PresetGroup* factory = processor.groups.back().get();
+
+    const struct
+    {
+        PresetGroup* group;
+        std::vector<juce::String> categories;
+        const char* search;
+        std::vector<juce::String> expected;
+    } cases[] = {
+        { user, {}, "", { "BASS ONE", "LEAD TWO", "PLAIN" } },
+        { user, { "lead" }, "", { "LEAD TWO" } },
+        { user, { "drums", "bass" }, "", { "BASS ONE", "LEAD TWO" } },
+        { user, { "" }, "", {} },
+        { nullptr, {}, "bAr", { "4BARS" } },
+        { factory, {}, "cl", { "CLICKY", "WIDTH & CLARITY" } },
+        { user, {}, "two", { "LEAD TWO" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        processor.selectedGroup = c.group;
+        processor.categoryFilter = c.categories;
+        processor.searchText = c.search;
+        EXPECT_EQ (namesOf (processor.filteredPresets()), c.expected) << c.search;
+    }
+
+    processor.selectedGroup = nullptr;
+    processor.categoryFilter.clear();
+    processor.searchText.clear();
+    EXPECT_EQ (processor.filteredPresets().size(), processor.presets.size());
+}
+
+TEST_F (PresetStoreTest, LoadingAndSelecting)
+{
+    FlangerProcessor processor;
+
+    processor.selectedGroup = processor.userGroup;
+    EXPECT_TRUE (processor.filteredPresets().empty());
+    EXPECT_EQ (processor.currentPresetIndex, -1);
+    EXPECT_FALSE (processor.loadPreset (0, true));
+    processor.selectedGroup = nullptr;
+
+    EXPECT_FALSE (processor.loadPreset (-1, false));
+    EXPECT_FALSE (processor.loadPreset (1000, false));
+
+    EXPECT_TRUE (processor.selectPresetByName ("4bars", true));
+    EXPECT_EQ (processor.currentPreset->name, "4BARS");
+    EXPECT_EQ (processor.currentPresetIndex, 0);
+    EXPECT_EQ (valueOf (processor, "LFOSyncRateB"), 9.0f);
+
+    // Choosing the current preset again keeps the user's edits.
+    setValue (processor, "DryWet", 12.0f);
+    EXPECT_FALSE (processor.loadPreset (0, true));
+    EXPECT_NEAR (valueOf (processor, "DryWet"), 12.0f, 1.0e-4f);
+
+    EXPECT_TRUE (processor.loadPreset (1, true));
+    EXPECT_EQ (processor.currentPreset->name, "ASTRAL");
+    EXPECT_EQ (processor.currentPresetIndex, 1);
+
+    EXPECT_FALSE (processor.selectPresetByName ("nothing like this", true));
+    EXPECT_EQ (processor.currentPreset->name, "ASTRAL");
+}
+
+TEST_F (PresetStoreTest, ScansTheUserFolder)
+{
+    // No KOVRIN folder yet: the scan creates both folders and finds nothing.
+    {
+        FlangerProcessor processor;
+        EXPECT_TRUE (userFolder().isDirectory());
+        EXPECT_EQ (processor.presets.size(), 27u);
+    }
+
+    writeFile (userFolder().getChildFile ("My Take.fgprs"), presetDocument ({ { "Width", "0.5" } }));
+    writeFile (userFolder().getChildFile ("4bars.fgprs"), presetDocument ({ { "Width", "-0.5" } }));
+    writeFile (userFolder().getChildFile ("old.fgprs.bak"), presetDocument ({}));
+    writeFile (userFolder().getChildFile ("notes.txt"), presetDocument ({}));
+    writeFile (userFolder().getChildFile ("broken.fgprs"), "not a preset <<<");
+    writeFile (userFolder().getChildFile (".hidden.fgprs"), presetDocument ({}));
+    ASSERT_TRUE (userFolder().getChildFile ("folder.fgprs").createDirectory().wasOk());
+    writeFile (userFolder().getChildFile ("folder.fgprs/inner.fgprs"), presetDocument ({}));
+
+    FlangerProcessor processor;
+    processor.loadUserPresets();
+    processor.loadUserPresets();
+
+    std::vector<juce::String> users;
+    for (auto& preset : processor.presets)
+        if (preset->isUser)
+            users.push_back (preset->name);
+
+    EXPECT_EQ (users, (std::vector<juce::String> { ".HIDDEN", "4BARS", "MY TAKE", "OLD.FGP" }));
+
+    auto* mine = find (processor, "MY TAKE", true);
+    ASSERT_NE (mine, nullptr);
+    EXPECT_EQ (mine->groups, (std::vector<juce::String> { "ALL", "USER" }));
+    EXPECT_EQ (mine->state.getChildWithProperty ("id", "Width").getProperty ("value").toString(), "0.5");
+}
+
+TEST_F (PresetStoreTest, UserPresetFilesResolveToTheFileTheyWereReadFrom)
+{
+    writeFile (userFolder().getChildFile ("My Take.fgprs"), presetDocument ({}));
+    FlangerProcessor processor;
+
+    EXPECT_EQ (processor.userPresetFile ("MY TAKE"), userFolder().getChildFile ("My Take.fgprs"));
+    EXPECT_EQ (processor.userPresetFile ("New One"), userFolder().getChildFile ("New One.fgprs"));
+    EXPECT_EQ (processor.userPresetFile ("4BARS"), userFolder().getChildFile ("4BARS.fgprs")) << "factory presets have no file";
+}
+
+TEST_F (PresetStoreTest, RescanKeepsTheFavouriteMarksOfRemainingUserPresets)
+{
+    writeFile (userFolder().getChildFile ("Keep.fgprs"), presetDocument ({}));
+    writeFile (userFolder().getChildFile ("Drop.fgprs"), presetDocument ({}));
+    FlangerProcessor processor;
+
+    find (processor, "KEEP", true)->setFavourite (true);
+    find (processor, "DROP", true)->setFavourite (true);
+    processor.currentPreset = find (processor, "DROP", true);
+
+    ASSERT_TRUE (userFolder().getChildFile ("Drop.fgprs").deleteFile());
+    processor.loadUserPresets();
+
+    EXPECT_EQ (processor.currentPreset, nullptr);
+    auto* kept = find (processor, "KEEP", true);
+    ASSERT_NE (kept, nullptr);
+    EXPECT_TRUE (kept->favourite);
+    EXPECT_EQ (kept->groups, (std::vector<juce::String> { "ALL", "USER", "FAVOURITES" }));
+    EXPECT_EQ (find (processor, "DROP", true), nullptr);
+}
+
+TEST_F (PresetStoreTest, FavouriteMarks)
+{
+    FlangerProcessor processor;
+    auto* preset = find (processor, "CLICKY", false);
+
+    preset->setFavourite (true);
+    preset->setFavourite (true);
+    preset->setFavourite (false);
+    EXPECT_FALSE (preset->favourite);
+    EXPECT_EQ (preset->groups, (std::vector<juce::String> { "ALL", "FACTORY" }));
+
+    processor.selectedGroup = processor.groups[2].get();
+    EXPECT_TRUE (processor.filteredPresets().empty());
+    find (processor, "DEFAULT", false)->setFavourite (true);
+    EXPECT_EQ (namesOf (processor.filteredPresets()), (std::vector<juce::String> { "DEFAULT" }));
+}
+
+TEST_F (PresetStoreTest, FavouritesAreWrittenToTheSettingsFileAndReadBack)
+{
+    writeFile (userFolder().getChildFile ("My Take.fgprs"), presetDocument ({}));
+    writeFile (userFolder().getChildFile ("4bars.fgprs"), presetDocument ({}));
+    writeFile (userFolder().getChildFile ("a&b.fgprs"), presetDocument ({}));
+
+    {
+        FlangerProcessor processor;
+        find (processor, "4BARS", false)->setFavourite (true);
+        find (processor, "MY TAKE", true)->setFavourite (true);
+        find (processor, "DEFAULT", false)->setFavourite (true);
+    }
+
+    ASSERT_TRUE (settingsFile().existsAsFile());
+    {
+        juce::PropertiesFile file (settingsFile(), PresetSettings::options ("KOVRIN Flanger"));
+        EXPECT_EQ (file.getValue ("favorites"), "FACTORY/4BARS\nALL/DEFAULT\nUSER/MY TAKE\n");
+
+        // Lines for presets that are gone, of another shape, or in another order are skipped.
+        file.setValue ("favorites", "USER/GONE\nUSER/4BARS\nFACTORY/CLICKY/X\n\"FACTORY/HIGH\"\nFACTORY/ASTRAL");
+        file.saveIfNeeded();
+    }
+
+    FlangerProcessor processor;
+    std::vector<juce::String> marked;
+    for (auto& preset : processor.presets)
+        if (preset->favourite)
+            marked.push_back (preset->group->name + "/" + preset->name);
+
+    EXPECT_EQ (marked, (std::vector<juce::String> { "USER/4BARS", "FACTORY/ASTRAL" }));
+}
+
+TEST_F (PresetStoreTest, UnreadableSettingsFilesAreLeftAlone)
+{
+    const struct { const char* what; juce::MemoryBlock content; } cases[] = {
+        { "garbage", juce::MemoryBlock ("\x01\x02garbage", 9) },
+        { "deep xml", juce::MemoryBlock (juce::String::repeatedString ("<a>", 10000).toRawUTF8(), 30000) },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory().wasOk());
+        ASSERT_TRUE (settingsFile().replaceWithData (c.content.getData(), c.content.getSize()));
+
+        {
+            FlangerProcessor processor;
+            for (auto& preset : processor.presets)
+                EXPECT_FALSE (preset->favourite) << c.what;
+        }
+
+        if (juce::String (c.what) == "deep xml")
+        {
+            juce::MemoryBlock after;
+            settingsFile().loadFileAsData (after);
+            EXPECT_EQ (after, c.content) << "a file we cannot read safely is not overwritten";
+        }
+    }
+}
