@@ -45,6 +45,15 @@ namespace
         return sum == 0.0f;
     }
 
+    // Near the smallest normal floats the flushed rounding errors of the filters, amplified by a
+    // high feedback, would keep a faint noise circulating for good. Values this far below audibility
+    // (-600 dB) become exact zeros before they enter the ring, so silence in gives silence out.
+    void flushTiny (float* a, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            a[i] = std::fabs (a[i]) < 1.0e-30f ? 0.0f : a[i];
+    }
+
     // Clamps so that a NaN becomes low.
     void clampToRange (float* a, float low, float high, int n) noexcept
     {
@@ -334,6 +343,7 @@ void FlangerDSPKernel::runDelayLoop (int n, int channels)
             std::memcpy (scratch, output, sizeof (float) * count);
             delayLine.processFeedback (scratch, length, c);
             vectorMultiplyAdd (scratch, feedback + offset, w, scratch, count);
+            flushTiny (scratch, length);
             delayLine.write (scratch, length, c);
             std::memcpy (w, output, sizeof (float) * count);
         }
