@@ -1,8 +1,86 @@
+#include "BeatDivision.h"
 #include "ParameterConverters.h"
 
 #include <gtest/gtest.h>
 
-TEST (NoteFunctions, Concert_A_is_note_69)
+#include <cmath>
+
+namespace
+{
+    struct ConverterCase
+    {
+        const char* name;
+        FromZeroToOne from;
+        ToZeroToOne to;
+        float minimum, maximum;
+        float position;  // 0..1
+        float value;     // plain value at that position
+        float tolerance;
+    };
+
+    const ConverterCase converterCases[] = {
+        { "cubic middle", cubicFrom0to1, cubicTo0to1, 0.025f, 10.0f, 0.5f, 1.271875f, 1.0e-5f },
+        { "cubic default rate", cubicFrom0to1, cubicTo0to1, 0.025f, 10.0f, 0.4606f, 1.0f, 2.0e-3f },
+        { "square middle", squareFrom0to1, squareTo0to1, 0.1f, 10.0f, 0.5f, 2.575f, 1.0e-5f },
+        { "square default delay", squareFrom0to1, squareTo0to1, 0.1f, 10.0f, 0.51737f, 2.75f, 1.0e-3f },
+        { "log bottom", logFrequencyFrom0to1, logFrequencyTo0to1, 20.0f, 20000.0f, 0.0f, 20.0f, 1.0e-3f },
+        { "log quarter", logFrequencyFrom0to1, logFrequencyTo0to1, 20.0f, 20000.0f, 0.25f, 112.47f, 0.01f },
+        { "log geometric mean", logFrequencyFrom0to1, logFrequencyTo0to1, 20.0f, 20000.0f, 0.5f, 632.46f, 0.01f },
+        { "log three quarters", logFrequencyFrom0to1, logFrequencyTo0to1, 20.0f, 20000.0f, 0.75f, 3556.6f, 0.5f },
+        { "log top", logFrequencyFrom0to1, logFrequencyTo0to1, 20.0f, 20000.0f, 1.0f, 20000.0f, 0.05f },
+    };
+}
+
+TEST (ParameterConverters, MapPositionsToValuesAndBack)
+{
+    for (const auto& c : converterCases)
+    {
+        SCOPED_TRACE (c.name);
+        const float relativeTolerance = c.tolerance * std::max (1.0f, std::fabs (c.value));
+        EXPECT_NEAR (c.from (c.minimum, c.maximum, c.position), c.value, relativeTolerance);
+        EXPECT_NEAR (c.to (c.minimum, c.maximum, c.value), c.position, 1.0e-3f);
+    }
+}
+
+TEST (ParameterConverters, ClampTheirArgumentFirst)
+{
+    EXPECT_FLOAT_EQ (cubicFrom0to1 (0.025f, 10.0f, 1.5f), 10.0f);
+    EXPECT_FLOAT_EQ (cubicFrom0to1 (0.025f, 10.0f, -1.0f), 0.025f);
+    EXPECT_FLOAT_EQ (cubicTo0to1 (0.025f, 10.0f, -3.0f), 0.0f);
+    EXPECT_FLOAT_EQ (squareTo0to1 (0.1f, 10.0f, 50.0f), 1.0f);
+    EXPECT_FLOAT_EQ (logFrequencyTo0to1 (20.0f, 20000.0f, 0.0f), 0.0f);
+    EXPECT_NEAR (logFrequencyFrom0to1 (20.0f, 20000.0f, 7.0f), 20000.0f, 0.05f);
+    EXPECT_NEAR (squareTo0to1 (0.1f, 10.0f, 2.75f), 0.51737f, 1.0e-4f);
+    EXPECT_NEAR (logFrequencyTo0to1 (20.0f, 20000.0f, 400.0f), 0.4337f, 1.0e-3f);
+}
+
+TEST (NoteFunctions, FollowThePitchScale)
 {
     EXPECT_NEAR (frequencyToNote (440.0f), 69.0f, 1.0e-4f);
+    EXPECT_NEAR (frequencyToNote (880.0f), 81.0f, 1.0e-4f);
+    EXPECT_NEAR (frequencyToNote (8.1757994f), 0.0f, 1.0e-4f);
+    EXPECT_NEAR (noteToFrequency (69.0f), 440.0f, 1.0e-3f);
+    EXPECT_NEAR (noteToFrequency (frequencyToNote (1234.5f)), 1234.5f, 0.01f);
+}
+
+TEST (NoteFunctions, HandleTheEndsOfTheirRange)
+{
+    EXPECT_EQ (frequencyToNote (0.0f), -1500.0f);
+    EXPECT_EQ (frequencyToNote (-20.0f), -1500.0f);
+    EXPECT_EQ (noteToFrequency (-1500.0f), 0.0f);
+    EXPECT_EQ (noteToFrequency (-2000.0f), 0.0f);
+    EXPECT_EQ (noteToFrequency (2000.0f), noteToFrequency (1499.0f));
+    EXPECT_TRUE (std::isfinite (noteToFrequency (1499.0f)));
+}
+
+TEST (BeatDivisionNames, NameEveryDivisionAndNothingElse)
+{
+    const char* expected[] = { "32/1", "16/1", "8/1", "4/1", "2/1", "1/1", "1/2", "3/8", "1/3",
+                               "5/16", "1/4", "3/16", "1/6", "1/8", "1/12", "1/16", "1/24", "1/32" };
+
+    for (int i = 0; i < beatDivisionCount; ++i)
+        EXPECT_STREQ (beatDivisionName (i), expected[i]) << i;
+
+    EXPECT_STREQ (beatDivisionName (-1), "");
+    EXPECT_STREQ (beatDivisionName (18), "");
 }

@@ -1,0 +1,253 @@
+#include "HostedPlugin.h"
+
+juce::AudioProcessor::BusesLayout makeLayout (const juce::AudioChannelSet& input, const juce::AudioChannelSet& output)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (input);
+    layout.outputBuses.add (output);
+    return layout;
+}
+
+std::unique_ptr<HostedPlugin> HostedPlugin::load (const juce::File& bundle, const Setup& setup, juce::String& error)
+{
+    if (! bundle.exists())
+    {
+        error = "no such module: " + bundle.getFullPathName();
+        return nullptr;
+    }
+
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, bundle.getFullPathName());
+
+    if (types.isEmpty())
+    {
+        error = "the module holds no VST3 audio class: " + bundle.getFullPathName();
+        return nullptr;
+    }
+
+    const auto description = *types.getFirst();
+    auto instance = format.createInstanceFromDescription (description, setup.sampleRate, setup.maxBlockSize, error);
+
+    if (instance == nullptr)
+    {
+        if (error.isEmpty())
+            error = "the module could not create an instance";
+        return nullptr;
+    }
+
+    if (! instance->setBusesLayout (makeLayout (setup.input, setup.output)))
+    {
+        error = "the plug-in refuses the layout " + setup.input.getDescription() + " -> " + setup.output.getDescription();
+        return nullptr;
+    }
+
+    std::unique_ptr<HostedPlugin> plugin (new HostedPlugin (description, std::move (instance), setup));
+    plugin->prepare (setup.sampleRate, setup.maxBlockSize);
+    return plugin;
+}
+
+HostedPlugin::HostedPlugin (juce::PluginDescription desc, std::unique_ptr<juce::AudioPluginInstance> inst, const Setup& initialSetup)
+    : description (std::move (desc)),
+      instance (std::move (inst)),
+      setup (initialSetup)
+{
+    instance->setPlayHead (&playHead);
+}
+
+HostedPlugin::~HostedPlugin()
+{
+    instance->releaseResources();
+    instance->setPlayHead (nullptr);
+}
+
+void HostedPlugin::prepare (double sampleRate, int maxBlockSize)
+{
+    setup.sampleRate = sampleRate;
+    setup.maxBlockSize = juce::jmax (1, maxBlockSize);
+
+    instance->releaseResources();
+    instance->setRateAndBufferSizeDetails (setup.sampleRate, setup.maxBlockSize);
+    instance->prepareToPlay (setup.sampleRate, setup.maxBlockSize);
+    playHead.setSampleRate (setup.sampleRate);
+
+    midi.ensureSize (256);
+}
+
+bool HostedPlugin::acceptsLayout (const juce::AudioChannelSet& input, const juce::AudioChannelSet& output)
+{
+    // The plug-in can only be asked while it is not processing.
+    instance->releaseResources();
+    const bool accepted = instance->checkBusesLayoutSupported (makeLayout (input, output));
+    prepare (setup.sampleRate, setup.maxBlockSize);
+    return accepted;
+}
+
+bool HostedPlugin::setLayout (const juce::AudioChannelSet& input, const juce::AudioChannelSet& output)
+{
+    instance->releaseResources();
+    const bool applied = instance->setBusesLayout (makeLayout (input, output));
+
+    if (applied)
+    {
+        setup.input = input;
+        setup.output = output;
+    }
+
+    prepare (setup.sampleRate, setup.maxBlockSize);
+    return applied;
+}
+
+//==============================================================================
+std::vector<HostedParameterInfo> HostedPlugin::getParameterInfos() const
+{
+    std::vector<HostedParameterInfo> infos;
+    const auto* bypass = instance->getBypassParameter();
+
+    for (auto* parameter : instance->getParameters())
+    {
+        HostedParameterInfo info;
+        info.index = parameter->getParameterIndex();
+        info.name = parameter->getName (1024);
+        info.label = parameter->getLabel();
+        info.defaultNormalised = parameter->getDefaultValue();
+        info.defaultText = parameter->getText (info.defaultNormalised, 1024);
+        info.automatable = parameter->isAutomatable();
+        info.isBypass = parameter == bypass;
+
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
+            info.id = hosted->getParameterID();
+
+        info.vstId = static_cast<uint32_t> (info.id.getLargeIntValue());
+
+        // JUCE reports a VST3 stepCount of n as n + 1 steps and a continuous parameter as its
+        // default step count; undo that to show what the module declares.
+        const int steps = parameter->getNumSteps();
+        info.stepCount = parameter->isDiscrete() && steps > 0 && steps != juce::AudioProcessor::getDefaultNumParameterSteps()
+                             ? steps - 1
+                             : 0;
+
+        infos.push_back (info);
+    }
+
+    return infos;
+}
+
+juce::AudioProcessorParameter* HostedPlugin::findParameter (const juce::String& key) const
+{
+    const auto& parameters = instance->getParameters();
+
+    for (auto* parameter : parameters)
+        if (parameter->getName (1024) == key)
+            return parameter;
+
+    if (key == "byps" || key.equalsIgnoreCase ("bypass"))
+        return instance->getBypassParameter();
+
+    const bool isHex = key.startsWithIgnoreCase ("0x");
+    if (isHex || key.containsOnly ("0123456789"))
+    {
+        const auto id = isHex ? static_cast<uint32_t> (key.substring (2).getHexValue64())
+                              : static_cast<uint32_t> (key.getLargeIntValue());
+
+        for (auto* parameter : parameters)
+            if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
+                if (static_cast<uint32_t> (hosted->getParameterID().getLargeIntValue()) == id)
+                    return parameter;
+    }
+
+    return nullptr;
+}
+
+bool HostedPlugin::setParameterNormalised (const juce::String& key, float normalised)
+{
+    auto* parameter = findParameter (key);
+    if (parameter == nullptr)
+        return false;
+
+    parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalised));
+    return true;
+}
+
+bool HostedPlugin::setParameterPlain (const juce::String& key, double plainValue)
+{
+    auto* parameter = findParameter (key);
+    if (parameter == nullptr)
+        return false;
+
+    const auto normalised = parameter->getValueForText (juce::String (plainValue, 6));
+    parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalised));
+    return true;
+}
+
+juce::String HostedPlugin::getParameterText (const juce::String& key) const
+{
+    if (auto* parameter = findParameter (key))
+        return parameter->getCurrentValueAsText();
+
+    return {};
+}
+
+void HostedPlugin::setBypass (bool shouldBeBypassed)
+{
+    if (auto* bypass = instance->getBypassParameter())
+        bypass->setValueNotifyingHost (shouldBeBypassed ? 1.0f : 0.0f);
+}
+
+bool HostedPlugin::isBypassed() const
+{
+    if (auto* bypass = instance->getBypassParameter())
+        return bypass->getValue() >= 0.5f;
+
+    return false;
+}
+
+//==============================================================================
+void HostedPlugin::process (juce::AudioBuffer<float>& buffer)
+{
+    const int total = buffer.getNumSamples();
+
+    if (total == 0)
+    {
+        // An empty block still reaches the plug-in: hosts send them to flush parameter changes.
+        midi.clear();
+        instance->processBlock (buffer, midi);
+        return;
+    }
+
+    for (int offset = 0; offset < total; offset += setup.maxBlockSize)
+    {
+        const int length = juce::jmin (setup.maxBlockSize, total - offset);
+        juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), offset, length);
+
+        midi.clear();
+        instance->processBlock (piece, midi);
+        playHead.advance (length);
+    }
+}
+
+//==============================================================================
+juce::MemoryBlock HostedPlugin::getState()
+{
+    // JUCE wraps the component's and the controller's chunks in its own XML; a DAW stores the
+    // component's chunk, so that is what we hand out.
+    juce::MemoryBlock wrapped;
+    instance->getStateInformation (wrapped);
+
+    juce::MemoryBlock chunk;
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (wrapped.getData(), static_cast<int> (wrapped.getSize())))
+        if (auto* component = xml->getChildByName ("IComponent"))
+            chunk.fromBase64Encoding (component->getAllSubText());
+
+    return chunk;
+}
+
+void HostedPlugin::setState (const juce::MemoryBlock& chunk)
+{
+    juce::XmlElement wrapper ("VST3PluginState");
+    wrapper.createNewChildElement ("IComponent")->addTextElement (chunk.toBase64Encoding());
+
+    juce::MemoryBlock wrapped;
+    juce::AudioProcessor::copyXmlToBinary (wrapper, wrapped);
+    instance->setStateInformation (wrapped.getData(), static_cast<int> (wrapped.getSize()));
+}

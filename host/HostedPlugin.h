@@ -1,0 +1,105 @@
+#pragma once
+
+#include "HostPlayHead.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <vector>
+
+// One parameter as the host sees it through the VST3 interface.
+struct HostedParameterInfo
+{
+    int index = 0;
+    juce::String name;
+    juce::String id;           // JUCE's string form of the VST3 parameter ID (decimal)
+    uint32_t vstId = 0;
+    float defaultNormalised = 0.0f;
+    juce::String defaultText;  // the plug-in's text for its default
+    int stepCount = 0;         // VST3 ParameterInfo::stepCount: 0 continuous, else values - 1
+    bool automatable = false;
+    bool isBypass = false;
+    juce::String label;
+};
+
+// A VST3 module loaded and driven the way a DAW drives it: JUCE's VST3PluginFormat creates the
+// instance from the bundle, and every call goes through the module's VST3 interfaces.
+// Create, configure and destroy instances on the message thread.
+class HostedPlugin
+{
+public:
+    struct Setup
+    {
+        double sampleRate = 44100.0;
+        int maxBlockSize = 512;
+        juce::AudioChannelSet input = juce::AudioChannelSet::stereo();
+        juce::AudioChannelSet output = juce::AudioChannelSet::stereo();
+    };
+
+    // Scans the bundle, creates an instance of its first audio class, applies the layout and
+    // prepares it. Returns null and fills error when any step fails (including a refused layout).
+    static std::unique_ptr<HostedPlugin> load (const juce::File& bundle, const Setup& setup, juce::String& error);
+
+    ~HostedPlugin();
+
+    const juce::PluginDescription& getDescription() const noexcept { return description; }
+    juce::AudioPluginInstance& getInstance() noexcept { return *instance; }
+    const Setup& getSetup() const noexcept { return setup; }
+
+    // Asks the plug-in whether it would take the layout, leaving the current one in place.
+    bool acceptsLayout (const juce::AudioChannelSet& input, const juce::AudioChannelSet& output);
+
+    // Switches to another layout and prepares again; false (and the old layout kept) when refused.
+    bool setLayout (const juce::AudioChannelSet& input, const juce::AudioChannelSet& output);
+
+    // Prepares for another sample rate or maximum block size.
+    void prepare (double sampleRate, int maxBlockSize);
+
+    //==============================================================================
+    std::vector<HostedParameterInfo> getParameterInfos() const;
+
+    // Finds a parameter by its name (the flanger names parameters by their string IDs), by its
+    // VST3 ID in decimal or 0x-hex, or "byps"/"Bypass" for the host bypass.
+    juce::AudioProcessorParameter* findParameter (const juce::String& key) const;
+
+    bool setParameterNormalised (const juce::String& key, float normalised);
+
+    // Plain values are turned into normalised ones by the plug-in itself: the text of the value
+    // goes through its VST3 string-to-value conversion (IEditController::getParamValueByString).
+    // Returns false for an unknown parameter; the plug-in clamps values outside the range.
+    bool setParameterPlain (const juce::String& key, double plainValue);
+
+    // The plug-in's own text for the parameter's current value.
+    juce::String getParameterText (const juce::String& key) const;
+
+    void setBypass (bool shouldBeBypassed);
+    bool isBypassed() const;
+
+    //==============================================================================
+    HostPlayHead& getPlayHead() noexcept { return playHead; }
+    void setTransport (TransportSettings settings) { playHead.setSettings (settings); }
+
+    // Processes the buffer in place, in pieces no longer than the prepared block size, advancing
+    // the transport by each piece. The buffer needs max (inputs, outputs) channels of the layout.
+    void process (juce::AudioBuffer<float>& buffer);
+
+    //==============================================================================
+    // The component's VST3 state chunk, as a host stores it in its project (IComponent::getState).
+    juce::MemoryBlock getState();
+
+    // Restores a chunk through IComponent::setState and hands it to the edit controller
+    // (setComponentState), as a host does when it opens a project.
+    void setState (const juce::MemoryBlock& chunk);
+
+private:
+    HostedPlugin (juce::PluginDescription, std::unique_ptr<juce::AudioPluginInstance>, const Setup&);
+
+    juce::PluginDescription description;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    Setup setup;
+    HostPlayHead playHead;
+    juce::MidiBuffer midi;
+};
+
+// The buses layout of a single input and single output bus.
+juce::AudioProcessor::BusesLayout makeLayout (const juce::AudioChannelSet& input, const juce::AudioChannelSet& output);

@@ -1,0 +1,474 @@
+// kovrin-host: a command-line VST3 host for checking the built module from the outside.
+
+#include "HostedPlugin.h"
+#include "ModuleFactoryInfo.h"
+#include "WavFiles.h"
+
+#include <cmath>
+#include <iostream>
+
+namespace
+{
+    const char* const usage = R"(kovrin-host: loads a VST3 module through JUCE's VST3 hosting, as a DAW does.
+
+usage:
+  kovrin-host info BUNDLE
+      The module's factory and classes (read from GetPluginFactory directly), JUCE's plug-in
+      description, and every parameter: index, VST3 ID, name, normalised default, default text,
+      VST3 step count, flags, and the texts of sample values. Also MIDI, tail, programs and layouts.
+  kovrin-host layouts BUNDLE
+      Which bus layouts the plug-in accepts: mono->mono, stereo->stereo, stereo->mono,
+      mono->stereo, 5.1->5.1.
+  kovrin-host state BUNDLE [--in FILE] [--set ID=VALUE ...] [--norm ID=VALUE ...] [--out FILE]
+      Restores the component state chunk from FILE (if given), sets parameters, then prints the
+      chunk the component reports (IComponent::getState) as a hex dump and saves it to FILE.
+  kovrin-host render IN.wav OUT.wav [options]
+      Processes a WAV file through the plug-in and writes 32-bit float WAV.
+        --plugin BUNDLE  the module to load (default: the one this build made)
+        --set ID=VALUE   set a parameter to a plain value (repeatable)
+        --norm ID=VALUE  set a parameter to a normalised value 0..1 (repeatable)
+        --tempo BPM      host tempo (default 120), time signature 4/4
+        --playing        transport playing: the position advances by each block (default stopped)
+        --block N        block size in samples (default 512)
+        --rate SR        sample rate told to the plug-in (default: the file's; no resampling)
+        --bypass         bypass the plug-in through its VST3 bypass parameter
+        --mono           run mono->mono (the input channels are averaged), else stereo->stereo
+
+Parameters are named by their name (the flanger's string IDs), their VST3 ID (decimal or 0x-hex),
+or byps/Bypass. Plain values are converted by the plug-in itself: the value's text goes through
+its VST3 string-to-value conversion, and the resulting text is printed back ("set" lines).
+
+Output is plain text: "key: value" lines, and tab-separated rows that start with their kind.
+Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
+)";
+
+    struct Arguments
+    {
+        juce::StringArray positional;
+        juce::StringArray plainSettings, normalisedSettings;
+        juce::String inFile, outFile;
+        juce::String plugin { KOVRIN_DEFAULT_BUNDLE };
+        double tempo = 120.0;
+        bool playing = false;
+        int block = 512;
+        double rate = 0.0;
+        bool bypass = false;
+        bool mono = false;
+    };
+
+    bool parseArguments (const juce::StringArray& args, Arguments& result, juce::String& error)
+    {
+        for (int i = 0; i < args.size(); ++i)
+        {
+            const auto& arg = args[i];
+
+            auto value = [&] () -> juce::String
+            {
+                if (i + 1 >= args.size())
+                {
+                    error = arg + " needs a value";
+                    return {};
+                }
+                return args[++i];
+            };
+
+            if (arg == "--set")            result.plainSettings.add (value());
+            else if (arg == "--norm")      result.normalisedSettings.add (value());
+            else if (arg == "--plugin")    result.plugin = value();
+            else if (arg == "--in")        result.inFile = value();
+            else if (arg == "--out")       result.outFile = value();
+            else if (arg == "--tempo")     result.tempo = value().getDoubleValue();
+            else if (arg == "--block")     result.block = value().getIntValue();
+            else if (arg == "--rate")      result.rate = value().getDoubleValue();
+            else if (arg == "--playing")   result.playing = true;
+            else if (arg == "--bypass")    result.bypass = true;
+            else if (arg == "--mono")      result.mono = true;
+            else if (arg.startsWith ("--"))
+                error = "unknown option " + arg;
+            else
+                result.positional.add (arg);
+
+            if (error.isNotEmpty())
+                return false;
+        }
+
+        if (result.block <= 0)
+            error = "--block must be positive";
+        else if (result.tempo <= 0.0)
+            error = "--tempo must be positive";
+        else if (result.rate < 0.0)
+            error = "--rate must be positive";
+
+        return error.isEmpty();
+    }
+
+    void print (const juce::String& text)
+    {
+        std::cout << text << '\n';
+    }
+
+    void printKey (const juce::String& key, const juce::String& value)
+    {
+        print (key + ": " + value);
+    }
+
+    juce::String yesNo (bool value)
+    {
+        return value ? "yes" : "no";
+    }
+
+    juce::String hex32 (uint32_t value)
+    {
+        return "0x" + juce::String::toHexString (static_cast<juce::int64> (value)).paddedLeft ('0', 8).toUpperCase();
+    }
+
+    std::unique_ptr<HostedPlugin> loadOrReport (const juce::String& path, const HostedPlugin::Setup& setup)
+    {
+        juce::String error;
+        auto plugin = HostedPlugin::load (juce::File::getCurrentWorkingDirectory().getChildFile (path), setup, error);
+
+        if (plugin == nullptr)
+            std::cerr << "error: " << error << '\n';
+
+        return plugin;
+    }
+
+    // Applies "ID=VALUE" settings and prints what the plug-in made of each.
+    bool applySettings (HostedPlugin& plugin, const juce::StringArray& settings, bool normalised)
+    {
+        for (const auto& setting : settings)
+        {
+            const auto key = setting.upToFirstOccurrenceOf ("=", false, false).trim();
+            const auto valueText = setting.fromFirstOccurrenceOf ("=", false, false).trim();
+
+            if (key.isEmpty() || ! setting.contains ("="))
+            {
+                std::cerr << "error: expected ID=VALUE, got " << setting << '\n';
+                return false;
+            }
+
+            const double value = valueText.getDoubleValue();
+            const bool found = normalised ? plugin.setParameterNormalised (key, static_cast<float> (value))
+                                          : plugin.setParameterPlain (key, value);
+            if (! found)
+            {
+                std::cerr << "error: no parameter " << key << '\n';
+                return false;
+            }
+
+            auto* parameter = plugin.findParameter (key);
+            print ("set\t" + key + "\t" + valueText + "\t" + juce::String (parameter->getValue(), 6) + "\t"
+                   + plugin.getParameterText (key));
+        }
+
+        return true;
+    }
+
+    const struct NamedLayout
+    {
+        const char* name;
+        juce::AudioChannelSet input, output;
+    } namedLayouts[] = {
+        { "mono->mono", juce::AudioChannelSet::mono(), juce::AudioChannelSet::mono() },
+        { "stereo->stereo", juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo() },
+        { "stereo->mono", juce::AudioChannelSet::stereo(), juce::AudioChannelSet::mono() },
+        { "mono->stereo", juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo() },
+        { "5.1->5.1", juce::AudioChannelSet::create5point1(), juce::AudioChannelSet::create5point1() },
+    };
+
+    void printLayouts (HostedPlugin& plugin)
+    {
+        for (const auto& layout : namedLayouts)
+            print ("layout\t" + juce::String (layout.name) + "\t"
+                   + (plugin.acceptsLayout (layout.input, layout.output) ? "accepted" : "refused"));
+    }
+
+    void printFactory (const juce::File& bundle)
+    {
+        ModuleFactoryInfo factory;
+        juce::String error;
+
+        if (! ModuleFactoryInfo::read (bundle, factory, error))
+        {
+            printKey ("factory.error", error);
+            return;
+        }
+
+        printKey ("factory.vendor", factory.vendor);
+        printKey ("factory.url", factory.url);
+        printKey ("factory.email", factory.email);
+        printKey ("factory.flags", hex32 (static_cast<uint32_t> (factory.flags)));
+        printKey ("factory.classes", juce::String (static_cast<int> (factory.classes.size())));
+
+        int index = 0;
+        for (const auto& entry : factory.classes)
+        {
+            const auto prefix = "class" + juce::String (index++) + ".";
+            printKey (prefix + "cid", entry.classIdHex());
+            printKey (prefix + "category", entry.category);
+            printKey (prefix + "name", entry.name);
+            printKey (prefix + "cardinality", juce::String (entry.cardinality));
+
+            if (entry.hasVersion2Info)
+            {
+                printKey (prefix + "classFlags", hex32 (entry.classFlags));
+                printKey (prefix + "subCategories", entry.subCategories);
+                printKey (prefix + "vendor", entry.vendor);
+                printKey (prefix + "version", entry.version);
+                printKey (prefix + "sdkVersion", entry.sdkVersion);
+            }
+        }
+    }
+
+    juce::String sampleTexts (juce::AudioProcessorParameter& parameter, int stepCount)
+    {
+        juce::StringArray texts;
+        const int points = stepCount > 0 && stepCount <= 32 ? stepCount : 4;
+
+        for (int i = 0; i <= points; ++i)
+        {
+            const float value = static_cast<float> (i) / static_cast<float> (points);
+            texts.add (juce::String (value, 4) + "=" + parameter.getText (value, 1024));
+        }
+
+        return texts.joinIntoString (";");
+    }
+
+    int runInfo (const Arguments& args)
+    {
+        if (args.positional.size() != 2)
+            return (std::cerr << usage, 1);
+
+        const auto bundle = juce::File::getCurrentWorkingDirectory().getChildFile (args.positional[1]);
+        printFactory (bundle);
+
+        auto plugin = loadOrReport (args.positional[1], {});
+        if (plugin == nullptr)
+            return 2;
+
+        const auto& description = plugin->getDescription();
+        printKey ("name", description.name);
+        printKey ("vendor", description.manufacturerName);
+        printKey ("version", description.version);
+        printKey ("category", description.category);
+        printKey ("format", description.pluginFormatName);
+        printKey ("fileOrIdentifier", description.fileOrIdentifier);
+        printKey ("uniqueId", hex32 (static_cast<uint32_t> (description.uniqueId)));
+        printKey ("deprecatedUid", hex32 (static_cast<uint32_t> (description.deprecatedUid)));
+        printKey ("identifierString", description.createIdentifierString());
+        printKey ("isInstrument", yesNo (description.isInstrument));
+        printKey ("inputChannels", juce::String (description.numInputChannels));
+        printKey ("outputChannels", juce::String (description.numOutputChannels));
+
+        auto& instance = plugin->getInstance();
+        printKey ("acceptsMidi", yesNo (instance.acceptsMidi()));
+        printKey ("producesMidi", yesNo (instance.producesMidi()));
+        printKey ("tailSeconds", juce::String (instance.getTailLengthSeconds()));
+        printKey ("latencySamples", juce::String (instance.getLatencySamples()));
+        printKey ("programs", juce::String (instance.getNumPrograms()));
+
+        for (int i = 0; i < instance.getNumPrograms(); ++i)
+            print ("program\t" + juce::String (i) + "\t" + instance.getProgramName (i));
+
+        for (int bus = 0; bus < instance.getBusCount (true); ++bus)
+            print ("bus\tinput\t" + instance.getBus (true, bus)->getName() + "\t"
+                   + instance.getChannelLayoutOfBus (true, bus).getDescription());
+
+        for (int bus = 0; bus < instance.getBusCount (false); ++bus)
+            print ("bus\toutput\t" + instance.getBus (false, bus)->getName() + "\t"
+                   + instance.getChannelLayoutOfBus (false, bus).getDescription());
+
+        printLayouts (*plugin);
+
+        const auto infos = plugin->getParameterInfos();
+        printKey ("parameters", juce::String (static_cast<int> (infos.size())));
+        print ("# parameter\tindex\tvst3Id\tvst3IdHex\tname\tdefault\tdefaultText\tstepCount\tflags");
+
+        for (const auto& info : infos)
+        {
+            juce::StringArray flags;
+            if (info.automatable) flags.add ("automatable");
+            if (info.isBypass) flags.add ("bypass");
+
+            print ("parameter\t" + juce::String (info.index) + "\t" + info.id + "\t" + hex32 (info.vstId) + "\t"
+                   + info.name + "\t" + juce::String (info.defaultNormalised, 6) + "\t" + info.defaultText + "\t"
+                   + juce::String (info.stepCount) + "\t" + flags.joinIntoString (","));
+        }
+
+        print ("# texts\tname\tnormalised=text;...");
+        for (const auto& info : infos)
+            if (auto* parameter = plugin->findParameter (info.name))
+                print ("texts\t" + info.name + "\t" + sampleTexts (*parameter, info.stepCount));
+
+        return 0;
+    }
+
+    int runLayouts (const Arguments& args)
+    {
+        if (args.positional.size() != 2)
+            return (std::cerr << usage, 1);
+
+        auto plugin = loadOrReport (args.positional[1], {});
+        if (plugin == nullptr)
+            return 2;
+
+        printLayouts (*plugin);
+        return 0;
+    }
+
+    int runState (const Arguments& args)
+    {
+        if (args.positional.size() != 2)
+            return (std::cerr << usage, 1);
+
+        auto plugin = loadOrReport (args.positional[1], {});
+        if (plugin == nullptr)
+            return 2;
+
+        if (args.inFile.isNotEmpty())
+        {
+            juce::MemoryBlock chunk;
+            if (! juce::File::getCurrentWorkingDirectory().getChildFile (args.inFile).loadFileAsData (chunk))
+                return (std::cerr << "error: cannot read " << args.inFile << '\n', 2);
+
+            plugin->setState (chunk);
+            printKey ("restoredBytes", juce::String (static_cast<int> (chunk.getSize())));
+        }
+
+        if (! applySettings (*plugin, args.plainSettings, false) || ! applySettings (*plugin, args.normalisedSettings, true))
+            return 1;
+
+        // An empty block hands the parameter changes to the processor, as a host's next block would.
+        juce::AudioBuffer<float> empty (2, 0);
+        plugin->process (empty);
+
+        const auto chunk = plugin->getState();
+        printKey ("stateBytes", juce::String (static_cast<int> (chunk.getSize())));
+
+        const auto* bytes = static_cast<const uint8_t*> (chunk.getData());
+        for (size_t offset = 0; offset < chunk.getSize(); offset += 16)
+        {
+            juce::String line = juce::String::toHexString (static_cast<juce::int64> (offset)).paddedLeft ('0', 8) + " ";
+            juce::String ascii;
+
+            for (size_t i = offset; i < juce::jmin (offset + 16, chunk.getSize()); ++i)
+            {
+                line << " " << juce::String::toHexString (bytes[i]).paddedLeft ('0', 2);
+                ascii << (bytes[i] >= 32 && bytes[i] < 127 ? static_cast<char> (bytes[i]) : '.');
+            }
+
+            print (line.paddedRight (' ', 58) + "|" + ascii + "|");
+        }
+
+        if (args.outFile.isNotEmpty()
+            && ! juce::File::getCurrentWorkingDirectory().getChildFile (args.outFile).replaceWithData (chunk.getData(), chunk.getSize()))
+            return (std::cerr << "error: cannot write " << args.outFile << '\n', 2);
+
+        return 0;
+    }
+
+    int runRender (const Arguments& args)
+    {
+        if (args.positional.size() != 3)
+            return (std::cerr << usage, 1);
+
+        const auto cwd = juce::File::getCurrentWorkingDirectory();
+        WavData input;
+        juce::String error;
+
+        if (! readWav (cwd.getChildFile (args.positional[1]), input, error))
+            return (std::cerr << "error: " << error << '\n', 2);
+
+        const int channels = args.mono ? 1 : 2;
+        const int length = input.audio.getNumSamples();
+        juce::AudioBuffer<float> audio (channels, length);
+        audio.clear();
+
+        // Mono runs take the average of the file's channels; stereo runs copy a mono file to both.
+        const int fileChannels = input.audio.getNumChannels();
+        for (int channel = 0; channel < channels; ++channel)
+        {
+            if (args.mono)
+            {
+                for (int source = 0; source < fileChannels; ++source)
+                    audio.addFrom (0, 0, input.audio, source, 0, length, 1.0f / static_cast<float> (fileChannels));
+            }
+            else if (fileChannels > 0)
+            {
+                audio.copyFrom (channel, 0, input.audio, juce::jmin (channel, fileChannels - 1), 0, length);
+            }
+        }
+
+        HostedPlugin::Setup setup;
+        setup.sampleRate = args.rate > 0.0 ? args.rate : input.sampleRate;
+        setup.maxBlockSize = args.block;
+        setup.input = setup.output = args.mono ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+
+        auto plugin = loadOrReport (args.plugin, setup);
+        if (plugin == nullptr)
+            return 2;
+
+        plugin->setTransport ({ args.tempo, args.playing });
+
+        if (! applySettings (*plugin, args.plainSettings, false) || ! applySettings (*plugin, args.normalisedSettings, true))
+            return 1;
+
+        plugin->setBypass (args.bypass);
+
+        const float inputPeak = audio.getMagnitude (0, length);
+        plugin->process (audio);
+
+        bool finite = true;
+        for (int channel = 0; channel < channels; ++channel)
+            for (int i = 0; i < length; ++i)
+                finite = finite && std::isfinite (audio.getSample (channel, i));
+
+        if (! writeWav (cwd.getChildFile (args.positional[2]), audio, setup.sampleRate, error))
+            return (std::cerr << "error: " << error << '\n', 2);
+
+        printKey ("plugin", plugin->getDescription().fileOrIdentifier);
+        printKey ("layout", setup.input.getDescription() + " -> " + setup.output.getDescription());
+        printKey ("sampleRate", juce::String (setup.sampleRate));
+        printKey ("blockSize", juce::String (setup.maxBlockSize));
+        printKey ("tempo", juce::String (args.tempo));
+        printKey ("playing", yesNo (args.playing));
+        printKey ("bypassed", yesNo (plugin->isBypassed()));
+        printKey ("samples", juce::String (length));
+        printKey ("inputPeak", juce::String (inputPeak, 6));
+        printKey ("outputPeak", juce::String (finite ? audio.getMagnitude (0, length) : 0.0f, 6));
+        printKey ("finite", yesNo (finite));
+        return finite ? 0 : 2;
+    }
+}
+
+int main (int argc, char* argv[])
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    juce::StringArray raw;
+    for (int i = 1; i < argc; ++i)
+        raw.add (juce::String::fromUTF8 (argv[i]));
+
+    if (raw.isEmpty() || raw[0] == "--help" || raw[0] == "-h" || raw[0] == "help")
+    {
+        std::cout << usage;
+        return raw.isEmpty() ? 1 : 0;
+    }
+
+    Arguments args;
+    juce::String error;
+    if (! parseArguments (raw, args, error))
+    {
+        std::cerr << "error: " << error << "\n\n" << usage;
+        return 1;
+    }
+
+    const auto command = args.positional[0];
+    if (command == "info")     return runInfo (args);
+    if (command == "layouts")  return runLayouts (args);
+    if (command == "state")    return runState (args);
+    if (command == "render")   return runRender (args);
+
+    std::cerr << "error: unknown command " << command << "\n\n" << usage;
+    return 1;
+}

@@ -1,0 +1,162 @@
+#include "flanger/FlangerParameterList.h"
+#include "flanger/FlangerProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+    std::unique_ptr<FlangerProcessor> makeProcessor()
+    {
+        return std::make_unique<FlangerProcessor>();
+    }
+
+    juce::AudioProcessor::BusesLayout layoutOf (juce::AudioChannelSet in, juce::AudioChannelSet out)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (in);
+        layout.outputBuses.add (out);
+        return layout;
+    }
+}
+
+TEST (PluginProcessor, PublishesTheHostParametersOfTheListInOrder)
+{
+    auto processor = makeProcessor();
+    const auto& hostParameters = processor->getParameters();
+    const auto& list = processor->getKernel().getParameters();
+
+    int host = 0;
+    for (auto& p : list)
+    {
+        if (p->isMeter)
+        {
+            EXPECT_EQ (processor->valueTreeState.getParameter (p->id), nullptr) << p->id;
+            continue;
+        }
+
+        ASSERT_LT (host, hostParameters.size());
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (hostParameters[host++]);
+        ASSERT_NE (parameter, nullptr);
+        SCOPED_TRACE (p->id);
+        EXPECT_EQ (parameter->getParameterID(), juce::String (p->id));
+        EXPECT_EQ (parameter->getName (100), juce::String (p->id));
+        EXPECT_EQ (parameter->getLabel(), juce::String());
+        // Host values snap to a 0.01 grid counted from the minimum (1 Hz on the 0.025 Hz rate grid is 1.005).
+        EXPECT_NEAR (parameter->convertFrom0to1 (parameter->getDefaultValue()), p->defaultValue, 0.0051f);
+
+        if (p->unit == ParameterUnit::integer)
+            EXPECT_NE (dynamic_cast<juce::AudioParameterInt*> (parameter), nullptr);
+        else if (p->unit == ParameterUnit::boolean)
+            EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (parameter), nullptr);
+        else
+            EXPECT_NE (dynamic_cast<juce::AudioParameterFloat*> (parameter), nullptr);
+    }
+
+    EXPECT_EQ (host, 27);
+    EXPECT_EQ (hostParameters.size(), 27);
+}
+
+TEST (PluginProcessor, ConvertsHostPositionsThroughTheParameterConverters)
+{
+    auto processor = makeProcessor();
+    auto& state = processor->valueTreeState;
+
+    auto* delay = state.getParameter ("DelayTime");
+    EXPECT_NEAR (delay->convertFrom0to1 (0.5f), 2.575f, 0.01f);
+    auto* frequency = state.getParameter ("InputFilterFrequency");
+    EXPECT_NEAR (frequency->convertFrom0to1 (0.5f), 632.46f, 0.01f);
+    auto* rate = state.getParameter ("LFOSyncRateA");
+    EXPECT_EQ (rate->getText (rate->convertTo0to1 (4.0f), 32), "2/1");
+    auto* type = state.getParameter ("InputFilterType");
+    EXPECT_EQ (type->getDefaultValue(), 0.0f);
+}
+
+TEST (PluginProcessor, AcceptsOnlyMatchingMonoAndStereoLayouts)
+{
+    auto processor = makeProcessor();
+    using Set = juce::AudioChannelSet;
+
+    const struct
+    {
+        Set in, out;
+        bool accepted;
+    } cases[] = {
+        { Set::mono(), Set::mono(), true },
+        { Set::stereo(), Set::stereo(), true },
+        { Set::stereo(), Set::mono(), false },
+        { Set::mono(), Set::stereo(), false },
+        { Set::create5point1(), Set::create5point1(), false },
+        { Set::disabled(), Set::stereo(), false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (processor->isBusesLayoutSupported (layoutOf (c.in, c.out)), c.accepted)
+            << c.in.getDescription() << " -> " << c.out.getDescription();
+}
+
+TEST (PluginProcessor, PreparesTheKernelForTheOutputLayout)
+{
+    auto processor = makeProcessor();
+    using Set = juce::AudioChannelSet;
+
+    ASSERT_TRUE (processor->setBusesLayout (layoutOf (Set::mono(), Set::mono())));
+    processor->prepareToPlay (48000.0, 512);
+    EXPECT_EQ (processor->getKernel().channelCount, 1);
+    EXPECT_EQ (processor->getKernel().getRampSamples(), 959u);
+
+    ASSERT_TRUE (processor->setBusesLayout (layoutOf (Set::stereo(), Set::stereo())));
+    processor->prepareToPlay (44100.0, 512);
+    EXPECT_EQ (processor->getKernel().channelCount, 2);
+    EXPECT_EQ (processor->getKernel().getRampSamples(), 881u);
+}
+
+TEST (PluginProcessor, ReportsItsFixedIdentity)
+{
+    auto processor = makeProcessor();
+    EXPECT_EQ (processor->getName(), "KOVRIN Flanger");
+    EXPECT_FALSE (processor->acceptsMidi());
+    EXPECT_FALSE (processor->producesMidi());
+    EXPECT_EQ (processor->getTailLengthSeconds(), 0.0);
+    EXPECT_EQ (processor->getNumPrograms(), 1);
+    EXPECT_EQ (processor->getProgramName (0), "Default");
+}
+
+TEST (PluginProcessor, ProcessesBlocksOfAnyLength)
+{
+    auto processor = makeProcessor();
+    processor->prepareToPlay (44100.0, 512);
+    juce::MidiBuffer midi;
+
+    for (int length : { 0, 1, 4095, 4096, 4097, 10000 })
+    {
+        juce::AudioBuffer<float> buffer (2, std::max (length, 1));
+        buffer.clear();
+        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, length);
+        processor->processBlock (block, midi);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < length; ++i)
+                ASSERT_TRUE (std::isfinite (block.getSample (channel, i))) << length;
+    }
+}
+
+TEST (PluginProcessor, RoutesEveryHostParameterChangeToTheKernel)
+{
+    auto processor = makeProcessor();
+    processor->prepareToPlay (44100.0, 64);
+    auto& kernel = processor->getKernel();
+    auto& list = kernel.getParameters();
+
+    auto* wet = processor->valueTreeState.getParameter ("DryWet");
+    wet->setValueNotifyingHost (wet->convertTo0to1 (25.0f));
+
+    juce::AudioBuffer<float> buffer (2, 1000);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    processor->processBlock (buffer, midi);
+
+    EXPECT_FLOAT_EQ (list[FlangerParameter::dryWet]->smoother->target, 25.0f);
+    EXPECT_EQ (list[FlangerParameter::dryWet]->smoother->remaining, 0u);
+}

@@ -1,0 +1,234 @@
+// The parameters as a DAW sees them through the VST3 edit controller.
+
+#include "FlangerModule.h"
+
+#include <cmath>
+
+namespace
+{
+    enum class Kind
+    {
+        plainFloat,     // linear range
+        convertedFloat, // range through the plug-in's own converter pair
+        integer,
+        toggle
+    };
+
+    struct ExpectedParameter
+    {
+        const char* id;
+        Kind kind;
+        double minimum;
+        double maximum;
+        double defaultValue;
+        double normalisedDefault; // what the host reads; NaN: linear position of the default
+    };
+
+    constexpr double linear = std::numeric_limits<double>::quiet_NaN();
+
+    // Host order: the processor's parameter list without its three meters, then JUCE's bypass.
+    const ExpectedParameter expectedParameters[] = {
+        { "DryWet", Kind::plainFloat, 0, 100, 100, linear },
+        { "InputGain", Kind::plainFloat, -30, 12, 0, linear },
+        { "InputFilterFrequency", Kind::convertedFloat, 20, 20000, 400, 0.4337 },
+        { "InputFilterResonance", Kind::plainFloat, -24, 24, 0, linear },
+        { "InputFilterType", Kind::toggle, 0, 1, 0, linear },
+        { "DelayTime", Kind::convertedFloat, 0.1, 10, 2.75, 0.5174 },
+        { "DelayFeedback", Kind::plainFloat, -0.99, 0.99, 0.5, linear },
+        { "LFOSyncModeA", Kind::integer, 0, 1, 0, linear },
+        // The range's 0.01 grid starts at 0.025 Hz, so the host sees the default on it, at 1.005 Hz.
+        { "LFOFreeRateA", Kind::convertedFloat, 0.025, 10, 1, 0.4614 },
+        { "LFOSyncRateA", Kind::integer, 0, 17, 4, linear },
+        { "LFOOffsetA", Kind::plainFloat, 0, 100, 0, linear },
+        { "LFODepthA", Kind::plainFloat, 0, 100, 50, linear },
+        { "LFOSyncModeB", Kind::integer, 0, 1, 0, linear },
+        { "LFOFreeRateB", Kind::convertedFloat, 0.025, 10, 1, 0.4614 },
+        { "LFOSyncRateB", Kind::integer, 0, 17, 4, linear },
+        { "LFOOffsetB", Kind::plainFloat, 0, 100, 0, linear },
+        { "LFODepthB", Kind::plainFloat, 0, 100, 0, linear },
+        { "EnvelopeAttack", Kind::plainFloat, 1, 100, 20, linear },
+        { "EnvelopeRelease", Kind::plainFloat, 50, 1000, 200, linear },
+        { "EnvelopeAmount", Kind::plainFloat, -100, 100, 0, linear },
+        { "LFOPhaseA", Kind::plainFloat, -180, 180, 0, linear },
+        { "LFOPhaseB", Kind::plainFloat, -180, 180, 0, linear },
+        { "Width", Kind::plainFloat, -1, 1, 0, linear },
+        { "LFOTypeA", Kind::integer, 0, 5, 0, linear },
+        { "LFOTypeB", Kind::integer, 0, 5, 0, linear },
+        { "LFOBDestination", Kind::integer, 0, 2, 0, linear },
+        { "Polarity", Kind::integer, 0, 1, 0, linear },
+    };
+
+    constexpr size_t expectedCount = std::size (expectedParameters);
+
+    // The VST3 ID JUCE's client gives a parameter: the 31-multiplier hash of its string ID's code
+    // points, wrapping at 32 bits, with the top bit cleared.
+    uint32_t expectedVstId (const char* id)
+    {
+        uint32_t hash = 0;
+        for (const auto codePoint : juce::String (id))
+            hash = hash * 31u + static_cast<uint32_t> (codePoint);
+
+        return hash & 0x7FFFFFFFu;
+    }
+
+    double linearPosition (const ExpectedParameter& p)
+    {
+        return (p.defaultValue - p.minimum) / (p.maximum - p.minimum);
+    }
+
+    class HostParametersTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            plugin = loadFlanger();
+            ASSERT_NE (plugin, nullptr);
+            infos = plugin->getParameterInfos();
+        }
+
+        std::unique_ptr<HostedPlugin> plugin;
+        std::vector<HostedParameterInfo> infos;
+    };
+}
+
+TEST_F (HostParametersTest, HostSeesTheFlangerParametersInListOrderThenBypass)
+{
+    ASSERT_EQ (infos.size(), expectedCount + 1);
+
+    for (size_t i = 0; i < expectedCount; ++i)
+    {
+        const auto& expected = expectedParameters[i];
+        const auto& actual = infos[i];
+        SCOPED_TRACE (expected.id);
+
+        EXPECT_EQ (actual.index, static_cast<int> (i));
+        EXPECT_EQ (actual.name, expected.id); // the name is the string ID
+        EXPECT_EQ (actual.vstId, expectedVstId (expected.id));
+        EXPECT_TRUE (actual.automatable);
+        EXPECT_FALSE (actual.isBypass);
+    }
+
+    const auto& bypass = infos.back();
+    EXPECT_TRUE (bypass.isBypass);
+    EXPECT_EQ (bypass.vstId, 0x62797073u); // "byps"
+    EXPECT_EQ (bypass.name, "Bypass");
+    EXPECT_EQ (bypass.defaultNormalised, 0.0f);
+    EXPECT_EQ (bypass.stepCount, 1);
+}
+
+TEST_F (HostParametersTest, DefaultsAndStepCountsMatchEachKind)
+{
+    ASSERT_GE (infos.size(), expectedCount);
+
+    for (size_t i = 0; i < expectedCount; ++i)
+    {
+        const auto& expected = expectedParameters[i];
+        const auto& actual = infos[i];
+        SCOPED_TRACE (expected.id);
+
+        const double normalised = std::isnan (expected.normalisedDefault) ? linearPosition (expected) : expected.normalisedDefault;
+        EXPECT_NEAR (actual.defaultNormalised, normalised, 1.0e-4);
+
+        switch (expected.kind)
+        {
+            case Kind::toggle:
+                EXPECT_EQ (actual.stepCount, 1);
+                EXPECT_EQ (actual.defaultText, expected.defaultValue != 0.0 ? "On" : "Off");
+                break;
+
+            case Kind::integer:
+                // JUCE's AudioParameterInt does not call itself discrete, so its VST3 client
+                // publishes integers with stepCount 0; the values still land on whole numbers.
+                EXPECT_EQ (actual.stepCount, 0);
+                break;
+
+            case Kind::plainFloat:
+            case Kind::convertedFloat:
+                EXPECT_EQ (actual.stepCount, 0);
+                EXPECT_NEAR (actual.defaultText.getDoubleValue(), expected.defaultValue, 0.01);
+                break;
+        }
+    }
+}
+
+TEST_F (HostParametersTest, IntegerParametersShowWholeNumbersAcrossTheirRange)
+{
+    for (const auto& expected : expectedParameters)
+    {
+        if (expected.kind != Kind::integer || juce::String (expected.id).startsWith ("LFOSyncRate"))
+            continue;
+
+        SCOPED_TRACE (expected.id);
+        auto* parameter = plugin->findParameter (expected.id);
+        ASSERT_NE (parameter, nullptr);
+
+        const int steps = static_cast<int> (expected.maximum - expected.minimum);
+        for (int step = 0; step <= steps; ++step)
+        {
+            const auto value = static_cast<float> (step) / static_cast<float> (steps);
+            EXPECT_EQ (parameter->getText (value, 64), juce::String (static_cast<int> (expected.minimum) + step));
+
+            // A plain value set by the host lands on the same normalised position.
+            ASSERT_TRUE (plugin->setParameterPlain (expected.id, expected.minimum + step));
+            EXPECT_NEAR (parameter->getValue(), value, 1.0e-6);
+        }
+    }
+}
+
+TEST_F (HostParametersTest, SyncedRatesAreShownAsBeatDivisions)
+{
+    for (const char* id : { "LFOSyncRateA", "LFOSyncRateB" })
+    {
+        SCOPED_TRACE (id);
+        auto* parameter = plugin->findParameter (id);
+        ASSERT_NE (parameter, nullptr);
+
+        EXPECT_EQ (parameter->getText (4.0f / 17.0f, 64), "2/1");
+        EXPECT_EQ (parameter->getCurrentValueAsText(), "2/1");
+    }
+}
+
+TEST_F (HostParametersTest, PlainValuesSetThroughTheHostAreShownBack)
+{
+    const struct
+    {
+        const char* id;
+        double plain;
+        double shown;
+    } cases[] = {
+        { "DryWet", 42.5, 42.5 },
+        { "DryWet", 150.0, 100.0 },  // beyond the range: clamped
+        { "InputGain", -40.0, -30.0 },
+        { "InputFilterFrequency", 1000.0, 1000.0 },
+        { "DelayTime", 5.0, 5.0 },
+        { "DelayFeedback", -0.5, -0.5 },
+        { "EnvelopeRelease", 50.0, 50.0 },
+        { "Width", 1.0, 1.0 },
+        { "InputFilterType", 1.0, 1.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.id) + " = " + juce::String (c.plain));
+        ASSERT_TRUE (plugin->setParameterPlain (c.id, c.plain));
+
+        const auto text = plugin->getParameterText (c.id);
+        if (juce::String (c.id) == "InputFilterType")
+            EXPECT_EQ (text, "On");
+        else
+            EXPECT_NEAR (text.getDoubleValue(), c.shown, 0.011) << text;
+    }
+}
+
+TEST_F (HostParametersTest, ParametersAreFoundByNameAndByVstId)
+{
+    auto* byName = plugin->findParameter ("DelayTime");
+    ASSERT_NE (byName, nullptr);
+
+    const auto id = expectedVstId ("DelayTime");
+    EXPECT_EQ (plugin->findParameter (juce::String (id)), byName);
+    EXPECT_EQ (plugin->findParameter ("0x" + juce::String::toHexString (static_cast<juce::int64> (id))), byName);
+    EXPECT_EQ (plugin->findParameter ("byps"), plugin->getInstance().getBypassParameter());
+    EXPECT_EQ (plugin->findParameter ("LFOAMeter"), nullptr); // meters are not host parameters
+    EXPECT_FALSE (plugin->setParameterPlain ("NoSuchParameter", 1.0));
+}
