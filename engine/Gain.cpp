@@ -22,6 +22,20 @@ void Gain::process (float* buffer, uint32_t numSamples, const GainParameters& pa
         return;
     }
 
+    // A gain that holds still over the block needs one factor; it is the same per-sample value.
+    const float* gain = parameters.gain.buffer;
+    bool constant = true;
+    for (int i = 1; i < n; ++i)
+        constant &= gain[i] == gain[0];
+    if (constant)
+    {
+        float factor = gain[0] * 0.115129254758358f;
+        vectorExp (&factor, &factor, 1);
+        if (factor != 1.0f)
+            vectorMultiplyConstantAddInPlace (factor, 0.0f, buffer, n);
+        return;
+    }
+
     vectorMultiplyConstantAdd (parameters.gain.buffer, 0.115129254758358f, 0.0f, factors.get(), n);
     vectorExp (factors.get(), factors.get(), n);
     vectorMultiply (buffer, factors.get(), buffer, n);

@@ -94,7 +94,11 @@ void Lfo::processSynced (float* output, int n, int channel, const LfoParameters&
         const float offset = parameters.offset != nullptr ? parameters.offset[i] : 0.0f;
         const float t = v + offsetScale * offset;
         // Remainder within [0, period): positions before the song start wrap like those after it.
-        float c = t - period * std::floor (t * inversePeriod);
+        const float cycles = t * inversePeriod;
+        const float bounded = std::fabs (cycles) < 8388608.0f ? cycles : 0.0f; // NaN too
+        float whole = static_cast<float> (static_cast<int32_t> (bounded));
+        whole -= whole > bounded ? 1.0f : 0.0f;
+        float c = t - period * whole;
         c = c < period ? c : c - period;
         c = c >= 0.0f ? c : 0.0f;
         cycle[i] = c;

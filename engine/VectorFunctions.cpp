@@ -34,8 +34,14 @@ void vectorFraction (float* a, uint64_t n)
 {
     for (uint64_t i = 0; i < n; ++i)
     {
+        // floor by truncation and correction (vectorises without SSE4.1); magnitudes of 2^23 and
+        // more are whole numbers already.
         const float x = a[i];
-        const float f = x - std::floor (x);
+        const bool large = ! (std::fabs (x) < 8388608.0f);
+        const float xs = large ? 0.0f : x;
+        float whole = static_cast<float> (static_cast<int32_t> (xs));
+        whole -= whole > xs ? 1.0f : 0.0f;
+        const float f = large ? (x == x ? 0.0f : x) : xs - whole;
         // A tiny negative value leaves 1.0 after rounding; keep the result below 1.
         a[i] = f < 1.0f ? f : 0.0f;
     }

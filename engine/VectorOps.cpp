@@ -312,13 +312,44 @@ VectorStatus vectorBiquadFilterInPlace (float* sourceDestination, int length, Ve
         float z1 = state->delay[2 * stage];
         float z2 = state->delay[2 * stage + 1];
 
-        for (int i = 0; i < length; ++i)
+        if (length < 3)
         {
-            const float x = sourceDestination[i];
-            const float y = b0 * x + z1;
-            z1 = b1 * x - a1 * y + z2;
-            z2 = b2 * x - a2 * y;
-            sourceDestination[i] = y;
+            for (int i = 0; i < length; ++i)
+            {
+                const float x = sourceDestination[i];
+                const float y = b0 * x + z1;
+                z1 = b1 * x - a1 * y + z2;
+                z2 = b2 * x - a2 * y;
+                sourceDestination[i] = y;
+            }
+        }
+        else
+        {
+            // The first two samples from the stored memory (transposed direct form II), the rest in
+            // direct form I: its only serial dependency is one multiply and one subtraction per
+            // sample. The memory is rebuilt from the last two inputs and outputs.
+            float x2 = sourceDestination[0];
+            float y2 = b0 * x2 + z1;
+            z1 = b1 * x2 - a1 * y2 + z2;
+            float x1 = sourceDestination[1];
+            float y1 = b0 * x1 + z1;
+            sourceDestination[0] = y2;
+            sourceDestination[1] = y1;
+
+            for (int i = 2; i < length; ++i)
+            {
+                const float x = sourceDestination[i];
+                const float partial = b0 * x + b1 * x1 + b2 * x2 - a2 * y2;
+                const float y = partial - a1 * y1;
+                sourceDestination[i] = y;
+                x2 = x1;
+                x1 = x;
+                y2 = y1;
+                y1 = y;
+            }
+
+            z1 = b1 * x1 - a1 * y1 + b2 * x2 - a2 * y2;
+            z2 = b2 * x1 - a2 * y1;
         }
 
         state->delay[2 * stage] = z1;

@@ -54,6 +54,14 @@ namespace
             a[i] = std::fabs (a[i]) < 1.0e-30f ? 0.0f : a[i];
     }
 
+    bool isConstant (const float* a, int n) noexcept
+    {
+        bool constant = true;
+        for (int i = 1; i < n; ++i)
+            constant &= a[i] == a[0];
+        return constant;
+    }
+
     // Clamps so that a NaN becomes low.
     void clampToRange (float* a, float low, float high, int n) noexcept
     {
@@ -192,10 +200,14 @@ void FlangerDSPKernel::process (int numSamples)
 
     // Filter frequency from its note-domain values, kept below Nyquist.
     float* frequency = filterFrequency.get();
-    vectorMultiplyConstantAdd (parameterValues (inputFilterFrequency), 0.0577622652f, 0.0f, frequency, n);
-    vectorExp (frequency, frequency, n);
-    vectorMultiplyConstantAddInPlace (8.175799369812012f, 0.0f, frequency, n);
-    clampToRange (frequency, 20.0f, static_cast<float> (sampleRate / 2.1), n);
+    const float* notes = parameterValues (inputFilterFrequency);
+    const int distinct = isConstant (notes, n) ? 1 : n; // a still frequency is computed once
+    vectorMultiplyConstantAdd (notes, 0.0577622652f, 0.0f, frequency, distinct);
+    vectorExp (frequency, frequency, distinct);
+    vectorMultiplyConstantAddInPlace (8.175799369812012f, 0.0f, frequency, distinct);
+    clampToRange (frequency, 20.0f, static_cast<float> (sampleRate / 2.1), distinct);
+    if (distinct == 1)
+        vectorFill (frequency[0], frequency, n);
 
     // The envelope follows the unprocessed input; non-finite input samples never enter the wet path.
     EnvelopeParameters envelopeParameters;
