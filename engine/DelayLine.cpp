@@ -58,7 +58,9 @@ void DelayLine::read (DelayReader& reader, const float* delaySeconds, float* out
     const float* storage = ring.storage.get();
     const float rate = reader.sampleRate;
     const float low = reader.minimumDelay;
-    const float high = static_cast<float> (capacity - n);
+    // Beyond S - 68 samples the interpolation taps would leave the storage; beyond S - n the read
+    // would overtake the writer.
+    const float high = static_cast<float> (std::min (capacity - n, capacity - fixedDistance - 4));
     const int counter = reader.readCounter;
 
     if (reader.readMode == 2)
@@ -76,6 +78,8 @@ void DelayLine::read (DelayReader& reader, const float* delaySeconds, float* out
 
             int position = counter + i - fixedDistance - whole;
             position += position < 4 ? capacity : 0;
+            while (position >= capacity + 4) // only a whole-block read longer than the distance gets here
+                position -= capacity;
 
             const float y0 = storage[position];
             const float y1 = storage[position - 1];
@@ -103,6 +107,8 @@ void DelayLine::read (DelayReader& reader, const float* delaySeconds, float* out
 
             float position = static_cast<float> (counter + i - fixedDistance) - d;
             position += position < 4.0f ? static_cast<float> (capacity) : 0.0f;
+            while (position >= static_cast<float> (capacity + 3))
+                position -= static_cast<float> (capacity);
             positions[i] = position;
         }
         tableRead (positions, storage, static_cast<uint64_t> (ring.allocatedLength), output, static_cast<uint64_t> (n));
