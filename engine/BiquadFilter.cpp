@@ -179,6 +179,13 @@ void BiquadFilter::reset()
         state->reset();
 }
 
+void BiquadFilter::clearMemory() noexcept
+{
+    // A state without a library state starts from a zero delay line at the next process.
+    for (auto& state : states)
+        static_cast<IPPBiquadState&> (*state).state = nullptr;
+}
+
 void BiquadFilter::process (float* buffer, uint64_t numSamples, uint64_t channel, const BiquadFilterParameters& parameters)
 {
     if (numSamples == 0)

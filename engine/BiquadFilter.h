@@ -77,6 +77,9 @@ public:
 
     void prepare (int numChannels, double newSampleRate) override;
     void reset() override;
+
+    // Silences every section's memory without allocating (recovery from non-finite values).
+    void clearMemory() noexcept;
     void process (float* buffer, uint64_t numSamples, uint64_t channel, const BiquadFilterParameters& parameters) override;
 
     std::vector<std::unique_ptr<BiquadState>> states;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 
 namespace
@@ -117,19 +118,109 @@ VectorStatus vectorSquareInPlace (float* sourceDestination, int length)
     return unary (sourceDestination, sourceDestination, length, [] (float a) { return a * a; });
 }
 
+namespace
+{
+    inline float asFloat (int32_t bits) { float f; std::memcpy (&f, &bits, sizeof f); return f; }
+    inline int32_t asBits (float f) { int32_t bits; std::memcpy (&bits, &f, sizeof bits); return bits; }
+
+    // Adding and subtracting 1.5 * 2^23 rounds to the nearest integer (for |x| < 2^22) without a
+    // conversion, so these loops vectorise; the integer's low bits stay readable in the sum.
+    constexpr float roundingShift = 12582912.0f;
+
+    // e^x: x = n ln2 + r with |r| <= ln2 / 2, e^r by its Taylor series to r^7, 2^n from the exponent
+    // bits. Relative error below 2.5e-7 over the whole float range; exactly 1 at 0.
+    inline float fastExp (float x)
+    {
+        constexpr float highest = 88.3762626647949f; // e^x above this overflows
+        constexpr float lowest = -87.3365478515625f; // e^x below this is not a normal float
+        float xc = x < highest ? x : highest;
+        xc = xc > lowest ? xc : lowest;
+
+        const float shifted = xc * 1.44269504088896341f + roundingShift;
+        const float n = shifted - roundingShift;
+        const float r = (xc - n * 0.693359375f) - n * -2.12194440e-4f;
+
+        float p = 1.0f / 5040.0f;
+        p = p * r + 1.0f / 720.0f;
+        p = p * r + 1.0f / 120.0f;
+        p = p * r + 1.0f / 24.0f;
+        p = p * r + 1.0f / 6.0f;
+        p = p * r + 0.5f;
+        p = p * r + 1.0f;
+        p = p * r + 1.0f;
+
+        const int32_t exponent = (asBits (shifted) - asBits (roundingShift)) + 127;
+        float result = p * asFloat (exponent << 23);
+        result = x > highest ? std::numeric_limits<float>::infinity() : result;
+        result = x < lowest ? 0.0f : result;
+        return x == x ? result : x;
+    }
+
+    // sin x: x = k pi + r with |r| <= pi / 2 (pi in three parts), sin r by its odd Taylor series
+    // to r^13, the sign from k's parity. Absolute error below 2e-7 for |x| up to 1000.
+    inline float fastSin (float x)
+    {
+        const float shifted = x * 0.318309886183790672f + roundingShift;
+        const float k = shifted - roundingShift;
+        float r = x - k * 3.140625f;
+        r = r - k * 9.67502593994140625e-4f;
+        r = r - k * 1.509957990978376432e-7f;
+
+        const float r2 = r * r;
+        float p = 1.0f / 6227020800.0f;
+        p = p * r2 - 1.0f / 39916800.0f;
+        p = p * r2 + 1.0f / 362880.0f;
+        p = p * r2 - 1.0f / 5040.0f;
+        p = p * r2 + 1.0f / 120.0f;
+        p = p * r2 - 1.0f / 6.0f;
+        const float s = r + r * r2 * p;
+
+        const int32_t sign = (asBits (shifted) & 1) << 31;
+        return asFloat (asBits (s) ^ sign);
+    }
+
+    // tanh x as an odd rational function of x, saturating beyond |x| = 7.9. Absolute error below
+    // 1e-6, |tanh x| <= |x| for small x (so a saturating feedback loop keeps decaying), exact 0 at 0.
+    inline float fastTanh (float x)
+    {
+        constexpr float limit = 7.90531110763549805f;
+        float xc = x < limit ? x : limit;
+        xc = xc > -limit ? xc : -limit;
+        const float x2 = xc * xc;
+
+        float p = -2.76076847742355e-16f;
+        p = p * x2 + 2.00018790482477e-13f;
+        p = p * x2 - 8.60467152213735e-11f;
+        p = p * x2 + 5.12229709037114e-08f;
+        p = p * x2 + 1.48572235717979e-05f;
+        p = p * x2 + 6.37261928875436e-04f;
+        p = p * x2 + 4.89352455891786e-03f;
+        p = p * xc;
+
+        float q = 1.19825839466702e-06f;
+        q = q * x2 + 1.18534705686654e-04f;
+        q = q * x2 + 2.26843463243900e-03f;
+        q = q * x2 + 4.89352518554385e-03f;
+
+        const float result = p / q;
+        // Below this size tanh x equals x in single precision.
+        return std::fabs (x) < 0.0004f ? x : (x == x ? result : x);
+    }
+}
+
 VectorStatus vectorExp (const float* source, float* destination, int length)
 {
-    return unary (source, destination, length, [] (float a) { return std::exp (a); });
+    return unary (source, destination, length, [] (float a) { return fastExp (a); });
 }
 
 VectorStatus vectorSin (const float* source, float* destination, int length)
 {
-    return unary (source, destination, length, [] (float a) { return std::sin (a); });
+    return unary (source, destination, length, [] (float a) { return fastSin (a); });
 }
 
 VectorStatus vectorTanh (const float* source, float* destination, int length)
 {
-    return unary (source, destination, length, [] (float a) { return std::tanh (a); });
+    return unary (source, destination, length, [] (float a) { return fastTanh (a); });
 }
 
 VectorStatus vectorTruncate (const float* source, float* destination, int length)
@@ -221,13 +312,44 @@ VectorStatus vectorBiquadFilterInPlace (float* sourceDestination, int length, Ve
         float z1 = state->delay[2 * stage];
         float z2 = state->delay[2 * stage + 1];
 
-        for (int i = 0; i < length; ++i)
+        if (length < 3)
         {
-            const float x = sourceDestination[i];
-            const float y = b0 * x + z1;
-            z1 = b1 * x - a1 * y + z2;
-            z2 = b2 * x - a2 * y;
-            sourceDestination[i] = y;
+            for (int i = 0; i < length; ++i)
+            {
+                const float x = sourceDestination[i];
+                const float y = b0 * x + z1;
+                z1 = b1 * x - a1 * y + z2;
+                z2 = b2 * x - a2 * y;
+                sourceDestination[i] = y;
+            }
+        }
+        else
+        {
+            // The first two samples from the stored memory (transposed direct form II), the rest in
+            // direct form I: its only serial dependency is one multiply and one subtraction per
+            // sample. The memory is rebuilt from the last two inputs and outputs.
+            float x2 = sourceDestination[0];
+            float y2 = b0 * x2 + z1;
+            z1 = b1 * x2 - a1 * y2 + z2;
+            float x1 = sourceDestination[1];
+            float y1 = b0 * x1 + z1;
+            sourceDestination[0] = y2;
+            sourceDestination[1] = y1;
+
+            for (int i = 2; i < length; ++i)
+            {
+                const float x = sourceDestination[i];
+                const float partial = b0 * x + b1 * x1 + b2 * x2 - a2 * y2;
+                const float y = partial - a1 * y1;
+                sourceDestination[i] = y;
+                x2 = x1;
+                x1 = x;
+                y2 = y1;
+                y1 = y;
+            }
+
+            z1 = b1 * x1 - a1 * y1 + b2 * x2 - a2 * y2;
+            z2 = b2 * x1 - a2 * y1;
         }
 
         state->delay[2 * stage] = z1;

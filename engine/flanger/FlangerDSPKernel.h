@@ -1,11 +1,24 @@
 #pragma once
 
+#include "../BiquadFilter.h"
+#include "../EnvelopeFollower.h"
 #include "../FilterDSPKernel.h"
+#include "../Gain.h"
+#include "../Lfo.h"
+#include "FlangerDelayLine.h"
 
-// The flanger's signal engine. Until its signal path is in place it passes audio through.
+#include <memory>
+
+// The flanger's signal engine. The wet path is input gain and filter, then a delay line whose
+// time is modulated per sample by LFO A, optionally LFO B, and the envelope of the dry input,
+// spread between the channels by the width, with a filtered and saturated feedback loop. The wet
+// signal, with its polarity, is scaled by the dry/wet amount and added to the unchanged input.
 class FlangerDSPKernel : public FilterDSPKernel
 {
 public:
+    // Lengths in whole notes of the tempo-synced LFO rates, by the rate parameter's value.
+    static const double beatDivisionLengths[18];
+
     FlangerDSPKernel();
     ~FlangerDSPKernel() override;
 
@@ -15,6 +28,35 @@ public:
     void discreteParameterChanged (int index, float value) override;
     void reset() override;
 
-private:
+    // Meter values: LFO A channel 0 and 1, LFO B channel 0 and 1, envelope channel 0 and 1.
+    float meterValues[6] = {};
+    int lfoBDestination = 0; // 0 time, 1 feedback, 2 width
     ParameterBufferList parameterBuffers;
+    // The shortest delay in samples beyond the fixed writer-reader distance.
+    int chunkLength = 4;
+    Gain inputGain;
+    BiquadFilter inputFilter { BiquadFilter::lowShelf };
+    FlangerDelayLine delayLine;
+    Lfo lfoA;
+    Lfo lfoB;
+    EnvelopeFollower envelopeFollower;
+    int polarity = 1;
+    uint64_t lfoCount = 2;
+
+private:
+    using Buffer = std::unique_ptr<float[]>;
+
+    const float* parameterValues (int index) const noexcept;
+    void runDelayLoop (int numSamples, int channels);
+    bool recoverIfNotFinite (int numSamples, int channels);
+
+    Buffer wet[2];
+    Buffer lfoOutput[4]; // A channel 0 and 1, B channel 0 and 1
+    Buffer baseDelay[2];
+    Buffer envelope[2];
+    Buffer phase[2]; // A, B
+    Buffer filterFrequency;
+    Buffer signedWidth;
+    Buffer zero;
+    Buffer delaySeconds;
 };

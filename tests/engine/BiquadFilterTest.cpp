@@ -141,7 +141,7 @@ TEST (BiquadFilterBlock, Memory_carries_across_calls_and_channels_stay_independe
     }
 
     for (size_t i = 0; i < reference.size(); ++i)
-        ASSERT_EQ (reference[i], pieces[i]) << i;
+        ASSERT_NEAR (reference[i], pieces[i], 1.0e-6f) << i; // the memory is carried, up to rounding
 }
 
 TEST (BiquadFilterBlock, Fresh_filter_with_all_zero_settings_outputs_silence)

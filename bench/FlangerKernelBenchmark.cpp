@@ -1,0 +1,106 @@
+#include "FlangerDSPKernel.h"
+#include "FlangerParameterList.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+    using namespace FlangerParameter;
+
+    struct Setting
+    {
+        int index;
+        float value;
+    };
+
+    // The settings of the preset loaded at the first start.
+    const std::vector<Setting> fourBars {
+        { delayFeedback, 0.85f }, { delayTime, 2.971107006072998f }, { dryWet, 81.27691650390625f },
+        { envelopeAmount, 0.0f }, { envelopeAttack, 20.0f }, { envelopeRelease, 200.0f },
+        { inputFilterFrequency, 400.00006103515625f }, { inputFilterResonance, 0.0f }, { inputFilterType, 0.0f },
+        { inputGain, 0.0f }, { lfoBDestination, 0.0f }, { lfoDepthA, 53.281929016113281f }, { lfoDepthB, 0.0f },
+        { lfoFreeRateA, 0.061414070427417755f }, { lfoFreeRateB, 0.99999988079071045f }, { lfoOffsetA, 0.0f },
+        { lfoOffsetB, 0.0f }, { lfoPhaseA, 0.0f }, { lfoPhaseB, 0.0f }, { lfoSyncModeA, 0.0f }, { lfoSyncModeB, 0.0f },
+        { lfoSyncRateA, 3.0f }, { lfoSyncRateB, 9.0f }, { lfoTypeA, 0.0f }, { lfoTypeB, 0.0f }, { polarity, 0.0f },
+        { width, 0.31666672229766846f }
+    };
+
+    // Both LFOs on random steps, the envelope on, high feedback, and the filter frequency gliding
+    // all the time (set again every block).
+    std::vector<Setting> worstCase()
+    {
+        auto settings = fourBars;
+        settings.push_back ({ lfoTypeA, 5.0f });
+        settings.push_back ({ lfoTypeB, 5.0f });
+        settings.push_back ({ lfoDepthB, 80.0f });
+        settings.push_back ({ lfoPhaseA, 90.0f });
+        settings.push_back ({ lfoPhaseB, -45.0f });
+        settings.push_back ({ lfoSyncModeB, 1.0f });
+        settings.push_back ({ lfoFreeRateB, 7.0f });
+        settings.push_back ({ envelopeAmount, 80.0f });
+        settings.push_back ({ delayFeedback, 0.97f });
+        return settings;
+    }
+
+    void runKernel (benchmark::State& state, const std::vector<Setting>& settings, bool modulateFilter)
+    {
+        const double sampleRate = static_cast<double> (state.range (0));
+        const int blockLength = static_cast<int> (state.range (1));
+
+        FlangerDSPKernel kernel;
+        kernel.prepareToPlay (2, sampleRate);
+        for (const auto& s : settings)
+            kernel.setParameter (static_cast<uint64_t> (s.index), s.value, 0);
+        kernel.transport.tempo = 120.0;
+        kernel.transport.playing = true;
+
+        // Noise-like program material, so data-dependent branches see real patterns.
+        std::vector<float> source (static_cast<size_t> (blockLength) * 2);
+        unsigned seed = 7;
+        for (auto& v : source)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            v = 0.5f * (static_cast<float> (seed >> 8) / 16777216.0f * 2.0f - 1.0f);
+        }
+        std::vector<float> left (source.begin(), source.begin() + blockLength);
+        std::vector<float> right (source.begin() + blockLength, source.end());
+        float* table[2] = { left.data(), right.data() };
+        kernel.inputChannels.assign (1, table);
+        kernel.outputChannels.assign (1, table);
+
+        juce::ScopedNoDenormals noDenormals;
+        int64_t block = 0;
+        const int64_t blocksPerBar = static_cast<int64_t> (sampleRate * 2.0) / blockLength + 1;
+        for (auto _ : state)
+        {
+            if (modulateFilter)
+                kernel.setParameter (inputFilterFrequency, (block % 2) == 0 ? 300.0f : 3000.0f, 0);
+            kernel.transport.positionInQuarterNotes = static_cast<double> (block % blocksPerBar) * blockLength / sampleRate * 2.0;
+            kernel.process (blockLength);
+            benchmark::ClobberMemory();
+            ++block;
+        }
+
+        state.counters["ns/frame"] = benchmark::Counter (static_cast<double> (blockLength) * static_cast<double> (state.iterations()),
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    }
+
+    void fourBarsPreset (benchmark::State& state) { runKernel (state, fourBars, false); }
+    void worst (benchmark::State& state) { runKernel (state, worstCase(), true); }
+
+    void arguments (benchmark::internal::Benchmark* b)
+    {
+        for (int64_t rate : { 44100, 48000 })
+            for (int64_t block : { 32, 512, 4096 })
+                b->Args ({ rate, block });
+        b->ArgNames ({ "rate", "block" });
+    }
+}
+
+BENCHMARK (fourBarsPreset)->Apply (arguments);
+BENCHMARK (worst)->Apply (arguments);

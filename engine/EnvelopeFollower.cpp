@@ -1,0 +1,78 @@
+#include "EnvelopeFollower.h"
+
+#include "VectorFunctions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+EnvelopeFollower::EnvelopeFollower() = default;
+
+void EnvelopeFollower::prepare (int numChannels, double newSampleRate)
+{
+    ProcessBlock::prepare (numChannels, newSampleRate);
+    inputGain.prepare (numChannels, newSampleRate);
+    meters[0].prepare (numChannels, newSampleRate);
+    meters[1].prepare (numChannels, newSampleRate);
+    envelope.reset (new float[static_cast<size_t> (std::max (numChannels, 1))]());
+    work.reset (new float[processBlockMaxLength]());
+}
+
+void EnvelopeFollower::reset()
+{
+    if (envelope != nullptr)
+        std::fill (envelope.get(), envelope.get() + std::max (channelCount, 1), 0.0f);
+}
+
+float EnvelopeFollower::coefficient (float timeMs) const noexcept
+{
+    if (timeMs == 0.0f)
+        return 1.0f;
+
+    const double time = std::max (static_cast<double> (timeMs), 0.01);
+    return static_cast<float> (1.0 / (time * sampleRate * static_cast<double> (0.001f)));
+}
+
+void EnvelopeFollower::process (const float* input, float* output, int numSamples, int channel, const EnvelopeParameters& parameters)
+{
+    const int n = std::min (numSamples, processBlockMaxLength);
+    if (n <= 0 || envelope == nullptr || channel < 0 || channel >= std::max (channelCount, 1))
+        return;
+
+    float* w = work.get();
+    std::memcpy (w, input, sizeof (float) * static_cast<size_t> (n));
+    GainParameters gain;
+    gain.gain.buffer = parameters.gain;
+    inputGain.process (w, static_cast<uint32_t> (n), gain);
+
+    float peak = 0.0f;
+    peakAbsolute (w, &peak, static_cast<uint64_t> (n));
+    const float target = std::sqrt (peak);
+
+    float& e = envelope[channel];
+    float slope, low, high;
+    if (target >= e)
+    {
+        slope = coefficient (parameters.attack[0]) * (target - e);
+        low = lowerLimit;
+        high = std::min (target, upperLimit);
+    }
+    else
+    {
+        slope = coefficient (parameters.release[0]) * (target - e);
+        low = std::max (target, lowerLimit);
+        high = upperLimit;
+    }
+
+    for (int i = 0; i < n; ++i)
+        output[i] = static_cast<float> (i) * slope + e;
+    vectorClamp (output, low, high, output, static_cast<uint64_t> (n));
+
+    float next = slope + output[n - 1];
+    next = low > next ? low : (high < next ? high : next);
+    // A non-finite level (a NaN peak) must not stick: the envelope restarts from silence.
+    e = std::isfinite (next) ? next : 0.0f;
+
+    for (int i = 0; i < n; ++i)
+        output[i] = output[i] * output[i] * parameters.amount[i];
+}

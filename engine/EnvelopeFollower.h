@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Gain.h"
+#include "PeakMeter.h"
+#include "ProcessBlock.h"
+
+#include <memory>
+
+struct EnvelopeParameters
+{
+    const float* attack = nullptr;  // ms, first sample
+    const float* release = nullptr; // ms, first sample
+    const float* amount = nullptr;  // per sample
+    const float* gain = nullptr;    // dB per sample; null means 0 dB
+};
+
+// Follows the level of a signal once per block: the envelope moves linearly toward the square
+// root of the block's peak at the attack or release speed, and the output is its square times
+// the amount.
+class EnvelopeFollower : public ProcessBlock
+{
+public:
+    EnvelopeFollower();
+
+    void prepare (int numChannels, double newSampleRate) override;
+    void reset() override;
+
+    // The reciprocal of a time in samples; 1 for a time of exactly 0.
+    float coefficient (float timeMs) const noexcept;
+
+    // Leaves input unchanged.
+    void process (const float* input, float* output, int numSamples, int channel, const EnvelopeParameters& parameters);
+
+    std::unique_ptr<float[]> envelope;
+    std::unique_ptr<float[]> work;
+    Gain inputGain;
+    PeakMeter meters[2];
+    float lowerLimit = 0.0f;
+    float upperLimit = 1.0f;
+};

@@ -1,0 +1,93 @@
+#include "VectorFunctions.h"
+
+#include <cmath>
+#include <limits>
+
+void vectorMultiplyAdd (const float* a, const float* b, const float* c, float* out, uint64_t n)
+{
+    for (uint64_t i = 0; i < n; ++i)
+        out[i] = a[i] * b[i] + c[i];
+}
+
+void vectorScaleAdd (const float* a, float factor, const float* b, float* out, uint64_t n)
+{
+    for (uint64_t i = 0; i < n; ++i)
+        out[i] = factor * a[i] + b[i];
+}
+
+void vectorScaleOffset (const float* a, float factor, float offset, float* out, uint64_t n)
+{
+    for (uint64_t i = 0; i < n; ++i)
+        out[i] = factor * a[i] + offset;
+}
+
+void vectorClamp (const float* a, float low, float high, float* out, uint64_t n)
+{
+    for (uint64_t i = 0; i < n; ++i)
+    {
+        const float x = a[i];
+        out[i] = low > x ? low : (high < x ? high : x);
+    }
+}
+
+void vectorFraction (float* a, uint64_t n)
+{
+    for (uint64_t i = 0; i < n; ++i)
+    {
+        // floor by truncation and correction (vectorises without SSE4.1); magnitudes of 2^23 and
+        // more are whole numbers already.
+        const float x = a[i];
+        const bool large = ! (std::fabs (x) < 8388608.0f);
+        const float xs = large ? 0.0f : x;
+        float whole = static_cast<float> (static_cast<int32_t> (xs));
+        whole -= whole > xs ? 1.0f : 0.0f;
+        const float f = large ? (x == x ? 0.0f : x) : xs - whole;
+        // A tiny negative value leaves 1.0 after rounding; keep the result below 1.
+        a[i] = f < 1.0f ? f : 0.0f;
+    }
+}
+
+void tableRead (const float* positions, const float* table, uint64_t tableLength, float* out, uint64_t n)
+{
+    if (tableLength == 0)
+        return;
+
+    const double last = static_cast<double> (tableLength - 1);
+    for (uint64_t i = 0; i < n; ++i)
+    {
+        const double p = positions[i];
+        if (p < 0.0 || std::isnan (p))
+        {
+            out[i] = table[0];
+            continue;
+        }
+        if (p >= last)
+        {
+            out[i] = table[tableLength - 1];
+            continue;
+        }
+
+        const double k = std::floor (p);
+        const double fraction = p - k;
+        const auto index = static_cast<uint64_t> (k);
+        out[i] = static_cast<float> (static_cast<double> (table[index]) * (1.0 - fraction)
+                                     + fraction * static_cast<double> (table[index + 1]));
+    }
+}
+
+void peakAbsolute (const float* a, float* out, uint64_t n)
+{
+    float peak = -std::numeric_limits<float>::infinity();
+    for (uint64_t i = 0; i < n; ++i)
+    {
+        const float x = std::fabs (a[i]);
+        peak = x > peak ? x : peak;
+    }
+    *out = peak;
+}
+
+void vectorMinimum (const float* a, const float* b, float* out, uint64_t n)
+{
+    for (uint64_t i = 0; i < n; ++i)
+        out[i] = a[i] < b[i] ? a[i] : b[i];
+}

@@ -1,0 +1,25 @@
+#include "FlangerDelayLine.h"
+
+#include "../VectorOps.h"
+
+#include <algorithm>
+
+FlangerDelayLine::FlangerDelayLine()
+    : frequencies (new float[processBlockMaxLength]),
+      resonances (new float[processBlockMaxLength])
+{
+    std::fill (frequencies.get(), frequencies.get() + processBlockMaxLength, 200.0f);
+    std::fill (resonances.get(), resonances.get() + processBlockMaxLength, -6.0f);
+}
+
+void FlangerDelayLine::processFeedback (float* buffer, int n, int channel)
+{
+    if (n <= 0)
+        return;
+
+    BiquadFilterParameters parameters;
+    parameters.frequency.buffer = frequencies.get();
+    parameters.resonance.buffer = resonances.get();
+    feedbackFilter.process (buffer, static_cast<uint64_t> (n), static_cast<uint64_t> (channel), parameters);
+    vectorTanh (buffer, buffer, n);
+}

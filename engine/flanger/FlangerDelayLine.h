@@ -1,0 +1,20 @@
+#pragma once
+
+#include "../BiquadFilter.h"
+#include "../DelayLine.h"
+
+#include <memory>
+
+// The flanger's delay line: the fed-back signal is high-passed at 200 Hz, so no DC builds up in
+// the loop, and saturated, so high feedback cannot run away.
+class FlangerDelayLine : public DelayLine
+{
+public:
+    FlangerDelayLine();
+
+    void processFeedback (float* buffer, int n, int channel) override;
+
+    BiquadFilter feedbackFilter { BiquadFilter::highPass };
+    std::unique_ptr<float[]> frequencies; // all 200 Hz
+    std::unique_ptr<float[]> resonances;  // all -6 dB
+};
