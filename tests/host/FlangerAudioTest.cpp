@@ -23,6 +23,16 @@ namespace
             setup.input = setup.output = stereo ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::mono();
             channels = stereo ? 2 : 1;
             plugin = loadFlanger (setup);
+
+            // A DAW runs blocks as soon as it has activated an instance. Edits made before the first
+            // block could be overtaken by JUCE's late report of the default preset the activation
+            // loaded, so the rig starts like a DAW does.
+            if (plugin != nullptr)
+            {
+                juce::AudioBuffer<float> first (channels, blockSize);
+                first.clear();
+                plugin->process (first);
+            }
         }
 
         void set (const char* id, double plain) { EXPECT_TRUE (plugin->setParameterPlain (id, plain)) << id; }

@@ -279,6 +279,12 @@ TEST (HostStateTest, ParameterValuesSurviveTheStateChunk)
     auto source = loadFlanger();
     ASSERT_NE (source, nullptr);
 
+    // A DAW runs blocks once it has activated an instance; edits made before the first block can
+    // be overtaken by JUCE's late echo of the default preset the activation loaded.
+    juce::AudioBuffer<float> block (2, 64);
+    block.clear();
+    source->process (block);
+
     const struct
     {
         const char* id;
@@ -288,8 +294,8 @@ TEST (HostStateTest, ParameterValuesSurviveTheStateChunk)
     for (const auto& setting : settings)
         ASSERT_TRUE (source->setParameterPlain (setting.id, setting.plain));
 
-    juce::AudioBuffer<float> empty (2, 0);
-    source->process (empty);
+    // The changes reach the audio component with the next block, as in a running host.
+    source->process (block);
     const auto chunk = source->getState();
 
     // The processor's own part starts with its magic number; without it the module saves no values.
