@@ -53,9 +53,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/PresetArchive.cmake)
 target_link_libraries(KovrinFlanger
     PRIVATE
         KovrinPresetArchive
-        juce::juce_audio_utils
-        juce::juce_gui_extra
-        juce::juce_dsp
+        juce::juce_audio_processors
+        juce::juce_gui_basics
     PUBLIC
         juce::juce_recommended_config_flags
         juce::juce_recommended_lto_flags)
