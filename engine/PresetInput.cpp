@@ -73,6 +73,29 @@ namespace
     }
 }
 
+namespace
+{
+    bool hasNoInstructionButTheDeclaration (const char* p, const char* const end)
+    {
+        const char* start = p;
+        if (startsWith (start, end, "\xef\xbb\xbf"))
+            start += 3;
+
+        while (start < end && (*start == ' ' || *start == '\t' || *start == '\r' || *start == '\n'))
+            ++start;
+
+        const char* rest = start;
+        if (startsWith (start, end, "<?xml"))
+            rest = skipPast (start + 5, end, "?>");
+
+        for (; rest + 1 < end; ++rest)
+            if (rest[0] == '<' && rest[1] == '?')
+                return false;
+
+        return true;
+    }
+}
+
 namespace PresetInput
 {
     bool isSafeToParse (const char* utf8, size_t numBytes)
@@ -82,6 +105,11 @@ namespace PresetInput
 
         // JUCE's parser expands declared entities recursively and without limit.
         if (containsIgnoringCase (p, end, "<!entity"))
+            return false;
+
+        // It also loops for ever on some processing instructions ("<t><??>>"). The only one our
+        // documents carry is the XML declaration at the very start; any other is refused.
+        if (! hasNoInstructionButTheDeclaration (p, end))
             return false;
 
         int depth = 0;

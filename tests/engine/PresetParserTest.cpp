@@ -267,13 +267,17 @@ TEST (PresetInput, RefusesDocumentsTheXmlParserCannotTakeSafely)
     const auto bomb = juce::String ("<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY a \"&a;&a;\">]><plist>&a;</plist>");
     const auto quotedTrick = juce::String::repeatedString ("<a b=\"/>\">", 1000);
     const auto huge = "<plist>" + juce::String::repeatedString ("x", static_cast<int> (PresetInput::maxDocumentBytes)) + "</plist>";
+    const auto endlessInstruction = juce::String ("<t><??>>");
+    const auto instructionInBody = juce::String ("<?xml version=\"1.0\"?><plist><?pi x?><dict/></plist>");
+    const auto instructionInTag = juce::String ("<??><t n=\"\"><d=<??>>");
 
-    for (const auto& text : { deep, bomb, quotedTrick, huge })
+    for (const auto& text : { deep, bomb, quotedTrick, huge, endlessInstruction, instructionInBody, instructionInTag })
         EXPECT_EQ (PresetInput::parseXml (text), nullptr) << text.substring (0, 40);
 
     const auto nested = juce::String::repeatedString ("<a>", 60) + juce::String::repeatedString ("</a>", 60);
     EXPECT_NE (PresetInput::parseXml (nested), nullptr);
     EXPECT_NE (PresetInput::parseXml ("<plist><!-- <a><a> --><dict a=\"x/>\"/></plist>"), nullptr);
+    EXPECT_NE (PresetInput::parseXml ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist>\n<plist><dict/></plist>"), nullptr);
 }
 
 TEST (PresetInputText, RefusesMalformedUtf8)

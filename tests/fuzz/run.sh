@@ -18,4 +18,4 @@ corpus="${build}/corpus"
 rm -rf "${corpus}"
 cp -r "${root}/tests/fuzz/corpus" "${corpus}"
 
-"${build}/tests/fuzz/KovrinFuzzPresetInput" -runs="${runs}" -max_len=8192 -rss_limit_mb=2048 "${corpus}"
+"${build}/tests/fuzz/KovrinFuzzPresetInput" -runs="${runs}" -max_len=8192 -rss_limit_mb=2048 -timeout=30 "${corpus}"
