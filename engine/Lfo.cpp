@@ -36,12 +36,51 @@ float Lfo::nextRandom() noexcept
     return static_cast<float> (static_cast<double> (unit) * 2.0 - 1.0);
 }
 
+BiquadFilterParameters Lfo::smoothingParameters() const noexcept
+{
+    BiquadFilterParameters smoothing;
+    smoothing.frequency.value = 100.0f;
+    smoothing.resonance.value = -3.0f;
+    return smoothing;
+}
+
 void Lfo::process (float* output, int numSamples, int channel, const LfoParameters& parameters)
 {
     const int n = std::min (numSamples, processBlockMaxLength);
     if (n <= 0 || channel < 0 || channel > 1)
         return;
 
+    generate (output, n, channel, parameters);
+
+    if (smoothingOn)
+        smoothingFilter.process (output, static_cast<uint64_t> (n), static_cast<uint64_t> (channel), smoothingParameters());
+}
+
+void Lfo::processStereo (float* left, float* right, int numSamples, const LfoParameters& parameters)
+{
+    const int n = std::min (numSamples, processBlockMaxLength);
+    if (n <= 0)
+        return;
+
+    generate (left, n, 0, parameters);
+    generate (right, n, 1, parameters);
+
+    if (smoothingOn)
+    {
+        if (smoothingFilter.states.size() >= 2)
+        {
+            smoothingFilter.processStereo (left, right, static_cast<uint64_t> (n), smoothingParameters());
+        }
+        else if (! smoothingFilter.states.empty())
+        {
+            // Prepared for one channel: only that channel has smoothing memory.
+            smoothingFilter.process (left, static_cast<uint64_t> (n), 0, smoothingParameters());
+        }
+    }
+}
+
+void Lfo::generate (float* output, int n, int channel, const LfoParameters& parameters)
+{
     const float d = parameters.phase != nullptr ? parameters.phase[0] : 0.0f;
 
     if (synced == 1 && transportPlaying)
@@ -58,14 +97,6 @@ void Lfo::process (float* output, int numSamples, int channel, const LfoParamete
         vectorMultiply (output, factors, output, n);
     }
     // Without a depth buffer every factor is 1 and the output stays as it is.
-
-    if (smoothingOn)
-    {
-        BiquadFilterParameters smoothing;
-        smoothing.frequency.value = 100.0f;
-        smoothing.resonance.value = -3.0f;
-        smoothingFilter.process (output, static_cast<uint64_t> (n), static_cast<uint64_t> (channel), smoothing);
-    }
 }
 
 void Lfo::processSynced (float* output, int n, int channel, const LfoParameters& parameters, float d)

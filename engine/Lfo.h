@@ -38,6 +38,10 @@ public:
     // Channel 0 must be processed before the other channel within each block.
     void process (float* output, int numSamples, int channel, const LfoParameters& parameters);
 
+    // Both channels of a block, the same as process() for channel 0 and then channel 1: the two
+    // channels' smoothing runs in one pass, so their serial recursions overlap.
+    void processStereo (float* left, float* right, int numSamples, const LfoParameters& parameters);
+
     float phase = 0.0f;
     std::unique_ptr<float[]> channel0Ramp;
     std::unique_ptr<float[]> depthFactors;
@@ -64,6 +68,9 @@ public:
 
 private:
     float nextRandom() noexcept;
+    // The shape with its depth, before smoothing.
+    void generate (float* output, int n, int channel, const LfoParameters& parameters);
+    BiquadFilterParameters smoothingParameters() const noexcept;
     void processSynced (float* output, int n, int channel, const LfoParameters& parameters, float d);
     void processFree (float* output, int n, int channel, const LfoParameters& parameters, float d);
     void stepFreeRandom (int n, bool hasPhase, float d, float periodMs);

@@ -296,6 +296,83 @@ VectorStatus vectorBiquadGetDelayLine (const VectorBiquadState* state, float* de
     return vectorOk;
 }
 
+namespace
+{
+    // One section over `lanes` independent signals. The first two samples come from the stored
+    // memory (transposed direct form II), the rest in direct form I: its only serial dependency is
+    // one multiply and one subtraction per sample. The memory is rebuilt from the last two inputs
+    // and outputs. The arithmetic per lane is the same for any lane count, so a signal filtered
+    // alongside another gives the same result as filtered alone.
+    template <int lanes>
+    void filterSection (float* const* signal, const float* const* taps, float* const* delay, int length)
+    {
+        float b0[lanes], b1[lanes], b2[lanes], a1[lanes], a2[lanes], z1[lanes], z2[lanes];
+        for (int k = 0; k < lanes; ++k)
+        {
+            b0[k] = taps[k][0]; b1[k] = taps[k][1]; b2[k] = taps[k][2]; a1[k] = taps[k][3]; a2[k] = taps[k][4];
+            z1[k] = delay[k][0];
+            z2[k] = delay[k][1];
+        }
+
+        if (length < 3)
+        {
+            for (int i = 0; i < length; ++i)
+            {
+                for (int k = 0; k < lanes; ++k)
+                {
+                    const float x = signal[k][i];
+                    const float y = b0[k] * x + z1[k];
+                    z1[k] = b1[k] * x - a1[k] * y + z2[k];
+                    z2[k] = b2[k] * x - a2[k] * y;
+                    signal[k][i] = y;
+                }
+            }
+        }
+        else
+        {
+            float x1[lanes], x2[lanes], y1[lanes], y2[lanes];
+            for (int k = 0; k < lanes; ++k)
+            {
+                float* s = signal[k];
+                x2[k] = s[0];
+                y2[k] = b0[k] * x2[k] + z1[k];
+                const float z = b1[k] * x2[k] - a1[k] * y2[k] + z2[k];
+                x1[k] = s[1];
+                y1[k] = b0[k] * x1[k] + z;
+                s[0] = y2[k];
+                s[1] = y1[k];
+            }
+
+            for (int i = 2; i < length; ++i)
+            {
+                for (int k = 0; k < lanes; ++k)
+                {
+                    const float x = signal[k][i];
+                    const float partial = b0[k] * x + b1[k] * x1[k] + b2[k] * x2[k] - a2[k] * y2[k];
+                    const float y = partial - a1[k] * y1[k];
+                    signal[k][i] = y;
+                    x2[k] = x1[k];
+                    x1[k] = x;
+                    y2[k] = y1[k];
+                    y1[k] = y;
+                }
+            }
+
+            for (int k = 0; k < lanes; ++k)
+            {
+                z1[k] = b1[k] * x1[k] - a1[k] * y1[k] + b2[k] * x2[k] - a2[k] * y2[k];
+                z2[k] = b2[k] * x1[k] - a2[k] * y1[k];
+            }
+        }
+
+        for (int k = 0; k < lanes; ++k)
+        {
+            delay[k][0] = z1[k];
+            delay[k][1] = z2[k];
+        }
+    }
+}
+
 VectorStatus vectorBiquadFilterInPlace (float* sourceDestination, int length, VectorBiquadState* state)
 {
     if (sourceDestination == nullptr || state == nullptr)
@@ -307,53 +384,32 @@ VectorStatus vectorBiquadFilterInPlace (float* sourceDestination, int length, Ve
 
     for (int stage = 0; stage < state->stageCount; ++stage)
     {
-        const float* t = state->taps + 5 * stage;
-        const float b0 = t[0], b1 = t[1], b2 = t[2], a1 = t[3], a2 = t[4];
-        float z1 = state->delay[2 * stage];
-        float z2 = state->delay[2 * stage + 1];
+        float* const signal[1] = { sourceDestination };
+        const float* const taps[1] = { state->taps + 5 * stage };
+        float* const delay[1] = { state->delay + 2 * stage };
+        filterSection<1> (signal, taps, delay, length);
+    }
 
-        if (length < 3)
-        {
-            for (int i = 0; i < length; ++i)
-            {
-                const float x = sourceDestination[i];
-                const float y = b0 * x + z1;
-                z1 = b1 * x - a1 * y + z2;
-                z2 = b2 * x - a2 * y;
-                sourceDestination[i] = y;
-            }
-        }
-        else
-        {
-            // The first two samples from the stored memory (transposed direct form II), the rest in
-            // direct form I: its only serial dependency is one multiply and one subtraction per
-            // sample. The memory is rebuilt from the last two inputs and outputs.
-            float x2 = sourceDestination[0];
-            float y2 = b0 * x2 + z1;
-            z1 = b1 * x2 - a1 * y2 + z2;
-            float x1 = sourceDestination[1];
-            float y1 = b0 * x1 + z1;
-            sourceDestination[0] = y2;
-            sourceDestination[1] = y1;
+    return vectorOk;
+}
 
-            for (int i = 2; i < length; ++i)
-            {
-                const float x = sourceDestination[i];
-                const float partial = b0 * x + b1 * x1 + b2 * x2 - a2 * y2;
-                const float y = partial - a1 * y1;
-                sourceDestination[i] = y;
-                x2 = x1;
-                x1 = x;
-                y2 = y1;
-                y1 = y;
-            }
+VectorStatus vectorBiquadFilterInPlace2 (float* first, VectorBiquadState* firstState,
+                                         float* second, VectorBiquadState* secondState, int length)
+{
+    if (first == nullptr || second == nullptr || firstState == nullptr || secondState == nullptr)
+        return vectorNullPointer;
+    if (firstState->kind != biquadStateKind || secondState->kind != biquadStateKind
+        || firstState->stageCount != secondState->stageCount)
+        return vectorContextMismatch;
+    if (badLength (length))
+        return vectorBadSize;
 
-            z1 = b1 * x1 - a1 * y1 + b2 * x2 - a2 * y2;
-            z2 = b2 * x1 - a2 * y1;
-        }
-
-        state->delay[2 * stage] = z1;
-        state->delay[2 * stage + 1] = z2;
+    for (int stage = 0; stage < firstState->stageCount; ++stage)
+    {
+        float* const signal[2] = { first, second };
+        const float* const taps[2] = { firstState->taps + 5 * stage, secondState->taps + 5 * stage };
+        float* const delay[2] = { firstState->delay + 2 * stage, secondState->delay + 2 * stage };
+        filterSection<2> (signal, taps, delay, length);
     }
 
     return vectorOk;
