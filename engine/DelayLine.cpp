@@ -63,7 +63,51 @@ void DelayLine::read (DelayReader& reader, const float* delaySeconds, float* out
     const float high = static_cast<float> (std::min (capacity - n, capacity - fixedDistance - 4));
     const int counter = reader.readCounter;
 
-    if (reader.readMode == 2)
+    if (reader.readMode == 2 && n <= fixedDistance)
+    {
+        // Short reads (the flanger's) in two passes: the positions and weights for all samples at
+        // once, which runs several samples at a time, then the taps and the interpolation.
+        // Within fixedDistance samples no position passes the end of the storage.
+        int positions[fixedDistance];
+        float fractions[fixedDistance];
+        float weights[fixedDistance];
+
+        for (int i = 0; i < n; ++i)
+        {
+            // Clamped so that a NaN becomes the minimum: the read position is always inside the ring.
+            float d = delaySeconds[i] * rate;
+            d = low < d ? d : low;
+            d = d < high ? d : high;
+
+            const auto whole = static_cast<int> (d);
+            const float fraction = d - static_cast<float> (whole); // d is positive: floor equals truncation
+            fractions[i] = fraction;
+            weights[i] = fraction * -0.1666667f + 0.1666667f;
+
+            const int position = counter + i - fixedDistance - whole;
+            positions[i] = position + (position < 4 ? capacity : 0);
+        }
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float* taps = storage + positions[i];
+            const float y0 = taps[0];
+            const float y1 = taps[-1];
+            const float y2 = taps[-2];
+            const float y3 = taps[-3];
+            const float fraction = fractions[i];
+
+            // Four-point Lagrange interpolation through y0..y3 at -1, 0, 1, 2, evaluated at fraction.
+            const float e = y2 - y1;
+            float t = (y3 - y0) - 3.0f * e;
+            t = t * fraction;
+            const float u = 2.0f * y0 + y3 - 3.0f * y1;
+            t = (u + t) * weights[i];
+            t = e - t;
+            output[i] = t * fraction + y1;
+        }
+    }
+    else if (reader.readMode == 2)
     {
         for (int i = 0; i < n; ++i)
         {

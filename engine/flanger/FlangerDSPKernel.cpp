@@ -34,10 +34,17 @@ namespace
 
     bool allFinite (const float* a, int n) noexcept
     {
-        float sum = 0.0f;
+        // On the bit patterns: an all-ones exponent (infinity or NaN) plus one exponent step carries
+        // into the top bit. An OR of integers runs four samples at a time, where a float sum would
+        // wait on the previous addition at every sample.
+        uint32_t carried = 0;
         for (int i = 0; i < n; ++i)
-            sum += a[i] * 0.0f; // NaN as soon as one value is NaN or infinite
-        return sum == 0.0f;
+        {
+            uint32_t bits;
+            std::memcpy (&bits, a + i, sizeof bits);
+            carried |= (bits & 0x7f800000u) + 0x00800000u;
+        }
+        return (carried & 0x80000000u) == 0;
     }
 
     // Near the smallest normal floats the flushed rounding errors of the filters, amplified by a
