@@ -266,3 +266,38 @@ void BiquadFilter::processStereo (float* left, float* right, uint64_t numSamples
         }
     }
 }
+
+void BiquadFilter::processStereoPair (BiquadFilter& first, float* firstLeft, float* firstRight,
+                                      BiquadFilter& second, float* secondLeft, float* secondRight,
+                                      uint64_t numSamples, const BiquadFilterParameters& parameters)
+{
+    if (numSamples == 0)
+        return;
+
+    // The four-wide pass covers one section per channel with coefficients that hold for the whole call.
+    const bool oneStretch = first.stretchFor (numSamples, parameters) == numSamples
+                            && second.stretchFor (numSamples, parameters) == numSamples;
+    if (! oneStretch || first.stagesToRun != 1 || second.stagesToRun != 1)
+    {
+        first.processStereo (firstLeft, firstRight, numSamples, parameters);
+        second.processStereo (secondLeft, secondRight, numSamples, parameters);
+        return;
+    }
+
+    first.updateCoefficients (parameters, 0);
+    second.updateCoefficients (parameters, 0);
+
+    IPPBiquadState* states[4] = { &static_cast<IPPBiquadState&> (*first.states[0]), &static_cast<IPPBiquadState&> (*first.states[1]),
+                                  &static_cast<IPPBiquadState&> (*second.states[0]), &static_cast<IPPBiquadState&> (*second.states[1]) };
+    first.loadState (*states[0]);
+    first.loadState (*states[1]);
+    second.loadState (*states[2]);
+    second.loadState (*states[3]);
+
+    float* const signals[4] = { firstLeft, firstRight, secondLeft, secondRight };
+    VectorBiquadState* const libraryStates[4] = { states[0]->state, states[1]->state, states[2]->state, states[3]->state };
+    vectorBiquadFilterInPlace4 (signals, libraryStates, static_cast<int> (numSamples));
+
+    for (auto* state : states)
+        state->afterBlock();
+}

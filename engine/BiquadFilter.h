@@ -87,6 +87,12 @@ public:
     // side by side lets them overlap. Needs two prepared channels.
     void processStereo (float* left, float* right, uint64_t numSamples, const BiquadFilterParameters& parameters);
 
+    // processStereo of two filters with the same parameters in one pass, the four recursions side
+    // by side. Both filters need two prepared channels.
+    static void processStereoPair (BiquadFilter& first, float* firstLeft, float* firstRight,
+                                   BiquadFilter& second, float* secondLeft, float* secondRight,
+                                   uint64_t numSamples, const BiquadFilterParameters& parameters);
+
     std::vector<std::unique_ptr<BiquadState>> states;
     int filterType = 0;
     int stagesToRun = 1;

@@ -64,19 +64,44 @@ void Lfo::processStereo (float* left, float* right, int numSamples, const LfoPar
 
     generate (left, n, 0, parameters);
     generate (right, n, 1, parameters);
+    smoothStereo (left, right, n);
+}
 
-    if (smoothingOn)
+void Lfo::processStereoPair (Lfo& first, float* firstLeft, float* firstRight, const LfoParameters& firstParameters,
+                             Lfo& second, float* secondLeft, float* secondRight, const LfoParameters& secondParameters,
+                             int numSamples)
+{
+    const int n = std::min (numSamples, processBlockMaxLength);
+    if (n <= 0)
+        return;
+
+    first.generate (firstLeft, n, 0, firstParameters);
+    first.generate (firstRight, n, 1, firstParameters);
+    second.generate (secondLeft, n, 0, secondParameters);
+    second.generate (secondRight, n, 1, secondParameters);
+
+    const bool bothStereo = first.smoothingFilter.states.size() >= 2 && second.smoothingFilter.states.size() >= 2;
+    if (first.smoothingOn && second.smoothingOn && bothStereo)
     {
-        if (smoothingFilter.states.size() >= 2)
-        {
-            smoothingFilter.processStereo (left, right, static_cast<uint64_t> (n), smoothingParameters());
-        }
-        else if (! smoothingFilter.states.empty())
-        {
-            // Prepared for one channel: only that channel has smoothing memory.
-            smoothingFilter.process (left, static_cast<uint64_t> (n), 0, smoothingParameters());
-        }
+        BiquadFilter::processStereoPair (first.smoothingFilter, firstLeft, firstRight, second.smoothingFilter, secondLeft, secondRight,
+                                         static_cast<uint64_t> (n), first.smoothingParameters());
+        return;
     }
+
+    first.smoothStereo (firstLeft, firstRight, n);
+    second.smoothStereo (secondLeft, secondRight, n);
+}
+
+void Lfo::smoothStereo (float* left, float* right, int n)
+{
+    if (! smoothingOn)
+        return;
+
+    if (smoothingFilter.states.size() >= 2)
+        smoothingFilter.processStereo (left, right, static_cast<uint64_t> (n), smoothingParameters());
+    else if (! smoothingFilter.states.empty())
+        // Prepared for one channel: only that channel has smoothing memory.
+        smoothingFilter.process (left, static_cast<uint64_t> (n), 0, smoothingParameters());
 }
 
 void Lfo::generate (float* output, int n, int channel, const LfoParameters& parameters)
@@ -118,9 +143,16 @@ void Lfo::processSynced (float* output, int n, int channel, const LfoParameters&
     const float inversePeriod = 1.0f / period;
     float* cycle = scratch.get(); // C, in beats within the period
 
+    // The musical position of every sample is the same for both channels: channel 0 computes it
+    // (in double precision) into the ramp buffer, the other channel reads it from there.
+    float* positions = channel0Ramp.get();
+    if (channel == 0)
+        for (int i = 0; i < n; ++i)
+            positions[i] = static_cast<float> (static_cast<double> (position) + i * beatsPerSample);
+
     for (int i = 0; i < n; ++i)
     {
-        float v = static_cast<float> (static_cast<double> (position) + i * beatsPerSample);
+        float v = positions[i];
         v = v + lag;
         const float offset = parameters.offset != nullptr ? parameters.offset[i] : 0.0f;
         const float t = v + offsetScale * offset;

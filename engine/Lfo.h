@@ -42,6 +42,11 @@ public:
     // channels' smoothing runs in one pass, so their serial recursions overlap.
     void processStereo (float* left, float* right, int numSamples, const LfoParameters& parameters);
 
+    // processStereo of two LFOs, with both LFOs' smoothing in one pass.
+    static void processStereoPair (Lfo& first, float* firstLeft, float* firstRight, const LfoParameters& firstParameters,
+                                   Lfo& second, float* secondLeft, float* secondRight, const LfoParameters& secondParameters,
+                                   int numSamples);
+
     float phase = 0.0f;
     std::unique_ptr<float[]> channel0Ramp;
     std::unique_ptr<float[]> depthFactors;
@@ -71,6 +76,7 @@ private:
     // The shape with its depth, before smoothing.
     void generate (float* output, int n, int channel, const LfoParameters& parameters);
     BiquadFilterParameters smoothingParameters() const noexcept;
+    void smoothStereo (float* left, float* right, int n);
     void processSynced (float* output, int n, int channel, const LfoParameters& parameters, float d);
     void processFree (float* output, int n, int channel, const LfoParameters& parameters, float d);
     void stepFreeRandom (int n, bool hasPhase, float d, float periodMs);

@@ -415,6 +415,77 @@ VectorStatus vectorBiquadFilterInPlace2 (float* first, VectorBiquadState* firstS
     return vectorOk;
 }
 
+namespace
+{
+    // Four floats that the compiler keeps in one vector register; arithmetic is lane by lane and
+    // rounds exactly like the same operations on each lane alone.
+    typedef float Float4 __attribute__ ((vector_size (16)));
+}
+
+VectorStatus vectorBiquadFilterInPlace4 (float* const* signals, VectorBiquadState* const* states, int length)
+{
+    if (signals == nullptr || states == nullptr)
+        return vectorNullPointer;
+    for (int k = 0; k < 4; ++k)
+    {
+        if (signals[k] == nullptr || states[k] == nullptr)
+            return vectorNullPointer;
+        if (states[k]->kind != biquadStateKind || states[k]->stageCount != 1)
+            return vectorContextMismatch;
+    }
+    if (badLength (length))
+        return vectorBadSize;
+
+    if (length < 3)
+    {
+        // Too short for the vector set-up to pay; the per-lane arithmetic is the same.
+        const float* taps[4] = { states[0]->taps, states[1]->taps, states[2]->taps, states[3]->taps };
+        float* delay[4] = { states[0]->delay, states[1]->delay, states[2]->delay, states[3]->delay };
+        filterSection<4> (signals, taps, delay, length);
+        return vectorOk;
+    }
+
+    float* s0 = signals[0];
+    float* s1 = signals[1];
+    float* s2 = signals[2];
+    float* s3 = signals[3];
+    auto lanes = [states] (int tap) { return Float4 { states[0]->taps[tap], states[1]->taps[tap], states[2]->taps[tap], states[3]->taps[tap] }; };
+    const Float4 b0 = lanes (0), b1 = lanes (1), b2 = lanes (2), a1 = lanes (3), a2 = lanes (4);
+    const Float4 z1 { states[0]->delay[0], states[1]->delay[0], states[2]->delay[0], states[3]->delay[0] };
+    const Float4 z2 { states[0]->delay[1], states[1]->delay[1], states[2]->delay[1], states[3]->delay[1] };
+
+    // As filterSection: two samples from the stored memory, the rest in direct form I.
+    Float4 x2 { s0[0], s1[0], s2[0], s3[0] };
+    Float4 y2 = b0 * x2 + z1;
+    const Float4 z = b1 * x2 - a1 * y2 + z2;
+    Float4 x1 { s0[1], s1[1], s2[1], s3[1] };
+    Float4 y1 = b0 * x1 + z;
+    s0[0] = y2[0]; s1[0] = y2[1]; s2[0] = y2[2]; s3[0] = y2[3];
+    s0[1] = y1[0]; s1[1] = y1[1]; s2[1] = y1[2]; s3[1] = y1[3];
+
+    for (int i = 2; i < length; ++i)
+    {
+        const Float4 x { s0[i], s1[i], s2[i], s3[i] };
+        const Float4 partial = b0 * x + b1 * x1 + b2 * x2 - a2 * y2;
+        const Float4 y = partial - a1 * y1;
+        s0[i] = y[0]; s1[i] = y[1]; s2[i] = y[2]; s3[i] = y[3];
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+    }
+
+    const Float4 newZ1 = b1 * x1 - a1 * y1 + b2 * x2 - a2 * y2;
+    const Float4 newZ2 = b2 * x1 - a2 * y1;
+    for (int k = 0; k < 4; ++k)
+    {
+        states[k]->delay[0] = newZ1[k];
+        states[k]->delay[1] = newZ2[k];
+    }
+
+    return vectorOk;
+}
+
 float* vectorAllocateFloats (int length)
 {
     return reinterpret_cast<float*> (vectorAllocateBytes (length > 0 ? length * static_cast<int> (sizeof (float)) : 0));

@@ -55,6 +55,11 @@ VectorStatus vectorBiquadFilterInPlace (float* sourceDestination, int length, Ve
 VectorStatus vectorBiquadFilterInPlace2 (float* first, VectorBiquadState* firstState,
                                          float* second, VectorBiquadState* secondState, int length);
 
+// Four independent signals, each through its own one-stage state, in one pass with the four
+// recursions side by side in one vector register. Each result equals what
+// vectorBiquadFilterInPlace gives for that signal alone.
+VectorStatus vectorBiquadFilterInPlace4 (float* const* signals, VectorBiquadState* const* states, int length);
+
 // Memory on 64-byte boundaries; free with vectorFree.
 float* vectorAllocateFloats (int length);
 uint8_t* vectorAllocateBytes (int length);

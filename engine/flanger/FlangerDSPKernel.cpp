@@ -305,8 +305,8 @@ void FlangerDSPKernel::runLfos (int n, int channels)
     // the same values as alternating between them.
     if (channels == 2)
     {
-        lfoA.processStereo (lfoOutput[0].get(), lfoOutput[1].get(), n, parametersA);
-        lfoB.processStereo (lfoOutput[2].get(), lfoOutput[3].get(), n, parametersB);
+        Lfo::processStereoPair (lfoA, lfoOutput[0].get(), lfoOutput[1].get(), parametersA,
+                                lfoB, lfoOutput[2].get(), lfoOutput[3].get(), parametersB, n);
     }
     else
     {
