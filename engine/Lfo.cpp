@@ -143,12 +143,18 @@ void Lfo::processSynced (float* output, int n, int channel, const LfoParameters&
     const float inversePeriod = 1.0f / period;
     float* cycle = scratch.get(); // C, in beats within the period
 
-    // The musical position of every sample is the same for both channels: channel 0 computes it
-    // (in double precision) into the ramp buffer, the other channel reads it from there.
+    // The musical position of every sample is the same for both channels of a block: it is
+    // computed (in double precision) into the ramp buffer once and read from there by the other
+    // channel while position, tempo and length are the same.
     float* positions = channel0Ramp.get();
-    if (channel == 0)
+    if (! (syncedRampPosition == transportPosition && syncedRampStep == beatsPerSample && syncedRampLength >= n))
+    {
         for (int i = 0; i < n; ++i)
             positions[i] = static_cast<float> (static_cast<double> (position) + i * beatsPerSample);
+        syncedRampPosition = transportPosition;
+        syncedRampStep = beatsPerSample;
+        syncedRampLength = n;
+    }
 
     for (int i = 0; i < n; ++i)
     {
@@ -297,6 +303,7 @@ void Lfo::processFree (float* output, int n, int channel, const LfoParameters& p
             increment = 0.0f;
 
         float* ramp = channel0Ramp.get();
+        syncedRampLength = 0; // the buffer no longer holds synced positions
         for (int i = 0; i < n; ++i)
             ramp[i] = static_cast<float> (i) * increment + phase;
         vectorFraction (ramp, static_cast<uint64_t> (n));

@@ -72,6 +72,11 @@ public:
     RandomGenerator random;
 
 private:
+    // What the ramp buffer holds in synced mode: positions from this start, step and length.
+    double syncedRampPosition = 0.0;
+    double syncedRampStep = 0.0;
+    int syncedRampLength = 0;
+
     float nextRandom() noexcept;
     // The shape with its depth, before smoothing.
     void generate (float* output, int n, int channel, const LfoParameters& parameters);
