@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -108,6 +109,9 @@ namespace
             for (int64_t block : { 32, 512, 4096 })
                 b->Args ({ rate, block });
         b->ArgNames ({ "rate", "block" });
+        // On a shared machine the fastest of several repetitions (--benchmark_repetitions) is the
+        // steadiest figure: other load only ever adds time.
+        b->ComputeStatistics ("min", [] (const std::vector<double>& v) { return *std::min_element (v.begin(), v.end()); });
     }
 }
 

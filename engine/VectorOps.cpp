@@ -373,6 +373,86 @@ namespace
     }
 }
 
+namespace
+{
+    // Four floats that the compiler keeps in one vector register; arithmetic is lane by lane and
+    // rounds exactly like the same operations on each lane alone.
+    typedef float Float4 __attribute__ ((vector_size (16)));
+
+    // filterSection for two to four one-stage signals with the recursions in the lanes of one
+    // register: the same arithmetic per lane, a quarter of the instructions. Unused lanes run on
+    // zeros.
+    template <int lanes>
+    void filterSectionVector (float* const* signal, VectorBiquadState* const* states, int length)
+    {
+        static_assert (lanes >= 2 && lanes <= 4, "two to four lanes");
+        // Built with brace lists, which become register shuffles; lane-by-lane stores followed by a
+        // vector load would stall on every sample.
+        float* const s0 = signal[0];
+        float* const s1 = signal[1];
+        float* const s2 = lanes > 2 ? signal[2] : nullptr;
+        float* const s3 = lanes > 3 ? signal[3] : nullptr;
+        auto gather = [=] (int i)
+        {
+            if constexpr (lanes == 2)
+                return Float4 { s0[i], s1[i], 0.0f, 0.0f };
+            else if constexpr (lanes == 3)
+                return Float4 { s0[i], s1[i], s2[i], 0.0f };
+            else
+                return Float4 { s0[i], s1[i], s2[i], s3[i] };
+        };
+        auto scatter = [=] (int i, Float4 v)
+        {
+            s0[i] = v[0];
+            s1[i] = v[1];
+            if constexpr (lanes > 2)
+                s2[i] = v[2];
+            if constexpr (lanes > 3)
+                s3[i] = v[3];
+        };
+        auto lanesOf = [states] (auto value)
+        {
+            float v[4] = {};
+            for (int k = 0; k < lanes; ++k)
+                v[k] = value (*states[k]);
+            return Float4 { v[0], v[1], v[2], v[3] };
+        };
+        auto tap = [&] (int index) { return lanesOf ([index] (const VectorBiquadState& st) { return st.taps[index]; }); };
+        auto memory = [&] (int index) { return lanesOf ([index] (const VectorBiquadState& st) { return st.delay[index]; }); };
+
+        const Float4 b0 = tap (0), b1 = tap (1), b2 = tap (2), a1 = tap (3), a2 = tap (4);
+
+        // As filterSection: two samples from the stored memory, the rest in direct form I.
+        Float4 x2 = gather (0);
+        Float4 y2 = b0 * x2 + memory (0);
+        const Float4 z = b1 * x2 - a1 * y2 + memory (1);
+        Float4 x1 = gather (1);
+        Float4 y1 = b0 * x1 + z;
+        scatter (0, y2);
+        scatter (1, y1);
+
+        for (int i = 2; i < length; ++i)
+        {
+            const Float4 x = gather (i);
+            const Float4 partial = b0 * x + b1 * x1 + b2 * x2 - a2 * y2;
+            const Float4 y = partial - a1 * y1;
+            scatter (i, y);
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+        }
+
+        const Float4 z1 = b1 * x1 - a1 * y1 + b2 * x2 - a2 * y2;
+        const Float4 z2 = b2 * x1 - a2 * y1;
+        for (int k = 0; k < lanes; ++k)
+        {
+            states[k]->delay[0] = z1[k];
+            states[k]->delay[1] = z2[k];
+        }
+    }
+}
+
 VectorStatus vectorBiquadFilterInPlace (float* sourceDestination, int length, VectorBiquadState* state)
 {
     if (sourceDestination == nullptr || state == nullptr)
@@ -404,6 +484,14 @@ VectorStatus vectorBiquadFilterInPlace2 (float* first, VectorBiquadState* firstS
     if (badLength (length))
         return vectorBadSize;
 
+    if (firstState->stageCount == 1 && length >= 3)
+    {
+        float* const signals[2] = { first, second };
+        VectorBiquadState* const states[2] = { firstState, secondState };
+        filterSectionVector<2> (signals, states, length);
+        return vectorOk;
+    }
+
     for (int stage = 0; stage < firstState->stageCount; ++stage)
     {
         float* const signal[2] = { first, second };
@@ -413,13 +501,6 @@ VectorStatus vectorBiquadFilterInPlace2 (float* first, VectorBiquadState* firstS
     }
 
     return vectorOk;
-}
-
-namespace
-{
-    // Four floats that the compiler keeps in one vector register; arithmetic is lane by lane and
-    // rounds exactly like the same operations on each lane alone.
-    typedef float Float4 __attribute__ ((vector_size (16)));
 }
 
 VectorStatus vectorBiquadFilterInPlace4 (float* const* signals, VectorBiquadState* const* states, int length)
@@ -445,44 +526,7 @@ VectorStatus vectorBiquadFilterInPlace4 (float* const* signals, VectorBiquadStat
         return vectorOk;
     }
 
-    float* s0 = signals[0];
-    float* s1 = signals[1];
-    float* s2 = signals[2];
-    float* s3 = signals[3];
-    auto lanes = [states] (int tap) { return Float4 { states[0]->taps[tap], states[1]->taps[tap], states[2]->taps[tap], states[3]->taps[tap] }; };
-    const Float4 b0 = lanes (0), b1 = lanes (1), b2 = lanes (2), a1 = lanes (3), a2 = lanes (4);
-    const Float4 z1 { states[0]->delay[0], states[1]->delay[0], states[2]->delay[0], states[3]->delay[0] };
-    const Float4 z2 { states[0]->delay[1], states[1]->delay[1], states[2]->delay[1], states[3]->delay[1] };
-
-    // As filterSection: two samples from the stored memory, the rest in direct form I.
-    Float4 x2 { s0[0], s1[0], s2[0], s3[0] };
-    Float4 y2 = b0 * x2 + z1;
-    const Float4 z = b1 * x2 - a1 * y2 + z2;
-    Float4 x1 { s0[1], s1[1], s2[1], s3[1] };
-    Float4 y1 = b0 * x1 + z;
-    s0[0] = y2[0]; s1[0] = y2[1]; s2[0] = y2[2]; s3[0] = y2[3];
-    s0[1] = y1[0]; s1[1] = y1[1]; s2[1] = y1[2]; s3[1] = y1[3];
-
-    for (int i = 2; i < length; ++i)
-    {
-        const Float4 x { s0[i], s1[i], s2[i], s3[i] };
-        const Float4 partial = b0 * x + b1 * x1 + b2 * x2 - a2 * y2;
-        const Float4 y = partial - a1 * y1;
-        s0[i] = y[0]; s1[i] = y[1]; s2[i] = y[2]; s3[i] = y[3];
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-    }
-
-    const Float4 newZ1 = b1 * x1 - a1 * y1 + b2 * x2 - a2 * y2;
-    const Float4 newZ2 = b2 * x1 - a2 * y1;
-    for (int k = 0; k < 4; ++k)
-    {
-        states[k]->delay[0] = newZ1[k];
-        states[k]->delay[1] = newZ2[k];
-    }
-
+    filterSectionVector<4> (signals, states, length);
     return vectorOk;
 }
 
