@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -59,19 +60,25 @@ namespace
         kernel.transport.tempo = 120.0;
         kernel.transport.playing = true;
 
-        // Noise-like program material, so data-dependent branches see real patterns.
-        std::vector<float> source (static_cast<size_t> (blockLength) * 2);
+        // Noise-like program material, so data-dependent branches see real patterns. The input is a
+        // separate, fixed signal that the blocks step through: fed its own output back as input, the
+        // kernel would see a signal that grows block by block until it overflows, and the benchmark
+        // would time the recovery from non-finite values instead of the signal path.
+        constexpr int sourceLength = 1 << 16;
+        std::vector<float> source (static_cast<size_t> (sourceLength + blockLength) * 2);
         unsigned seed = 7;
         for (auto& v : source)
         {
             seed = seed * 1664525u + 1013904223u;
             v = 0.5f * (static_cast<float> (seed >> 8) / 16777216.0f * 2.0f - 1.0f);
         }
-        std::vector<float> left (source.begin(), source.begin() + blockLength);
-        std::vector<float> right (source.begin() + blockLength, source.end());
-        float* table[2] = { left.data(), right.data() };
-        kernel.inputChannels.assign (1, table);
-        kernel.outputChannels.assign (1, table);
+        float* sourceLeft = source.data();
+        float* sourceRight = source.data() + sourceLength + blockLength;
+        std::vector<float> left (static_cast<size_t> (blockLength)), right (left.size());
+        float* output[2] = { left.data(), right.data() };
+        float* input[2] = { sourceLeft, sourceRight };
+        kernel.inputChannels.assign (1, input);
+        kernel.outputChannels.assign (1, output);
 
         juce::ScopedNoDenormals noDenormals;
         int64_t block = 0;
@@ -81,6 +88,9 @@ namespace
             if (modulateFilter)
                 kernel.setParameter (inputFilterFrequency, (block % 2) == 0 ? 300.0f : 3000.0f, 0);
             kernel.transport.positionInQuarterNotes = static_cast<double> (block % blocksPerBar) * blockLength / sampleRate * 2.0;
+            const auto offset = static_cast<size_t> ((block * blockLength) % sourceLength);
+            input[0] = sourceLeft + offset;
+            input[1] = sourceRight + offset;
             kernel.process (blockLength);
             benchmark::ClobberMemory();
             ++block;
@@ -99,6 +109,9 @@ namespace
             for (int64_t block : { 32, 512, 4096 })
                 b->Args ({ rate, block });
         b->ArgNames ({ "rate", "block" });
+        // On a shared machine the fastest of several repetitions (--benchmark_repetitions) is the
+        // steadiest figure: other load only ever adds time.
+        b->ComputeStatistics ("min", [] (const std::vector<double>& v) { return *std::min_element (v.begin(), v.end()); });
     }
 }
 

@@ -186,43 +186,118 @@ void BiquadFilter::clearMemory() noexcept
         static_cast<IPPBiquadState&> (*state).state = nullptr;
 }
 
+uint64_t BiquadFilter::stretchFor (uint64_t numSamples, const BiquadFilterParameters& parameters) const noexcept
+{
+    const bool perSample = parameters.frequency.buffer != nullptr && parameters.resonance.buffer != nullptr;
+    return perSample ? std::max<uint64_t> (1, std::min (blockSize, numSamples)) : numSamples;
+}
+
+void BiquadFilter::updateCoefficients (const BiquadFilterParameters& parameters, uint64_t offset)
+{
+    const float frequency = parameters.frequency.at (offset);
+    const float resonance = parameters.resonance.at (offset);
+    const float gain = parameters.gain.at (offset);
+
+    // Written as negated equalities so that a NaN always counts as a change.
+    if (! (frequency == lastFrequency) || ! (resonance == lastResonance) || ! (gain == lastGain) || filterType != lastType)
+    {
+        computeCoefficients (coefficients, frequency, resonance, gain, filterType);
+        lastFrequency = frequency;
+        lastResonance = resonance;
+        lastGain = gain;
+        lastType = filterType;
+    }
+}
+
+void BiquadFilter::loadState (IPPBiquadState& state)
+{
+    const float taps[6] = { coefficients.b0, coefficients.b1, coefficients.b2, 1.0f, coefficients.a1, coefficients.a2 };
+    float delay[2] = { 0.0f, 0.0f };
+    if (state.state != nullptr)
+        vectorBiquadGetDelayLine (state.state, delay);
+
+    vectorBiquadInit (&state.state, taps, 1, delay, state.buffer);
+}
+
 void BiquadFilter::process (float* buffer, uint64_t numSamples, uint64_t channel, const BiquadFilterParameters& parameters)
 {
     if (numSamples == 0)
         return;
 
-    const bool perSample = parameters.frequency.buffer != nullptr && parameters.resonance.buffer != nullptr;
-    const uint64_t stretch = perSample ? std::max<uint64_t> (1, std::min (blockSize, numSamples)) : numSamples;
+    const uint64_t stretch = stretchFor (numSamples, parameters);
 
     for (uint64_t offset = 0; offset < numSamples; offset += stretch)
     {
         const uint64_t length = std::min (stretch, numSamples - offset);
-        const float frequency = parameters.frequency.at (offset);
-        const float resonance = parameters.resonance.at (offset);
-        const float gain = parameters.gain.at (offset);
-
-        // Written as negated equalities so that a NaN always counts as a change.
-        if (! (frequency == lastFrequency) || ! (resonance == lastResonance) || ! (gain == lastGain) || filterType != lastType)
-        {
-            computeCoefficients (coefficients, frequency, resonance, gain, filterType);
-            lastFrequency = frequency;
-            lastResonance = resonance;
-            lastGain = gain;
-            lastType = filterType;
-        }
-
-        const float taps[6] = { coefficients.b0, coefficients.b1, coefficients.b2, 1.0f, coefficients.a1, coefficients.a2 };
+        updateCoefficients (parameters, offset);
 
         for (int stage = 0; stage < stagesToRun; ++stage)
         {
             auto& state = static_cast<IPPBiquadState&> (*states[channel + static_cast<uint64_t> (stage * channelCount)]);
-            float delay[2] = { 0.0f, 0.0f };
-            if (state.state != nullptr)
-                vectorBiquadGetDelayLine (state.state, delay);
-
-            vectorBiquadInit (&state.state, taps, 1, delay, state.buffer);
+            loadState (state);
             vectorBiquadFilterInPlace (buffer + offset, static_cast<int> (length), state.state);
             state.afterBlock();
         }
     }
+}
+
+void BiquadFilter::processStereo (float* left, float* right, uint64_t numSamples, const BiquadFilterParameters& parameters)
+{
+    if (numSamples == 0)
+        return;
+
+    const uint64_t stretch = stretchFor (numSamples, parameters);
+
+    for (uint64_t offset = 0; offset < numSamples; offset += stretch)
+    {
+        const uint64_t length = std::min (stretch, numSamples - offset);
+        updateCoefficients (parameters, offset);
+
+        for (int stage = 0; stage < stagesToRun; ++stage)
+        {
+            const auto first = static_cast<uint64_t> (stage * channelCount);
+            auto& leftState = static_cast<IPPBiquadState&> (*states[first]);
+            auto& rightState = static_cast<IPPBiquadState&> (*states[first + 1]);
+            loadState (leftState);
+            loadState (rightState);
+            vectorBiquadFilterInPlace2 (left + offset, leftState.state, right + offset, rightState.state, static_cast<int> (length));
+            leftState.afterBlock();
+            rightState.afterBlock();
+        }
+    }
+}
+
+void BiquadFilter::processStereoPair (BiquadFilter& first, float* firstLeft, float* firstRight,
+                                      BiquadFilter& second, float* secondLeft, float* secondRight,
+                                      uint64_t numSamples, const BiquadFilterParameters& parameters)
+{
+    if (numSamples == 0)
+        return;
+
+    // The four-wide pass covers one section per channel with coefficients that hold for the whole call.
+    const bool oneStretch = first.stretchFor (numSamples, parameters) == numSamples
+                            && second.stretchFor (numSamples, parameters) == numSamples;
+    if (! oneStretch || first.stagesToRun != 1 || second.stagesToRun != 1)
+    {
+        first.processStereo (firstLeft, firstRight, numSamples, parameters);
+        second.processStereo (secondLeft, secondRight, numSamples, parameters);
+        return;
+    }
+
+    first.updateCoefficients (parameters, 0);
+    second.updateCoefficients (parameters, 0);
+
+    IPPBiquadState* states[4] = { &static_cast<IPPBiquadState&> (*first.states[0]), &static_cast<IPPBiquadState&> (*first.states[1]),
+                                  &static_cast<IPPBiquadState&> (*second.states[0]), &static_cast<IPPBiquadState&> (*second.states[1]) };
+    first.loadState (*states[0]);
+    first.loadState (*states[1]);
+    second.loadState (*states[2]);
+    second.loadState (*states[3]);
+
+    float* const signals[4] = { firstLeft, firstRight, secondLeft, secondRight };
+    VectorBiquadState* const libraryStates[4] = { states[0]->state, states[1]->state, states[2]->state, states[3]->state };
+    vectorBiquadFilterInPlace4 (signals, libraryStates, static_cast<int> (numSamples));
+
+    for (auto* state : states)
+        state->afterBlock();
 }

@@ -82,6 +82,17 @@ public:
     void clearMemory() noexcept;
     void process (float* buffer, uint64_t numSamples, uint64_t channel, const BiquadFilterParameters& parameters) override;
 
+    // Channels 0 and 1 in one pass, the same as process() for channel 0 and then channel 1 with
+    // the same parameters: a section's recursion is serial, so running the two channels' recursions
+    // side by side lets them overlap. Needs two prepared channels.
+    void processStereo (float* left, float* right, uint64_t numSamples, const BiquadFilterParameters& parameters);
+
+    // processStereo of two filters with the same parameters in one pass, the four recursions side
+    // by side. Both filters need two prepared channels.
+    static void processStereoPair (BiquadFilter& first, float* firstLeft, float* firstRight,
+                                   BiquadFilter& second, float* secondLeft, float* secondRight,
+                                   uint64_t numSamples, const BiquadFilterParameters& parameters);
+
     std::vector<std::unique_ptr<BiquadState>> states;
     int filterType = 0;
     int stagesToRun = 1;
@@ -91,4 +102,11 @@ public:
     float lastGain = 0.0f;
     int lastType = 0;
     BiquadCoefficients coefficients;
+
+private:
+    // The stretch over which the coefficients hold, and their update from the values at offset.
+    uint64_t stretchFor (uint64_t numSamples, const BiquadFilterParameters& parameters) const noexcept;
+    void updateCoefficients (const BiquadFilterParameters& parameters, uint64_t offset);
+    // Rebuilds a state's library record from the current coefficients, keeping its memory.
+    void loadState (IPPBiquadState& state);
 };

@@ -6,6 +6,14 @@
 #include <cmath>
 #include <cstring>
 
+namespace
+{
+    // Four floats (and four ints for shuffles) that the compiler keeps in one vector register;
+    // arithmetic is lane by lane and rounds exactly like the same operations on one float.
+    typedef float Float4 __attribute__ ((vector_size (16)));
+    typedef int32_t Int4 __attribute__ ((vector_size (16)));
+}
+
 DelayLine::DelayLine()
     : outputBuffer (new float[processBlockMaxLength]()),
       scratchBuffer (new float[processBlockMaxLength]())
@@ -63,7 +71,83 @@ void DelayLine::read (DelayReader& reader, const float* delaySeconds, float* out
     const float high = static_cast<float> (std::min (capacity - n, capacity - fixedDistance - 4));
     const int counter = reader.readCounter;
 
-    if (reader.readMode == 2)
+    if (reader.readMode == 2 && n <= fixedDistance)
+    {
+        // Short reads (the flanger's) in two passes: the positions and weights for all samples at
+        // once, which runs several samples at a time, then the taps and the interpolation.
+        // Within fixedDistance samples no position passes the end of the storage.
+        int positions[fixedDistance];
+        float fractions[fixedDistance];
+        float weights[fixedDistance];
+
+        for (int i = 0; i < n; ++i)
+        {
+            // Clamped so that a NaN becomes the minimum: the read position is always inside the ring.
+            float d = delaySeconds[i] * rate;
+            d = low < d ? d : low;
+            d = d < high ? d : high;
+
+            const auto whole = static_cast<int> (d);
+            const float fraction = d - static_cast<float> (whole); // d is positive: floor equals truncation
+            fractions[i] = fraction;
+            weights[i] = fraction * -0.1666667f + 0.1666667f;
+
+            const int position = counter + i - fixedDistance - whole;
+            positions[i] = position + (position < 4 ? capacity : 0);
+        }
+
+        // Four samples at a time: each sample's four taps lie side by side in the storage, so one
+        // load fetches them; a transpose turns four such loads into one vector per tap, and the
+        // interpolation runs on four samples at once with the same arithmetic per sample.
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            Float4 r[4];
+            for (int k = 0; k < 4; ++k)
+                std::memcpy (&r[k], storage + positions[i + k] - 3, sizeof (Float4)); // y3 y2 y1 y0
+            const Float4 low01 = __builtin_shuffle (r[0], r[1], Int4 { 0, 4, 1, 5 });
+            const Float4 low23 = __builtin_shuffle (r[2], r[3], Int4 { 0, 4, 1, 5 });
+            const Float4 high01 = __builtin_shuffle (r[0], r[1], Int4 { 2, 6, 3, 7 });
+            const Float4 high23 = __builtin_shuffle (r[2], r[3], Int4 { 2, 6, 3, 7 });
+            const Float4 y3 = __builtin_shuffle (low01, low23, Int4 { 0, 1, 4, 5 });
+            const Float4 y2 = __builtin_shuffle (low01, low23, Int4 { 2, 3, 6, 7 });
+            const Float4 y1 = __builtin_shuffle (high01, high23, Int4 { 0, 1, 4, 5 });
+            const Float4 y0 = __builtin_shuffle (high01, high23, Int4 { 2, 3, 6, 7 });
+
+            Float4 fraction, weight;
+            std::memcpy (&fraction, fractions + i, sizeof (Float4));
+            std::memcpy (&weight, weights + i, sizeof (Float4));
+
+            const Float4 e = y2 - y1;
+            Float4 t = (y3 - y0) - 3.0f * e;
+            t = t * fraction;
+            const Float4 u = 2.0f * y0 + y3 - 3.0f * y1;
+            t = (u + t) * weight;
+            t = e - t;
+            const Float4 result = t * fraction + y1;
+            std::memcpy (output + i, &result, sizeof (Float4));
+        }
+
+        for (; i < n; ++i)
+        {
+            const float* taps = storage + positions[i];
+            const float y0 = taps[0];
+            const float y1 = taps[-1];
+            const float y2 = taps[-2];
+            const float y3 = taps[-3];
+            const float fraction = fractions[i];
+
+            // Four-point Lagrange interpolation through y0..y3 at -1, 0, 1, 2, evaluated at fraction.
+            const float e = y2 - y1;
+            float t = (y3 - y0) - 3.0f * e;
+            t = t * fraction;
+            const float u = 2.0f * y0 + y3 - 3.0f * y1;
+            t = (u + t) * weights[i];
+            t = e - t;
+            output[i] = t * fraction + y1;
+        }
+    }
+    else if (reader.readMode == 2)
     {
         for (int i = 0; i < n; ++i)
         {

@@ -39,14 +39,20 @@ void EnvelopeFollower::process (const float* input, float* output, int numSample
     if (n <= 0 || envelope == nullptr || channel < 0 || channel >= std::max (channelCount, 1))
         return;
 
-    float* w = work.get();
-    std::memcpy (w, input, sizeof (float) * static_cast<size_t> (n));
-    GainParameters gain;
-    gain.gain.buffer = parameters.gain;
-    inputGain.process (w, static_cast<uint32_t> (n), gain);
+    // Without a gain buffer the gain is 0 dB, a factor of exactly 1: the peak of the input itself.
+    const float* measured = input;
+    if (parameters.gain != nullptr)
+    {
+        float* w = work.get();
+        std::memcpy (w, input, sizeof (float) * static_cast<size_t> (n));
+        GainParameters gain;
+        gain.gain.buffer = parameters.gain;
+        inputGain.process (w, static_cast<uint32_t> (n), gain);
+        measured = w;
+    }
 
     float peak = 0.0f;
-    peakAbsolute (w, &peak, static_cast<uint64_t> (n));
+    peakAbsolute (measured, &peak, static_cast<uint64_t> (n));
     const float target = std::sqrt (peak);
 
     float& e = envelope[channel];

@@ -18,7 +18,9 @@ void Gain::process (float* buffer, uint32_t numSamples, const GainParameters& pa
     if (parameters.gain.buffer == nullptr)
     {
         const auto factor = static_cast<float> (std::exp (static_cast<double> (parameters.gain.value) * 0.11512925464970002));
-        vectorMultiplyConstantAddInPlace (factor, 0.0f, buffer, n);
+        // A factor of exactly 1 (0 dB) leaves every sample as it is.
+        if (factor != 1.0f)
+            vectorMultiplyConstantAddInPlace (factor, 0.0f, buffer, n);
         return;
     }
 

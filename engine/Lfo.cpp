@@ -36,12 +36,76 @@ float Lfo::nextRandom() noexcept
     return static_cast<float> (static_cast<double> (unit) * 2.0 - 1.0);
 }
 
+BiquadFilterParameters Lfo::smoothingParameters() const noexcept
+{
+    BiquadFilterParameters smoothing;
+    smoothing.frequency.value = 100.0f;
+    smoothing.resonance.value = -3.0f;
+    return smoothing;
+}
+
 void Lfo::process (float* output, int numSamples, int channel, const LfoParameters& parameters)
 {
     const int n = std::min (numSamples, processBlockMaxLength);
     if (n <= 0 || channel < 0 || channel > 1)
         return;
 
+    generate (output, n, channel, parameters);
+
+    if (smoothingOn)
+        smoothingFilter.process (output, static_cast<uint64_t> (n), static_cast<uint64_t> (channel), smoothingParameters());
+}
+
+void Lfo::processStereo (float* left, float* right, int numSamples, const LfoParameters& parameters)
+{
+    const int n = std::min (numSamples, processBlockMaxLength);
+    if (n <= 0)
+        return;
+
+    generate (left, n, 0, parameters);
+    generate (right, n, 1, parameters);
+    smoothStereo (left, right, n);
+}
+
+void Lfo::processStereoPair (Lfo& first, float* firstLeft, float* firstRight, const LfoParameters& firstParameters,
+                             Lfo& second, float* secondLeft, float* secondRight, const LfoParameters& secondParameters,
+                             int numSamples)
+{
+    const int n = std::min (numSamples, processBlockMaxLength);
+    if (n <= 0)
+        return;
+
+    first.generate (firstLeft, n, 0, firstParameters);
+    first.generate (firstRight, n, 1, firstParameters);
+    second.generate (secondLeft, n, 0, secondParameters);
+    second.generate (secondRight, n, 1, secondParameters);
+
+    const bool bothStereo = first.smoothingFilter.states.size() >= 2 && second.smoothingFilter.states.size() >= 2;
+    if (first.smoothingOn && second.smoothingOn && bothStereo)
+    {
+        BiquadFilter::processStereoPair (first.smoothingFilter, firstLeft, firstRight, second.smoothingFilter, secondLeft, secondRight,
+                                         static_cast<uint64_t> (n), first.smoothingParameters());
+        return;
+    }
+
+    first.smoothStereo (firstLeft, firstRight, n);
+    second.smoothStereo (secondLeft, secondRight, n);
+}
+
+void Lfo::smoothStereo (float* left, float* right, int n)
+{
+    if (! smoothingOn)
+        return;
+
+    if (smoothingFilter.states.size() >= 2)
+        smoothingFilter.processStereo (left, right, static_cast<uint64_t> (n), smoothingParameters());
+    else if (! smoothingFilter.states.empty())
+        // Prepared for one channel: only that channel has smoothing memory.
+        smoothingFilter.process (left, static_cast<uint64_t> (n), 0, smoothingParameters());
+}
+
+void Lfo::generate (float* output, int n, int channel, const LfoParameters& parameters)
+{
     const float d = parameters.phase != nullptr ? parameters.phase[0] : 0.0f;
 
     if (synced == 1 && transportPlaying)
@@ -58,14 +122,6 @@ void Lfo::process (float* output, int numSamples, int channel, const LfoParamete
         vectorMultiply (output, factors, output, n);
     }
     // Without a depth buffer every factor is 1 and the output stays as it is.
-
-    if (smoothingOn)
-    {
-        BiquadFilterParameters smoothing;
-        smoothing.frequency.value = 100.0f;
-        smoothing.resonance.value = -3.0f;
-        smoothingFilter.process (output, static_cast<uint64_t> (n), static_cast<uint64_t> (channel), smoothing);
-    }
 }
 
 void Lfo::processSynced (float* output, int n, int channel, const LfoParameters& parameters, float d)
@@ -87,9 +143,22 @@ void Lfo::processSynced (float* output, int n, int channel, const LfoParameters&
     const float inversePeriod = 1.0f / period;
     float* cycle = scratch.get(); // C, in beats within the period
 
+    // The musical position of every sample is the same for both channels of a block: it is
+    // computed (in double precision) into the ramp buffer once and read from there by the other
+    // channel while position, tempo and length are the same.
+    float* positions = channel0Ramp.get();
+    if (! (syncedRampPosition == transportPosition && syncedRampStep == beatsPerSample && syncedRampLength >= n))
+    {
+        for (int i = 0; i < n; ++i)
+            positions[i] = static_cast<float> (static_cast<double> (position) + i * beatsPerSample);
+        syncedRampPosition = transportPosition;
+        syncedRampStep = beatsPerSample;
+        syncedRampLength = n;
+    }
+
     for (int i = 0; i < n; ++i)
     {
-        float v = static_cast<float> (static_cast<double> (position) + i * beatsPerSample);
+        float v = positions[i];
         v = v + lag;
         const float offset = parameters.offset != nullptr ? parameters.offset[i] : 0.0f;
         const float t = v + offsetScale * offset;
@@ -234,6 +303,7 @@ void Lfo::processFree (float* output, int n, int channel, const LfoParameters& p
             increment = 0.0f;
 
         float* ramp = channel0Ramp.get();
+        syncedRampLength = 0; // the buffer no longer holds synced positions
         for (int i = 0; i < n; ++i)
             ramp[i] = static_cast<float> (i) * increment + phase;
         vectorFraction (ramp, static_cast<uint64_t> (n));

@@ -38,6 +38,15 @@ public:
     // Channel 0 must be processed before the other channel within each block.
     void process (float* output, int numSamples, int channel, const LfoParameters& parameters);
 
+    // Both channels of a block, the same as process() for channel 0 and then channel 1: the two
+    // channels' smoothing runs in one pass, so their serial recursions overlap.
+    void processStereo (float* left, float* right, int numSamples, const LfoParameters& parameters);
+
+    // processStereo of two LFOs, with both LFOs' smoothing in one pass.
+    static void processStereoPair (Lfo& first, float* firstLeft, float* firstRight, const LfoParameters& firstParameters,
+                                   Lfo& second, float* secondLeft, float* secondRight, const LfoParameters& secondParameters,
+                                   int numSamples);
+
     float phase = 0.0f;
     std::unique_ptr<float[]> channel0Ramp;
     std::unique_ptr<float[]> depthFactors;
@@ -63,7 +72,16 @@ public:
     RandomGenerator random;
 
 private:
+    // What the ramp buffer holds in synced mode: positions from this start, step and length.
+    double syncedRampPosition = 0.0;
+    double syncedRampStep = 0.0;
+    int syncedRampLength = 0;
+
     float nextRandom() noexcept;
+    // The shape with its depth, before smoothing.
+    void generate (float* output, int n, int channel, const LfoParameters& parameters);
+    BiquadFilterParameters smoothingParameters() const noexcept;
+    void smoothStereo (float* left, float* right, int n);
     void processSynced (float* output, int n, int channel, const LfoParameters& parameters, float d);
     void processFree (float* output, int n, int channel, const LfoParameters& parameters, float d);
     void stepFreeRandom (int n, bool hasPhase, float d, float periodMs);

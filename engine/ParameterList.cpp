@@ -14,6 +14,7 @@ void ParameterList::fillBuffers (int n, ParameterBufferList& buffers)
         buffers.ensureIndex (index);
         buffers[index].values = smoother.buffer;
         buffers[index].filled = true;
+        buffers[index].constant = smoother.constantFilled;
     }
 }
 

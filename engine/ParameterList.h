@@ -14,6 +14,8 @@ public:
     {
         const float* values = nullptr;
         bool filled = false;
+        // Every value of this block is the same (no glide ran in it): blocks may compute once.
+        bool constant = false;
     };
 
     // Appends empty entries until one for index exists. Allocates only while the list grows.

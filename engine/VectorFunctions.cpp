@@ -1,6 +1,7 @@
 #include "VectorFunctions.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 void vectorMultiplyAdd (const float* a, const float* b, const float* c, float* out, uint64_t n)
@@ -77,13 +78,31 @@ void tableRead (const float* positions, const float* table, uint64_t tableLength
 
 void peakAbsolute (const float* a, float* out, uint64_t n)
 {
-    float peak = -std::numeric_limits<float>::infinity();
+    if (n == 0)
+    {
+        *out = -std::numeric_limits<float>::infinity();
+        return;
+    }
+
+    // Magnitudes compare like their bit patterns read as integers, and an integer maximum runs
+    // four samples at a time where a float maximum would wait on the previous comparison at every
+    // sample. NaNs (patterns above infinity's) count as -1, so they never win, as with a float
+    // comparison, and an array of NaNs only gives negative infinity.
+    constexpr int32_t infinityBits = 0x7f800000;
+    int32_t peak = -1;
     for (uint64_t i = 0; i < n; ++i)
     {
-        const float x = std::fabs (a[i]);
-        peak = x > peak ? x : peak;
+        int32_t bits;
+        std::memcpy (&bits, a + i, sizeof bits);
+        bits &= 0x7fffffff;
+        bits = bits > infinityBits ? -1 : bits;
+        peak = bits > peak ? bits : peak;
     }
-    *out = peak;
+
+    if (peak < 0)
+        *out = -std::numeric_limits<float>::infinity();
+    else
+        std::memcpy (out, &peak, sizeof peak);
 }
 
 void vectorMinimum (const float* a, const float* b, float* out, uint64_t n)

@@ -296,6 +296,163 @@ VectorStatus vectorBiquadGetDelayLine (const VectorBiquadState* state, float* de
     return vectorOk;
 }
 
+namespace
+{
+    // One section over `lanes` independent signals. The first two samples come from the stored
+    // memory (transposed direct form II), the rest in direct form I: its only serial dependency is
+    // one multiply and one subtraction per sample. The memory is rebuilt from the last two inputs
+    // and outputs. The arithmetic per lane is the same for any lane count, so a signal filtered
+    // alongside another gives the same result as filtered alone.
+    template <int lanes>
+    void filterSection (float* const* signal, const float* const* taps, float* const* delay, int length)
+    {
+        float b0[lanes], b1[lanes], b2[lanes], a1[lanes], a2[lanes], z1[lanes], z2[lanes];
+        for (int k = 0; k < lanes; ++k)
+        {
+            b0[k] = taps[k][0]; b1[k] = taps[k][1]; b2[k] = taps[k][2]; a1[k] = taps[k][3]; a2[k] = taps[k][4];
+            z1[k] = delay[k][0];
+            z2[k] = delay[k][1];
+        }
+
+        if (length < 3)
+        {
+            for (int i = 0; i < length; ++i)
+            {
+                for (int k = 0; k < lanes; ++k)
+                {
+                    const float x = signal[k][i];
+                    const float y = b0[k] * x + z1[k];
+                    z1[k] = b1[k] * x - a1[k] * y + z2[k];
+                    z2[k] = b2[k] * x - a2[k] * y;
+                    signal[k][i] = y;
+                }
+            }
+        }
+        else
+        {
+            float x1[lanes], x2[lanes], y1[lanes], y2[lanes];
+            for (int k = 0; k < lanes; ++k)
+            {
+                float* s = signal[k];
+                x2[k] = s[0];
+                y2[k] = b0[k] * x2[k] + z1[k];
+                const float z = b1[k] * x2[k] - a1[k] * y2[k] + z2[k];
+                x1[k] = s[1];
+                y1[k] = b0[k] * x1[k] + z;
+                s[0] = y2[k];
+                s[1] = y1[k];
+            }
+
+            for (int i = 2; i < length; ++i)
+            {
+                for (int k = 0; k < lanes; ++k)
+                {
+                    const float x = signal[k][i];
+                    const float partial = b0[k] * x + b1[k] * x1[k] + b2[k] * x2[k] - a2[k] * y2[k];
+                    const float y = partial - a1[k] * y1[k];
+                    signal[k][i] = y;
+                    x2[k] = x1[k];
+                    x1[k] = x;
+                    y2[k] = y1[k];
+                    y1[k] = y;
+                }
+            }
+
+            for (int k = 0; k < lanes; ++k)
+            {
+                z1[k] = b1[k] * x1[k] - a1[k] * y1[k] + b2[k] * x2[k] - a2[k] * y2[k];
+                z2[k] = b2[k] * x1[k] - a2[k] * y1[k];
+            }
+        }
+
+        for (int k = 0; k < lanes; ++k)
+        {
+            delay[k][0] = z1[k];
+            delay[k][1] = z2[k];
+        }
+    }
+}
+
+namespace
+{
+    // Four floats that the compiler keeps in one vector register; arithmetic is lane by lane and
+    // rounds exactly like the same operations on each lane alone.
+    typedef float Float4 __attribute__ ((vector_size (16)));
+
+    // filterSection for two to four one-stage signals with the recursions in the lanes of one
+    // register: the same arithmetic per lane, a quarter of the instructions. Unused lanes run on
+    // zeros.
+    template <int lanes>
+    void filterSectionVector (float* const* signal, VectorBiquadState* const* states, int length)
+    {
+        static_assert (lanes >= 2 && lanes <= 4, "two to four lanes");
+        // Built with brace lists, which become register shuffles; lane-by-lane stores followed by a
+        // vector load would stall on every sample.
+        float* const s0 = signal[0];
+        float* const s1 = signal[1];
+        float* const s2 = lanes > 2 ? signal[2] : nullptr;
+        float* const s3 = lanes > 3 ? signal[3] : nullptr;
+        auto gather = [=] (int i)
+        {
+            if constexpr (lanes == 2)
+                return Float4 { s0[i], s1[i], 0.0f, 0.0f };
+            else if constexpr (lanes == 3)
+                return Float4 { s0[i], s1[i], s2[i], 0.0f };
+            else
+                return Float4 { s0[i], s1[i], s2[i], s3[i] };
+        };
+        auto scatter = [=] (int i, Float4 v)
+        {
+            s0[i] = v[0];
+            s1[i] = v[1];
+            if constexpr (lanes > 2)
+                s2[i] = v[2];
+            if constexpr (lanes > 3)
+                s3[i] = v[3];
+        };
+        auto lanesOf = [states] (auto value)
+        {
+            float v[4] = {};
+            for (int k = 0; k < lanes; ++k)
+                v[k] = value (*states[k]);
+            return Float4 { v[0], v[1], v[2], v[3] };
+        };
+        auto tap = [&] (int index) { return lanesOf ([index] (const VectorBiquadState& st) { return st.taps[index]; }); };
+        auto memory = [&] (int index) { return lanesOf ([index] (const VectorBiquadState& st) { return st.delay[index]; }); };
+
+        const Float4 b0 = tap (0), b1 = tap (1), b2 = tap (2), a1 = tap (3), a2 = tap (4);
+
+        // As filterSection: two samples from the stored memory, the rest in direct form I.
+        Float4 x2 = gather (0);
+        Float4 y2 = b0 * x2 + memory (0);
+        const Float4 z = b1 * x2 - a1 * y2 + memory (1);
+        Float4 x1 = gather (1);
+        Float4 y1 = b0 * x1 + z;
+        scatter (0, y2);
+        scatter (1, y1);
+
+        for (int i = 2; i < length; ++i)
+        {
+            const Float4 x = gather (i);
+            const Float4 partial = b0 * x + b1 * x1 + b2 * x2 - a2 * y2;
+            const Float4 y = partial - a1 * y1;
+            scatter (i, y);
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+        }
+
+        const Float4 z1 = b1 * x1 - a1 * y1 + b2 * x2 - a2 * y2;
+        const Float4 z2 = b2 * x1 - a2 * y1;
+        for (int k = 0; k < lanes; ++k)
+        {
+            states[k]->delay[0] = z1[k];
+            states[k]->delay[1] = z2[k];
+        }
+    }
+}
+
 VectorStatus vectorBiquadFilterInPlace (float* sourceDestination, int length, VectorBiquadState* state)
 {
     if (sourceDestination == nullptr || state == nullptr)
@@ -307,55 +464,69 @@ VectorStatus vectorBiquadFilterInPlace (float* sourceDestination, int length, Ve
 
     for (int stage = 0; stage < state->stageCount; ++stage)
     {
-        const float* t = state->taps + 5 * stage;
-        const float b0 = t[0], b1 = t[1], b2 = t[2], a1 = t[3], a2 = t[4];
-        float z1 = state->delay[2 * stage];
-        float z2 = state->delay[2 * stage + 1];
-
-        if (length < 3)
-        {
-            for (int i = 0; i < length; ++i)
-            {
-                const float x = sourceDestination[i];
-                const float y = b0 * x + z1;
-                z1 = b1 * x - a1 * y + z2;
-                z2 = b2 * x - a2 * y;
-                sourceDestination[i] = y;
-            }
-        }
-        else
-        {
-            // The first two samples from the stored memory (transposed direct form II), the rest in
-            // direct form I: its only serial dependency is one multiply and one subtraction per
-            // sample. The memory is rebuilt from the last two inputs and outputs.
-            float x2 = sourceDestination[0];
-            float y2 = b0 * x2 + z1;
-            z1 = b1 * x2 - a1 * y2 + z2;
-            float x1 = sourceDestination[1];
-            float y1 = b0 * x1 + z1;
-            sourceDestination[0] = y2;
-            sourceDestination[1] = y1;
-
-            for (int i = 2; i < length; ++i)
-            {
-                const float x = sourceDestination[i];
-                const float partial = b0 * x + b1 * x1 + b2 * x2 - a2 * y2;
-                const float y = partial - a1 * y1;
-                sourceDestination[i] = y;
-                x2 = x1;
-                x1 = x;
-                y2 = y1;
-                y1 = y;
-            }
-
-            z1 = b1 * x1 - a1 * y1 + b2 * x2 - a2 * y2;
-            z2 = b2 * x1 - a2 * y1;
-        }
-
-        state->delay[2 * stage] = z1;
-        state->delay[2 * stage + 1] = z2;
+        float* const signal[1] = { sourceDestination };
+        const float* const taps[1] = { state->taps + 5 * stage };
+        float* const delay[1] = { state->delay + 2 * stage };
+        filterSection<1> (signal, taps, delay, length);
     }
 
+    return vectorOk;
+}
+
+VectorStatus vectorBiquadFilterInPlace2 (float* first, VectorBiquadState* firstState,
+                                         float* second, VectorBiquadState* secondState, int length)
+{
+    if (first == nullptr || second == nullptr || firstState == nullptr || secondState == nullptr)
+        return vectorNullPointer;
+    if (firstState->kind != biquadStateKind || secondState->kind != biquadStateKind
+        || firstState->stageCount != secondState->stageCount)
+        return vectorContextMismatch;
+    if (badLength (length))
+        return vectorBadSize;
+
+    if (firstState->stageCount == 1 && length >= 3)
+    {
+        float* const signals[2] = { first, second };
+        VectorBiquadState* const states[2] = { firstState, secondState };
+        filterSectionVector<2> (signals, states, length);
+        return vectorOk;
+    }
+
+    for (int stage = 0; stage < firstState->stageCount; ++stage)
+    {
+        float* const signal[2] = { first, second };
+        const float* const taps[2] = { firstState->taps + 5 * stage, secondState->taps + 5 * stage };
+        float* const delay[2] = { firstState->delay + 2 * stage, secondState->delay + 2 * stage };
+        filterSection<2> (signal, taps, delay, length);
+    }
+
+    return vectorOk;
+}
+
+VectorStatus vectorBiquadFilterInPlace4 (float* const* signals, VectorBiquadState* const* states, int length)
+{
+    if (signals == nullptr || states == nullptr)
+        return vectorNullPointer;
+    for (int k = 0; k < 4; ++k)
+    {
+        if (signals[k] == nullptr || states[k] == nullptr)
+            return vectorNullPointer;
+        if (states[k]->kind != biquadStateKind || states[k]->stageCount != 1)
+            return vectorContextMismatch;
+    }
+    if (badLength (length))
+        return vectorBadSize;
+
+    if (length < 3)
+    {
+        // Too short for the vector set-up to pay; the per-lane arithmetic is the same.
+        const float* taps[4] = { states[0]->taps, states[1]->taps, states[2]->taps, states[3]->taps };
+        float* delay[4] = { states[0]->delay, states[1]->delay, states[2]->delay, states[3]->delay };
+        filterSection<4> (signals, taps, delay, length);
+        return vectorOk;
+    }
+
+    filterSectionVector<4> (signals, states, length);
     return vectorOk;
 }
 

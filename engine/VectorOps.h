@@ -49,6 +49,16 @@ VectorStatus vectorBiquadStateSize (int stageCount, int* sizeInBytes);
 VectorStatus vectorBiquadInit (VectorBiquadState** state, const float* taps, int stageCount, const float* delayLine, uint8_t* buffer);
 VectorStatus vectorBiquadGetDelayLine (const VectorBiquadState* state, float* delayLine);
 VectorStatus vectorBiquadFilterInPlace (float* sourceDestination, int length, VectorBiquadState* state);
+// Two independent signals, each through its own state, in one pass: the two recursions overlap in
+// the processor instead of each waiting on its own serial dependency. Each result equals what
+// vectorBiquadFilterInPlace gives for that signal alone.
+VectorStatus vectorBiquadFilterInPlace2 (float* first, VectorBiquadState* firstState,
+                                         float* second, VectorBiquadState* secondState, int length);
+
+// Four independent signals, each through its own one-stage state, in one pass with the four
+// recursions side by side in one vector register. Each result equals what
+// vectorBiquadFilterInPlace gives for that signal alone.
+VectorStatus vectorBiquadFilterInPlace4 (float* const* signals, VectorBiquadState* const* states, int length);
 
 // Memory on 64-byte boundaries; free with vectorFree.
 float* vectorAllocateFloats (int length);

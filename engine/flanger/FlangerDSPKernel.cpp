@@ -10,11 +10,6 @@
 
 namespace
 {
-    // The delay loop closes its feedback path after every stretch of this many samples. The reader
-    // trails the writer by at least 64 + 4 samples, so no read of a stretch can reach a sample the
-    // same stretch writes: the result is the same as with any shorter stretch.
-    constexpr int delayLoopLength = 64;
-
     constexpr float maximumDelayMs = 30.0f;
 
     // The nearest integer (halves away from zero) limited to [low, high]; NaN gives low.
@@ -39,27 +34,25 @@ namespace
 
     bool allFinite (const float* a, int n) noexcept
     {
-        float sum = 0.0f;
+        // On the bit patterns: an all-ones exponent (infinity or NaN) plus one exponent step carries
+        // into the top bit. An OR of integers runs four samples at a time, where a float sum would
+        // wait on the previous addition at every sample.
+        uint32_t carried = 0;
         for (int i = 0; i < n; ++i)
-            sum += a[i] * 0.0f; // NaN as soon as one value is NaN or infinite
-        return sum == 0.0f;
+        {
+            uint32_t bits;
+            std::memcpy (&bits, a + i, sizeof bits);
+            carried |= (bits & 0x7f800000u) + 0x00800000u;
+        }
+        return (carried & 0x80000000u) == 0;
     }
 
     // Near the smallest normal floats the flushed rounding errors of the filters, amplified by a
     // high feedback, would keep a faint noise circulating for good. Values this far below audibility
     // (-600 dB) become exact zeros before they enter the ring, so silence in gives silence out.
-    void flushTiny (float* a, int n) noexcept
+    inline float flushTiny (float x) noexcept
     {
-        for (int i = 0; i < n; ++i)
-            a[i] = std::fabs (a[i]) < 1.0e-30f ? 0.0f : a[i];
-    }
-
-    bool isConstant (const float* a, int n) noexcept
-    {
-        bool constant = true;
-        for (int i = 1; i < n; ++i)
-            constant &= a[i] == a[0];
-        return constant;
+        return std::fabs (x) < 1.0e-30f ? 0.0f : x;
     }
 
     // Clamps so that a NaN becomes low.
@@ -83,6 +76,8 @@ FlangerDSPKernel::FlangerDSPKernel()
 {
     auto makeBuffer = [] { return Buffer (new float[processBlockMaxLength]()); };
     for (auto& b : wet)
+        b = makeBuffer();
+    for (auto& b : delayed)
         b = makeBuffer();
     for (auto& b : lfoOutput)
         b = makeBuffer();
@@ -176,6 +171,11 @@ const float* FlangerDSPKernel::parameterValues (int index) const noexcept
     return parameterBuffers[static_cast<size_t> (index)].values;
 }
 
+bool FlangerDSPKernel::isConstant (int index) const noexcept
+{
+    return parameterBuffers[static_cast<size_t> (index)].constant;
+}
+
 void FlangerDSPKernel::process (int numSamples)
 {
     // A call without samples reaches none of the blocks, which carry state from a block's last sample.
@@ -195,32 +195,65 @@ void FlangerDSPKernel::process (int numSamples)
         if (inputChannels[0][c] == nullptr || outputChannels[0][c] == nullptr)
             return;
 
-    using namespace FlangerParameter;
-    const auto count = static_cast<uint64_t> (n);
+    computeFilterFrequency (n);
+    filterInput (n, channels);
+    runLfos (n, channels);
+    computeModulation (n, channels);
 
-    // Filter frequency from its note-domain values, kept below Nyquist.
+    for (int c = 0; c < channels; ++c)
+    {
+        writeMeter (FlangerParameter::lfoAMeter, c, meterValues[c]);
+        writeMeter (FlangerParameter::lfoBMeter, c, meterValues[2 + c]);
+        writeMeter (FlangerParameter::envelopeMeter, c, meterValues[4 + c]);
+    }
+
+    computeDelayTimes (n, channels);
+    runDelayLoop (n, channels);
+
+    // Output: the wet signal with its polarity, scaled by the dry/wet amount, over the dry input.
+    const float* dryWetValues = parameterValues (FlangerParameter::dryWet);
+    const float polarityFactor = static_cast<float> (polarity) * 0.01f;
+    for (int c = 0; c < channels; ++c)
+    {
+        const float* d = delayed[c].get();
+        const float* in = inputChannels[0][c];
+        float* out = outputChannels[0][c];
+        for (int i = 0; i < n; ++i)
+            out[i] = (d[i] * polarityFactor) * dryWetValues[i] + in[i];
+    }
+}
+
+void FlangerDSPKernel::computeFilterFrequency (int n)
+{
+    // From the note-domain values, kept below Nyquist; a still frequency is computed once.
     float* frequency = filterFrequency.get();
-    const float* notes = parameterValues (inputFilterFrequency);
-    const int distinct = isConstant (notes, n) ? 1 : n; // a still frequency is computed once
+    const float* notes = parameterValues (FlangerParameter::inputFilterFrequency);
+    const int distinct = isConstant (FlangerParameter::inputFilterFrequency) ? 1 : n;
     vectorMultiplyConstantAdd (notes, 0.0577622652f, 0.0f, frequency, distinct);
     vectorExp (frequency, frequency, distinct);
     vectorMultiplyConstantAddInPlace (8.175799369812012f, 0.0f, frequency, distinct);
     clampToRange (frequency, 20.0f, static_cast<float> (sampleRate / 2.1), distinct);
     if (distinct == 1)
         vectorFill (frequency[0], frequency, n);
+}
 
-    // The envelope follows the unprocessed input; non-finite input samples never enter the wet path.
+void FlangerDSPKernel::filterInput (int n, int channels)
+{
+    using namespace FlangerParameter;
+
+    // The envelope follows the unprocessed input (its gain is 0 dB); non-finite input samples
+    // never enter the wet path.
     EnvelopeParameters envelopeParameters;
     envelopeParameters.attack = parameterValues (envelopeAttack);
     envelopeParameters.release = parameterValues (envelopeRelease);
     envelopeParameters.amount = parameterValues (envelopeAmount);
-    envelopeParameters.gain = zero.get();
 
+    // A gain that holds still over the block is one factor (none at 0 dB).
     GainParameters gainParameters;
-    gainParameters.gain.buffer = parameterValues (FlangerParameter::inputGain);
-    BiquadFilterParameters filterParameters;
-    filterParameters.frequency.buffer = frequency;
-    filterParameters.resonance.buffer = parameterValues (inputFilterResonance);
+    if (isConstant (FlangerParameter::inputGain))
+        gainParameters.gain.value = parameterValues (FlangerParameter::inputGain)[0];
+    else
+        gainParameters.gain.buffer = parameterValues (FlangerParameter::inputGain);
 
     for (int c = 0; c < channels; ++c)
     {
@@ -228,8 +261,21 @@ void FlangerDSPKernel::process (int numSamples)
         copyFinite (inputChannels[0][c], w, n);
         envelopeFollower.process (w, envelope[c].get(), n, c, envelopeParameters);
         inputGain.process (w, static_cast<uint32_t> (n), gainParameters);
-        inputFilter.process (w, count, static_cast<uint64_t> (c), filterParameters);
     }
+
+    BiquadFilterParameters filterParameters;
+    filterParameters.frequency.buffer = filterFrequency.get();
+    filterParameters.resonance.buffer = parameterValues (inputFilterResonance);
+    const auto count = static_cast<uint64_t> (n);
+    if (channels == 2)
+        inputFilter.processStereo (wet[0].get(), wet[1].get(), count, filterParameters);
+    else
+        inputFilter.process (wet[0].get(), count, 0, filterParameters);
+}
+
+void FlangerDSPKernel::runLfos (int n, int channels)
+{
+    using namespace FlangerParameter;
 
     // Phase differences in cycles.
     vectorMultiplyConstantAdd (parameterValues (lfoPhaseA), 0.0027777778f, 0.0f, phase[0].get(), n);
@@ -255,6 +301,26 @@ void FlangerDSPKernel::process (int numSamples)
         lfo->transportPlaying = transport.playing;
     }
 
+    // Each LFO keeps its own random generator, so running LFO A's channels before LFO B's draws
+    // the same values as alternating between them.
+    if (channels == 2)
+    {
+        Lfo::processStereoPair (lfoA, lfoOutput[0].get(), lfoOutput[1].get(), parametersA,
+                                lfoB, lfoOutput[2].get(), lfoOutput[3].get(), parametersB, n);
+    }
+    else
+    {
+        lfoA.process (lfoOutput[0].get(), n, 0, parametersA);
+        lfoB.process (lfoOutput[2].get(), n, 0, parametersB);
+    }
+}
+
+void FlangerDSPKernel::computeModulation (int n, int channels)
+{
+    using namespace FlangerParameter;
+
+    // Per channel, in one pass: the LFOs scaled by their depths in percent, LFO B added to the
+    // time modulation or to the feedback, and the envelope added to the time modulation.
     const float* depthA = parameterValues (lfoDepthA);
     const float* depthB = parameterValues (lfoDepthB);
     const float* feedback = parameterValues (delayFeedback);
@@ -263,112 +329,126 @@ void FlangerDSPKernel::process (int numSamples)
     {
         float* a = lfoOutput[c].get();
         float* b = lfoOutput[2 + c].get();
-
-        lfoA.process (a, n, c, parametersA);
-        vectorMultiply (a, depthA, a, n);
-        vectorMultiplyConstantAddInPlace (0.01f, 0.0f, a, n);
-        meterValues[c] = a[0];
-
-        lfoB.process (b, n, c, parametersB);
-        vectorMultiply (b, depthB, b, n);
-        vectorMultiplyConstantAddInPlace (0.01f, 0.0f, b, n);
-        meterValues[2 + c] = b[0];
-
-        if (lfoBDestination == 0)
-        {
-            vectorAdd (a, b, a, n);
-        }
-        else if (lfoBDestination == 1)
-        {
-            vectorAdd (b, feedback, b, n);
-            vectorClamp (b, -0.99f, 0.99f, b, count);
-        }
-
         float* e = envelope[c].get();
-        vectorMultiplyConstantAddInPlace (0.025f, 0.0f, e, n);
-        vectorAdd (a, e, a, n);
-        meterValues[4 + c] = e[0];
-    }
 
-    for (int c = 0; c < channels; ++c)
-    {
-        writeMeter (lfoAMeter, c, meterValues[c]);
-        writeMeter (lfoBMeter, c, meterValues[2 + c]);
-        writeMeter (envelopeMeter, c, meterValues[4 + c]);
-    }
+        meterValues[c] = (a[0] * depthA[0]) * 0.01f;
+        meterValues[2 + c] = (b[0] * depthB[0]) * 0.01f;
+        meterValues[4 + c] = e[0] * 0.025f;
 
-    // Delay times in ms: DelayTime x (1 -/+ width) x (1 + modulation), within [0, 30].
+        switch (lfoBDestination)
+        {
+            case 0:
+                for (int i = 0; i < n; ++i)
+                {
+                    const float scaledB = (b[i] * depthB[i]) * 0.01f;
+                    a[i] = (((a[i] * depthA[i]) * 0.01f) + scaledB) + e[i] * 0.025f;
+                    b[i] = scaledB;
+                }
+                break;
+            case 1:
+                for (int i = 0; i < n; ++i)
+                {
+                    const float sum = (b[i] * depthB[i]) * 0.01f + feedback[i];
+                    b[i] = -0.99f > sum ? -0.99f : (0.99f < sum ? 0.99f : sum); // a NaN passes
+                    a[i] = ((a[i] * depthA[i]) * 0.01f) + e[i] * 0.025f;
+                }
+                break;
+            default:
+                for (int i = 0; i < n; ++i)
+                {
+                    b[i] = (b[i] * depthB[i]) * 0.01f;
+                    a[i] = ((a[i] * depthA[i]) * 0.01f) + e[i] * 0.025f;
+                }
+                break;
+        }
+    }
+}
+
+void FlangerDSPKernel::computeDelayTimes (int n, int channels)
+{
+    // Delay times: DelayTime x (1 -/+ width) x (1 + modulation), within [0, 30] ms, in seconds.
     const float* width = parameterValues (FlangerParameter::width);
     if (lfoBDestination == 2)
     {
+        // Only channel 0's LFO B drives the width.
         float* b0 = lfoOutput[2].get();
-        vectorAdd (b0, width, b0, n);
-        vectorClamp (b0, -1.0f, 1.0f, b0, count);
+        for (int i = 0; i < n; ++i)
+        {
+            const float sum = b0[i] + width[i];
+            b0[i] = -1.0f > sum ? -1.0f : (1.0f < sum ? 1.0f : sum); // a NaN passes
+        }
         width = b0;
     }
 
-    const float* delayTimeMs = parameterValues (delayTime);
+    const float* delayTimeMs = parameterValues (FlangerParameter::delayTime);
     for (int c = 0; c < channels; ++c)
     {
-        float* sw = signedWidth.get();
-        vectorMultiplyConstantAdd (width, static_cast<float> (2 * c - 1), 0.0f, sw, n);
-        float* base = baseDelay[c].get();
-        vectorMultiplyAdd (delayTimeMs, sw, delayTimeMs, base, count);
-        vectorMultiplyAdd (base, lfoOutput[c].get(), base, base, count);
-        clampToRange (base, 0.0f, maximumDelayMs, n);
-    }
-
-    runDelayLoop (n, channels);
-
-    // Output: the wet signal with its polarity, scaled by the dry/wet amount, over the dry input.
-    const float* dryWetValues = parameterValues (dryWet);
-    const float polarityFactor = static_cast<float> (polarity) * 0.01f;
-    for (int c = 0; c < channels; ++c)
-    {
-        float* w = wet[c].get();
-        vectorMultiplyConstantAddInPlace (polarityFactor, 0.0f, w, n);
-        vectorMultiplyAdd (w, dryWetValues, inputChannels[0][c], outputChannels[0][c], count);
+        const auto sign = static_cast<float> (2 * c - 1);
+        const float* modulation = lfoOutput[c].get();
+        float* seconds = baseDelay[c].get();
+        for (int i = 0; i < n; ++i)
+        {
+            const float base = delayTimeMs[i] * (width[i] * sign + 0.0f) + delayTimeMs[i];
+            float ms = base * modulation[i] + base;
+            ms = 0.0f < ms ? ms : 0.0f; // a NaN becomes 0
+            ms = ms < maximumDelayMs ? ms : maximumDelayMs;
+            seconds[i] = ms * 0.001f + 0.0f;
+        }
     }
 }
 
 void FlangerDSPKernel::runDelayLoop (int n, int channels)
 {
     // A non-finite value from the input filter (a huge input) must not reach the ring.
-    if (! recoverIfNotFinite (n, channels))
+    if (! recoverIfNotFinite (wet, n, channels))
         return;
 
-    float* scratch = delayLine.scratchBuffer.get();
-    float* output = delayLine.outputBuffer.get();
+    // The loop closes its feedback path after every stretch of delayLoopLength samples. The reader
+    // trails the writer by at least 64 + 4 samples, so no read of a stretch can reach a sample the
+    // same stretch writes: the result is the same as with any shorter stretch.
+    static_assert (delayLoopLength <= DelayLine::fixedDistance, "a stretch must not read what it writes");
+
+    const float* feedback[2];
+    for (int c = 0; c < channels; ++c)
+        feedback[c] = lfoBDestination == 1 ? lfoOutput[2 + c].get() : parameterValues (FlangerParameter::delayFeedback);
 
     for (int offset = 0; offset < n; offset += delayLoopLength)
     {
         const int length = std::min (delayLoopLength, n - offset);
-        const auto count = static_cast<uint64_t> (length);
 
         for (int c = 0; c < channels; ++c)
         {
-            const float* feedback = lfoBDestination == 1 ? lfoOutput[2 + c].get() : parameterValues (FlangerParameter::delayFeedback);
-            float* w = wet[c].get() + offset;
+            float* d = delayed[c].get() + offset;
+            delayLine.read (delayLine.readers[static_cast<size_t> (c)], baseDelay[c].get() + offset, d,
+                            delayLine.rings[static_cast<size_t> (c)], length);
+            std::memcpy (feedbackChunk[c], d, sizeof (float) * static_cast<size_t> (length));
+        }
 
-            vectorMultiplyConstantAdd (baseDelay[c].get() + offset, 0.001f, 0.0f, scratch, length);
-            delayLine.read (delayLine.readers[static_cast<size_t> (c)], scratch, output, delayLine.rings[static_cast<size_t> (c)], length);
-            std::memcpy (scratch, output, sizeof (float) * count);
-            delayLine.processFeedback (scratch, length, c);
-            vectorMultiplyAdd (scratch, feedback + offset, w, scratch, count);
-            flushTiny (scratch, length);
-            delayLine.write (scratch, length, c);
-            std::memcpy (w, output, sizeof (float) * count);
+        // High pass and saturation of both channels' fed-back signals.
+        if (channels == 2)
+            delayLine.processFeedbackStereo (feedbackChunk[0], feedbackChunk[1], length);
+        else
+            delayLine.processFeedback (feedbackChunk[0], length, 0);
+
+        for (int c = 0; c < channels; ++c)
+        {
+            float* x = feedbackChunk[c];
+            const float* f = feedback[c] + offset;
+            const float* w = wet[c].get() + offset;
+            for (int i = 0; i < length; ++i)
+                x[i] = flushTiny (x[i] * f[i] + w[i]);
+            delayLine.write (x, length, c);
         }
     }
 
-    recoverIfNotFinite (n, channels);
+    recoverIfNotFinite (delayed, n, channels);
 }
 
-bool FlangerDSPKernel::recoverIfNotFinite (int n, int channels)
+bool FlangerDSPKernel::recoverIfNotFinite (const Buffer* signals, int n, int channels)
 {
     bool finite = true;
     for (int c = 0; c < channels; ++c)
-        finite = finite && allFinite (wet[c].get(), n);
+        finite = finite && allFinite (signals[c].get(), n);
 
     if (finite)
         return true;
@@ -376,7 +456,7 @@ bool FlangerDSPKernel::recoverIfNotFinite (int n, int channels)
     // Start the wet path afresh: this block is dry only, and the memories that held the
     // non-finite values are cleared without allocating.
     for (int c = 0; c < channels; ++c)
-        std::fill (wet[c].get(), wet[c].get() + n, 0.0f);
+        std::fill (delayed[c].get(), delayed[c].get() + n, 0.0f);
     delayLine.reset();
     delayLine.feedbackFilter.clearMemory();
     inputFilter.clearMemory();

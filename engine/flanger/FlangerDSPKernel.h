@@ -47,12 +47,25 @@ private:
     using Buffer = std::unique_ptr<float[]>;
 
     const float* parameterValues (int index) const noexcept;
+    bool isConstant (int index) const noexcept;
+    void computeFilterFrequency (int numSamples);
+    void filterInput (int numSamples, int channels);
+    void runLfos (int numSamples, int channels);
+    void computeModulation (int numSamples, int channels);
+    void computeDelayTimes (int numSamples, int channels);
     void runDelayLoop (int numSamples, int channels);
-    bool recoverIfNotFinite (int numSamples, int channels);
+    // Checks signals for non-finite values; if any, silences the wet signal of this block and the
+    // memories of the wet path. Returns whether all were finite.
+    bool recoverIfNotFinite (const Buffer* signals, int numSamples, int channels);
 
-    Buffer wet[2];
+    // The delay loop closes its feedback path after every stretch of this many samples (see runDelayLoop).
+    static constexpr int delayLoopLength = 64;
+
+    Buffer wet[2];      // the filtered input that feeds the delay
+    Buffer delayed[2];  // what the delay line returns: the wet signal
+    float feedbackChunk[2][delayLoopLength] = {};
     Buffer lfoOutput[4]; // A channel 0 and 1, B channel 0 and 1
-    Buffer baseDelay[2];
+    Buffer baseDelay[2]; // the delay times, in seconds once computed
     Buffer envelope[2];
     Buffer phase[2]; // A, B
     Buffer filterFrequency;

@@ -23,3 +23,16 @@ void FlangerDelayLine::processFeedback (float* buffer, int n, int channel)
     feedbackFilter.process (buffer, static_cast<uint64_t> (n), static_cast<uint64_t> (channel), parameters);
     vectorTanh (buffer, buffer, n);
 }
+
+void FlangerDelayLine::processFeedbackStereo (float* left, float* right, int n)
+{
+    if (n <= 0)
+        return;
+
+    BiquadFilterParameters parameters;
+    parameters.frequency.buffer = frequencies.get();
+    parameters.resonance.buffer = resonances.get();
+    feedbackFilter.processStereo (left, right, static_cast<uint64_t> (n), parameters);
+    vectorTanh (left, left, n);
+    vectorTanh (right, right, n);
+}

@@ -13,6 +13,8 @@ public:
     FlangerDelayLine();
 
     void processFeedback (float* buffer, int n, int channel) override;
+    // Both channels' fed-back signals at once, the same as processFeedback for channel 0 and 1.
+    void processFeedbackStereo (float* left, float* right, int n);
 
     BiquadFilter feedbackFilter { BiquadFilter::highPass };
     std::unique_ptr<float[]> frequencies; // all 200 Hz

@@ -1,0 +1,119 @@
+// Runs the flanger kernel over a few seconds of noise with fixed random seeds, for instruction
+// counts under callgrind and for comparing the output of two builds:
+//   KovrinKernelDriver <4bars|worst|feedback|width> <sample rate> <block> <seconds> [output.raw]
+// The optional file receives the interleaved stereo output as 32-bit floats.
+
+#include "FlangerDSPKernel.h"
+#include "FlangerParameterList.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace
+{
+    using namespace FlangerParameter;
+
+    struct Setting
+    {
+        int index;
+        float value;
+    };
+
+    // The settings of the preset loaded at the first start.
+    const std::vector<Setting> fourBars {
+        { delayFeedback, 0.85f }, { delayTime, 2.971107006072998f }, { dryWet, 81.27691650390625f },
+        { envelopeAmount, 0.0f }, { envelopeAttack, 20.0f }, { envelopeRelease, 200.0f },
+        { inputFilterFrequency, 400.00006103515625f }, { inputFilterResonance, 0.0f }, { inputFilterType, 0.0f },
+        { inputGain, 0.0f }, { lfoBDestination, 0.0f }, { lfoDepthA, 53.281929016113281f }, { lfoDepthB, 0.0f },
+        { lfoFreeRateA, 0.061414070427417755f }, { lfoFreeRateB, 0.99999988079071045f }, { lfoOffsetA, 0.0f },
+        { lfoOffsetB, 0.0f }, { lfoPhaseA, 0.0f }, { lfoPhaseB, 0.0f }, { lfoSyncModeA, 0.0f }, { lfoSyncModeB, 0.0f },
+        { lfoSyncRateA, 3.0f }, { lfoSyncRateB, 9.0f }, { lfoTypeA, 0.0f }, { lfoTypeB, 0.0f }, { polarity, 0.0f },
+        { width, 0.31666672229766846f }
+    };
+
+    std::vector<Setting> settingsFor (const std::string& name)
+    {
+        auto settings = fourBars;
+        if (name == "4bars")
+            return settings;
+
+        // Both LFOs on random steps, the envelope on, high feedback (the benchmark's worst case).
+        settings.insert (settings.end(), { { lfoTypeA, 5.0f }, { lfoTypeB, 5.0f }, { lfoDepthB, 80.0f }, { lfoPhaseA, 90.0f },
+                                           { lfoPhaseB, -45.0f }, { lfoSyncModeB, 1.0f }, { lfoFreeRateB, 7.0f },
+                                           { envelopeAmount, 80.0f }, { delayFeedback, 0.97f } });
+        if (name == "feedback")
+            settings.insert (settings.end(), { { lfoBDestination, 1.0f }, { lfoTypeB, 0.0f }, { inputFilterType, 1.0f },
+                                               { inputGain, -3.0f }, { polarity, 1.0f } });
+        if (name == "width")
+            settings.insert (settings.end(), { { lfoBDestination, 2.0f }, { lfoTypeB, 1.0f }, { lfoTypeA, 2.0f },
+                                               { lfoSyncModeA, 1.0f }, { lfoFreeRateA, 3.0f } });
+        return settings;
+    }
+}
+
+int main (int argc, char** argv)
+{
+    if (argc < 5)
+    {
+        std::fprintf (stderr, "usage: %s <4bars|worst|feedback|width> <rate> <block> <seconds> [output.raw]\n", argv[0]);
+        return 2;
+    }
+
+    const std::string name = argv[1];
+    const double sampleRate = std::atof (argv[2]);
+    const int blockLength = std::atoi (argv[3]);
+    const double seconds = std::atof (argv[4]);
+    std::FILE* out = argc > 5 ? std::fopen (argv[5], "wb") : nullptr;
+
+    FlangerDSPKernel kernel;
+    kernel.prepareToPlay (2, sampleRate);
+    kernel.lfoA.random.seed (11);
+    kernel.lfoB.random.seed (23);
+    for (const auto& s : settingsFor (name))
+        kernel.setParameter (static_cast<uint64_t> (s.index), s.value, 0);
+    kernel.transport.tempo = 120.0;
+    kernel.transport.playing = true;
+
+    std::vector<float> left (static_cast<size_t> (blockLength)), right (left.size()), interleaved (left.size() * 2);
+    float* table[2] = { left.data(), right.data() };
+    kernel.inputChannels.assign (1, table);
+    kernel.outputChannels.assign (1, table);
+
+    const bool modulateFilter = name != "4bars";
+    const auto blocks = static_cast<int64_t> (seconds * sampleRate / blockLength);
+    unsigned seed = 7;
+    juce::ScopedNoDenormals noDenormals;
+    for (int64_t block = 0; block < blocks; ++block)
+    {
+        for (int i = 0; i < blockLength; ++i)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            left[static_cast<size_t> (i)] = 0.5f * (static_cast<float> (seed >> 8) / 16777216.0f * 2.0f - 1.0f);
+            seed = seed * 1664525u + 1013904223u;
+            right[static_cast<size_t> (i)] = 0.5f * (static_cast<float> (seed >> 8) / 16777216.0f * 2.0f - 1.0f);
+        }
+        if (modulateFilter)
+            kernel.setParameter (inputFilterFrequency, (block % 2) == 0 ? 300.0f : 3000.0f, 0);
+        kernel.transport.positionInQuarterNotes = static_cast<double> (block) * blockLength / sampleRate * 2.0;
+        kernel.process (blockLength);
+
+        if (out != nullptr)
+        {
+            for (int i = 0; i < blockLength; ++i)
+            {
+                interleaved[2 * static_cast<size_t> (i)] = left[static_cast<size_t> (i)];
+                interleaved[2 * static_cast<size_t> (i) + 1] = right[static_cast<size_t> (i)];
+            }
+            std::fwrite (interleaved.data(), sizeof (float), interleaved.size(), out);
+        }
+    }
+
+    if (out != nullptr)
+        std::fclose (out);
+    std::printf ("%lld frames\n", static_cast<long long> (blocks * blockLength));
+    return 0;
+}
