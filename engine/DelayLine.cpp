@@ -1,18 +1,11 @@
 #include "DelayLine.h"
 
+#include "Float4.h"
 #include "VectorFunctions.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-
-namespace
-{
-    // Four floats (and four ints for shuffles) that the compiler keeps in one vector register;
-    // arithmetic is lane by lane and rounds exactly like the same operations on one float.
-    typedef float Float4 __attribute__ ((vector_size (16)));
-    typedef int32_t Int4 __attribute__ ((vector_size (16)));
-}
 
 DelayLine::DelayLine()
     : outputBuffer (new float[processBlockMaxLength]()),
@@ -102,21 +95,16 @@ void DelayLine::read (DelayReader& reader, const float* delaySeconds, float* out
         int i = 0;
         for (; i + 4 <= n; i += 4)
         {
-            Float4 r[4];
-            for (int k = 0; k < 4; ++k)
-                std::memcpy (&r[k], storage + positions[i + k] - 3, sizeof (Float4)); // y3 y2 y1 y0
-            const Float4 low01 = __builtin_shuffle (r[0], r[1], Int4 { 0, 4, 1, 5 });
-            const Float4 low23 = __builtin_shuffle (r[2], r[3], Int4 { 0, 4, 1, 5 });
-            const Float4 high01 = __builtin_shuffle (r[0], r[1], Int4 { 2, 6, 3, 7 });
-            const Float4 high23 = __builtin_shuffle (r[2], r[3], Int4 { 2, 6, 3, 7 });
-            const Float4 y3 = __builtin_shuffle (low01, low23, Int4 { 0, 1, 4, 5 });
-            const Float4 y2 = __builtin_shuffle (low01, low23, Int4 { 2, 3, 6, 7 });
-            const Float4 y1 = __builtin_shuffle (high01, high23, Int4 { 0, 1, 4, 5 });
-            const Float4 y0 = __builtin_shuffle (high01, high23, Int4 { 2, 3, 6, 7 });
+            // Each load holds one sample's taps y3 y2 y1 y0; the transpose turns the four samples'
+            // rows into one vector per tap.
+            Float4 y3 = Float4::load (storage + positions[i] - 3);     // sample i
+            Float4 y2 = Float4::load (storage + positions[i + 1] - 3); // sample i + 1
+            Float4 y1 = Float4::load (storage + positions[i + 2] - 3); // sample i + 2
+            Float4 y0 = Float4::load (storage + positions[i + 3] - 3); // sample i + 3
+            Float4::transpose (y3, y2, y1, y0);                        // now y3 = tap y3 of the four samples, ...
 
-            Float4 fraction, weight;
-            std::memcpy (&fraction, fractions + i, sizeof (Float4));
-            std::memcpy (&weight, weights + i, sizeof (Float4));
+            const Float4 fraction = Float4::load (fractions + i);
+            const Float4 weight = Float4::load (weights + i);
 
             const Float4 e = y2 - y1;
             Float4 t = (y3 - y0) - 3.0f * e;
@@ -125,7 +113,7 @@ void DelayLine::read (DelayReader& reader, const float* delaySeconds, float* out
             t = (u + t) * weight;
             t = e - t;
             const Float4 result = t * fraction + y1;
-            std::memcpy (output + i, &result, sizeof (Float4));
+            result.store (output + i);
         }
 
         for (; i < n; ++i)

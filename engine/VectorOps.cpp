@@ -1,5 +1,7 @@
 #include "VectorOps.h"
 
+#include "Float4.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -375,10 +377,6 @@ namespace
 
 namespace
 {
-    // Four floats that the compiler keeps in one vector register; arithmetic is lane by lane and
-    // rounds exactly like the same operations on each lane alone.
-    typedef float Float4 __attribute__ ((vector_size (16)));
-
     // filterSection for two to four one-stage signals with the recursions in the lanes of one
     // register: the same arithmetic per lane, a quarter of the instructions. Unused lanes run on
     // zeros.
