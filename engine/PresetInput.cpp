@@ -98,6 +98,46 @@ namespace
 
 namespace PresetInput
 {
+    bool isStrictUtf8 (const char* text, size_t numBytes)
+    {
+        const auto* p = reinterpret_cast<const unsigned char*> (text);
+        const auto* const end = p + numBytes;
+
+        while (p < end)
+        {
+            const unsigned lead = *p++;
+            if (lead < 0x80)
+                continue;
+
+            int extra = 0;
+            uint32_t codePoint = 0;
+            uint32_t smallest = 0;
+
+            if (lead >= 0xc2 && lead <= 0xdf)      { extra = 1; codePoint = lead & 0x1f; smallest = 0x80; }
+            else if (lead >= 0xe0 && lead <= 0xef) { extra = 2; codePoint = lead & 0x0f; smallest = 0x800; }
+            else if (lead >= 0xf0 && lead <= 0xf4) { extra = 3; codePoint = lead & 0x07; smallest = 0x10000; }
+            else                                   return false;
+
+            if (end - p < extra)
+                return false;
+
+            for (int i = 0; i < extra; ++i)
+            {
+                const unsigned next = *p++;
+                if ((next & 0xc0) != 0x80)
+                    return false;
+
+                codePoint = (codePoint << 6) | (next & 0x3f);
+            }
+
+            // Overlong forms, surrogates and values beyond Unicode.
+            if (codePoint < smallest || (codePoint >= 0xd800 && codePoint <= 0xdfff) || codePoint > 0x10ffff)
+                return false;
+        }
+
+        return true;
+    }
+
     bool isSafeToParse (const char* utf8, size_t numBytes)
     {
         const char* p = utf8;
@@ -151,14 +191,12 @@ namespace PresetInput
     std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text)
     {
         const char* utf8 = text.toRawUTF8();
-        const auto numBytes = text.getNumBytesAsUTF8();
-
-        if (numBytes > maxDocumentBytes || ! isSafeToParse (utf8, numBytes))
-            return {};
+        const auto numBytes = std::strlen (utf8);
 
         // juce::String keeps malformed UTF-8 as it came, and the parser's character stepping
-        // then reads past the end of the text.
-        if (! juce::CharPointer_UTF8::isValidString (utf8, static_cast<int> (numBytes)))
+        // then reads past the end of the text. JUCE's own validity check accepts five-byte
+        // sequences its stepping does not, so the text must be strict UTF-8.
+        if (numBytes > maxDocumentBytes || ! isStrictUtf8 (utf8, numBytes) || ! isSafeToParse (utf8, numBytes))
             return {};
 
         // JUCE's parser also returns what it read of a truncated document (it does not even
@@ -178,6 +216,11 @@ namespace PresetInput
         stream.readIntoMemoryBlock (block, static_cast<size_t> (maxDocumentBytes + 1));
 
         if (block.getSize() > maxDocumentBytes)
+            return false;
+
+        // Checked before JUCE decodes it: its decoding of a malformed sequence at the end of the
+        // block would step past the block.
+        if (! isStrictUtf8 (static_cast<const char*> (block.getData()), block.getSize()))
             return false;
 
         text = juce::String::fromUTF8 (static_cast<const char*> (block.getData()), static_cast<int> (block.getSize()));
@@ -216,7 +259,11 @@ namespace PresetInput
         if (static_cast<size_t> (available) > maxDocumentBytes)
             return {};
 
-        return parseXml (juce::String::fromUTF8 (static_cast<const char*> (data) + headerSize, available));
+        const char* text = static_cast<const char*> (data) + headerSize;
+        if (! isStrictUtf8 (text, static_cast<size_t> (available)))
+            return {};
+
+        return parseXml (juce::String::fromUTF8 (text, available));
     }
 
     void replaceNonFiniteValues (juce::ValueTree& state, const juce::ValueTree& defaults)

@@ -14,8 +14,13 @@ namespace PresetInput
     constexpr size_t maxDocumentBytes = 1u << 20;
     constexpr int maxNestingDepth = 64;
 
-    // False for a document nested deeper than maxNestingDepth or one that declares entities.
+    // False for a document nested deeper than maxNestingDepth, one that declares entities or one
+    // with a processing instruction other than the leading XML declaration.
     bool isSafeToParse (const char* utf8, size_t numBytes);
+
+    // True when the bytes are well-formed UTF-8: no overlong forms, surrogates, values beyond
+    // Unicode or cut-off sequences.
+    bool isStrictUtf8 (const char* text, size_t numBytes);
 
     // The document's root element, or null when the text is unsafe or not well-formed XML.
     std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text);

@@ -1,5 +1,8 @@
 #include "PresetParser.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <charconv>
 
 namespace
@@ -146,7 +149,9 @@ std::unique_ptr<juce::XmlElement> PresetParser::writePreset (juce::ValueTree tre
         dictionary->createNewChildElement ("key")->addTextElement (id);
 
         const auto* parameter = findParameter (parameters, id);
-        const int integral = static_cast<int> (value);
+        // Clamped before the cast: a value read from a file can be any number, and converting one
+        // beyond the int range is undefined.
+        const int integral = std::isfinite (value) ? static_cast<int> (std::clamp (value, -1.0e9f, 1.0e9f)) : 0;
 
         if (parameter != nullptr && parameter->choices != nullptr)
         {

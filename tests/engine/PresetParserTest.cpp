@@ -280,6 +280,29 @@ TEST (PresetInput, RefusesDocumentsTheXmlParserCannotTakeSafely)
     EXPECT_NE (PresetInput::parseXml ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist>\n<plist><dict/></plist>"), nullptr);
 }
 
+TEST (PresetInputText, AcceptsOnlyStrictUtf8)
+{
+    const struct
+    {
+        const char* bytes;
+        bool valid;
+    } cases[] = {
+        { "plain ascii", true },
+        { "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb8", true },
+        { "\xc0\xaf", false },             // overlong
+        { "\xe0\x80\xaf", false },         // overlong
+        { "\xed\xa0\x80", false },         // surrogate
+        { "\xf4\x90\x80\x80", false },     // beyond Unicode
+        { "\xf8\x88\x80\x80\x80", false }, // five-byte form JUCE's own check lets through
+        { "\xff", false },
+        { "ok\xc3", false },               // cut off at the end
+        { "\xc3x", false },                // missing continuation
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (PresetInput::isStrictUtf8 (c.bytes, std::strlen (c.bytes)), c.valid) << c.bytes;
+}
+
 TEST (PresetInputText, RefusesMalformedUtf8)
 {
     const char bytes[] = "<plist><dict><key>A</key><string>\xff\xff\xff\xff</string></dict></plist>";
