@@ -1,5 +1,6 @@
 #include "FlangerDSPKernel.h"
 #include "FlangerParameterList.h"
+#include "KernelSettings.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -13,29 +14,13 @@ namespace
 {
     using namespace FlangerParameter;
 
-    struct Setting
-    {
-        int index;
-        float value;
-    };
-
-    // The settings of the preset loaded at the first start.
-    const std::vector<Setting> fourBars {
-        { delayFeedback, 0.85f }, { delayTime, 2.971107006072998f }, { dryWet, 81.27691650390625f },
-        { envelopeAmount, 0.0f }, { envelopeAttack, 20.0f }, { envelopeRelease, 200.0f },
-        { inputFilterFrequency, 400.00006103515625f }, { inputFilterResonance, 0.0f }, { inputFilterType, 0.0f },
-        { inputGain, 0.0f }, { lfoBDestination, 0.0f }, { lfoDepthA, 53.281929016113281f }, { lfoDepthB, 0.0f },
-        { lfoFreeRateA, 0.061414070427417755f }, { lfoFreeRateB, 0.99999988079071045f }, { lfoOffsetA, 0.0f },
-        { lfoOffsetB, 0.0f }, { lfoPhaseA, 0.0f }, { lfoPhaseB, 0.0f }, { lfoSyncModeA, 0.0f }, { lfoSyncModeB, 0.0f },
-        { lfoSyncRateA, 3.0f }, { lfoSyncRateB, 9.0f }, { lfoTypeA, 0.0f }, { lfoTypeB, 0.0f }, { polarity, 0.0f },
-        { width, 0.31666672229766846f }
-    };
+    using KernelSettings::Setting;
 
     // Both LFOs on random steps, the envelope on, high feedback, and the filter frequency gliding
     // all the time (set again every block).
     std::vector<Setting> worstCase()
     {
-        auto settings = fourBars;
+        auto settings = KernelSettings::fourBars();
         settings.push_back ({ lfoTypeA, 5.0f });
         settings.push_back ({ lfoTypeB, 5.0f });
         settings.push_back ({ lfoDepthB, 80.0f });
@@ -100,7 +85,7 @@ namespace
                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     }
 
-    void fourBarsPreset (benchmark::State& state) { runKernel (state, fourBars, false); }
+    void fourBarsPreset (benchmark::State& state) { runKernel (state, KernelSettings::fourBars(), false); }
     void worst (benchmark::State& state) { runKernel (state, worstCase(), true); }
 
     void arguments (benchmark::internal::Benchmark* b)
