@@ -111,8 +111,6 @@ float FlangerDSPKernel::randomValue (int index, float value)
 
 void FlangerDSPKernel::prepare()
 {
-    vectorInit();
-
     inputGain.prepare (channelCount, sampleRate);
     inputFilter.prepare (channelCount, sampleRate);
     lfoA.prepare (channelCount, sampleRate);
