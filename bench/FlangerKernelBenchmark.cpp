@@ -1,8 +1,7 @@
-#include "FlangerDSPKernel.h"
-#include "FlangerParameterList.h"
+#include "engine/flanger/FlangerDSPKernel.h"
+#include "engine/flanger/FlangerParameterList.h"
 #include "KernelSettings.h"
-
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "ScopedFlushToZero.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +12,7 @@
 namespace
 {
     using namespace FlangerParameter;
+
 
     using KernelSettings::Setting;
 
@@ -65,7 +65,7 @@ namespace
         kernel.inputChannels.assign (1, input);
         kernel.outputChannels.assign (1, output);
 
-        juce::ScopedNoDenormals noDenormals;
+        ScopedFlushToZero flushToZero;
         int64_t block = 0;
         const int64_t blocksPerBar = static_cast<int64_t> (sampleRate * 2.0) / blockLength + 1;
         for (auto _ : state)

@@ -3,11 +3,10 @@
 //   KovrinKernelDriver <4bars|worst|feedback|width> <sample rate> <block> <seconds> [output.raw]
 // The optional file receives the interleaved stereo output as 32-bit floats.
 
-#include "FlangerDSPKernel.h"
-#include "FlangerParameterList.h"
+#include "engine/flanger/FlangerDSPKernel.h"
+#include "engine/flanger/FlangerParameterList.h"
 #include "KernelSettings.h"
-
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "ScopedFlushToZero.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -71,7 +70,7 @@ int main (int argc, char** argv)
     const bool modulateFilter = name != "4bars";
     const auto blocks = static_cast<int64_t> (seconds * sampleRate / blockLength);
     unsigned seed = 7;
-    juce::ScopedNoDenormals noDenormals;
+    ScopedFlushToZero flushToZero;
     for (int64_t block = 0; block < blocks; ++block)
     {
         for (int i = 0; i < blockLength; ++i)

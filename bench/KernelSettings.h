@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FlangerParameterList.h"
+#include "engine/flanger/FlangerParameterList.h"
 
 #include <vector>
 

@@ -1,6 +1,10 @@
-# The plug-in and its shared code. juce_add_plugin makes KovrinFlanger a static library holding
-# our code and the JUCE modules; the VST3 module, the tests and the benchmarks all link it, so
-# the JUCE modules are compiled once and the tests run the code that ships.
+# The plug-in. juce_add_plugin makes KovrinFlanger the shared-code static library: the JUCE modules
+# are compiled into it once, together with the objects of our three JUCE layers, and it links the
+# JUCE-free signal engine. The VST3 module, the tests and the benchmarks all link it, so the tests
+# run the code that ships.
+#
+# Layers, each its own target with its own source list (arrows point one way only):
+#   KovrinEditor -> KovrinControls -> KovrinEngine -> KovrinSignalEngine
 
 juce_add_plugin(KovrinFlanger
     PRODUCT_NAME "KOVRIN Flanger"
@@ -18,20 +22,6 @@ juce_add_plugin(KovrinFlanger
     VST3_CATEGORIES Fx
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
-file(GLOB KOVRIN_SOURCES CONFIGURE_DEPENDS
-    ${PROJECT_SOURCE_DIR}/engine/*.cpp
-    ${PROJECT_SOURCE_DIR}/engine/flanger/*.cpp
-    ${PROJECT_SOURCE_DIR}/controls/*.cpp
-    ${PROJECT_SOURCE_DIR}/editor/*.cpp
-    ${PROJECT_SOURCE_DIR}/editor/flanger/*.cpp)
-
-target_sources(KovrinFlanger PRIVATE ${KOVRIN_SOURCES})
-
-target_include_directories(KovrinFlanger PUBLIC
-    ${PROJECT_SOURCE_DIR}
-    ${PROJECT_SOURCE_DIR}/engine
-    ${PROJECT_SOURCE_DIR}/engine/flanger)
-
 # Definitions that must reach both our code and the VST3 wrapper compiled into the module.
 set(KOVRIN_PLUGIN_DEFINITIONS
     JUCE_WEB_BROWSER=0
@@ -43,19 +33,31 @@ set(KOVRIN_PLUGIN_DEFINITIONS
     "kVstVersionString=\"VST 3.6.13\"")
 
 target_compile_definitions(KovrinFlanger PUBLIC ${KOVRIN_PLUGIN_DEFINITIONS})
-
-# Optimisation without fast-math: a module built with it would change the host's floating-point mode.
-# Trapping math off lets clamps vectorise without changing any result.
 target_compile_options(KovrinFlanger PRIVATE -fno-trapping-math)
 
 include(${CMAKE_CURRENT_LIST_DIR}/PresetArchive.cmake)
+include(${PROJECT_SOURCE_DIR}/resources/fonts/KovrinFonts.cmake)
+
+# The JUCE headers exactly as the modules in KovrinFlanger are compiled (include paths and
+# definitions), without compiling the modules again. Our JUCE layers link it privately.
+add_library(KovrinJuceHeaders INTERFACE)
+target_include_directories(KovrinJuceHeaders INTERFACE $<TARGET_PROPERTY:KovrinFlanger,INCLUDE_DIRECTORIES>)
+target_compile_definitions(KovrinJuceHeaders INTERFACE $<TARGET_PROPERTY:KovrinFlanger,COMPILE_DEFINITIONS>)
+target_compile_options(KovrinJuceHeaders INTERFACE $<TARGET_PROPERTY:KovrinFlanger,COMPILE_OPTIONS>)
+
+add_subdirectory(${PROJECT_SOURCE_DIR}/engine ${CMAKE_BINARY_DIR}/engine)
+add_subdirectory(${PROJECT_SOURCE_DIR}/controls ${CMAKE_BINARY_DIR}/controls)
+add_subdirectory(${PROJECT_SOURCE_DIR}/editor ${CMAKE_BINARY_DIR}/editor)
 
 target_link_libraries(KovrinFlanger
     PRIVATE
-        KovrinPresetArchive
+        KovrinEditor
+        KovrinControls
+        KovrinEngine
         juce::juce_audio_processors
         juce::juce_gui_basics
     PUBLIC
+        KovrinSignalEngine
         juce::juce_recommended_config_flags
         juce::juce_recommended_lto_flags)
 
@@ -65,7 +67,3 @@ add_library(KovrinSharedCode INTERFACE)
 target_link_libraries(KovrinSharedCode INTERFACE KovrinFlanger)
 target_include_directories(KovrinSharedCode INTERFACE $<TARGET_PROPERTY:KovrinFlanger,INCLUDE_DIRECTORIES>)
 target_compile_definitions(KovrinSharedCode INTERFACE $<TARGET_PROPERTY:KovrinFlanger,COMPILE_DEFINITIONS>)
-
-# The embedded Oswald fonts (controls/Fonts.cpp turns them into typefaces).
-include(${PROJECT_SOURCE_DIR}/resources/fonts/KovrinFonts.cmake)
-target_link_libraries(KovrinFlanger PRIVATE KovrinFonts)

@@ -1,8 +1,8 @@
 #include "FilterContainer.h"
 
-#include "BiquadFilter.h"
+#include "engine/BiquadFilter.h"
 #include "Fonts.h"
-#include "ParameterConverters.h"
+#include "engine/ParameterConverters.h"
 
 #include <cmath>
 #include <complex>
@@ -20,8 +20,6 @@ FilterContainer::FilterContainer (Parameter* x, Parameter* y, std::string displa
 
 FilterContainer::~FilterContainer()
 {
-    // The listeners go first: their callbacks run virtual functions of this object.
-    stopListening();
     stopTimer();
     readout.reset();
 }
@@ -30,6 +28,7 @@ void FilterContainer::timerCallback()
 {
     if (needsRepaint.exchange (false, std::memory_order_acquire))
     {
+        takeFollowedPositions();
         curve.clear();
         repaint();
     }
@@ -37,11 +36,10 @@ void FilterContainer::timerCallback()
 
 void FilterContainer::setParameterFromPosition (float position, HostParameter* hostParameter, const ParameterBounds& bounds)
 {
+    // The frequency axis is linear in the note domain, as the host parameter's own range.
     if (hostParameter != nullptr && hostParameter == xHostParameter)
     {
-        const float noteMin = frequencyToNote (bounds.minimum);
-        const float noteMax = frequencyToNote (bounds.maximum);
-        setPlainValueIfDifferent (hostParameter, noteToFrequency (noteMin + (noteMax - noteMin) * position));
+        assignPlainValue (hostParameter, logFrequencyFrom0to1 (bounds.minimum, bounds.maximum, position));
         return;
     }
 

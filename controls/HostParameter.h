@@ -6,21 +6,29 @@
 using HostParameter = juce::RangedAudioParameter;
 
 // The host parameter with this ID in the tree, or null when the tree has none.
-inline HostParameter* findHostParameter (juce::AudioProcessorValueTreeState& tree, const juce::String& id)
+HostParameter* findHostParameter (juce::AudioProcessorValueTreeState& tree, const juce::String& id);
+
+// A user's edit of one host parameter: a click, or a press, drag and release. Hosts record
+// automation in touch and latch modes only between the gesture's begin and end, which this object
+// brackets for its lifetime (nothing happens for a null parameter).
+class HostEditGesture
 {
-    return tree.getParameter (id);
-}
+public:
+    explicit HostEditGesture (HostParameter* parameter);
+    ~HostEditGesture();
 
-// Assigns a plain value: the host hears of it only when the value (snapped to the parameter's
-// legal values) differs from the current one.
-inline void setPlainValueIfDifferent (HostParameter* parameter, float plainValue)
-{
-    if (parameter == nullptr)
-        return;
+    HostEditGesture (HostEditGesture&& other) noexcept;
+    HostEditGesture& operator= (HostEditGesture&& other) noexcept;
 
-    const float normalised = parameter->convertTo0to1 (plainValue);
-    const float current = parameter->convertFrom0to1 (parameter->getValue());
+    // Assigns a plain value within the gesture: the host hears of it only when the value (snapped
+    // to the parameter's legal values) differs from the current one.
+    void setPlainValue (float plainValue);
 
-    if (parameter->convertFrom0to1 (normalised) != current)
-        parameter->setValueNotifyingHost (normalised);
-}
+private:
+    HostParameter* parameter = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE (HostEditGesture)
+};
+
+// One edit in a gesture of its own: what a click on a button does.
+void setPlainValueIfDifferent (HostParameter* parameter, float plainValue);

@@ -1,7 +1,5 @@
 #include "OnOffContainer.h"
 
-#include "HostParameter.h"
-
 OnOffContainer::OnOffContainer (Parameter* controlParameter, std::string displayName, std::vector<std::string> labels)
     : UIContainer (controlParameter, std::move (displayName)),
       button (std::make_unique<CustomToggleButton>())
@@ -14,8 +12,7 @@ OnOffContainer::OnOffContainer (Parameter* controlParameter, std::string display
         buttonLookAndFeel.offText = juce::String::fromUTF8 (labels[1].data(), static_cast<int> (labels[1].size()));
     }
 
-    buttonLookAndFeel.colour = colour;
-    buttonLookAndFeel.dimmed = dimmed;
+    followColourAndDimming (buttonLookAndFeel);
     button->setLookAndFeel (&buttonLookAndFeel);
 }
 
@@ -34,22 +31,5 @@ void OnOffContainer::resized()
 
 void OnOffContainer::attach (juce::AudioProcessorValueTreeState& tree)
 {
-    if (parameter == nullptr)
-        return;
-
-    if (auto* host = findHostParameter (tree, juce::String (parameter->id)))
-        attachment = makeControlAttachment<juce::ButtonParameterAttachment> (*host, *button, tree.undoManager);
-}
-
-void OnOffContainer::setColour (juce::Colour newColour)
-{
-    UIContainer::setColour (newColour);
-    buttonLookAndFeel.colour = newColour;
-}
-
-void OnOffContainer::setDimmed (bool shouldBeDimmed)
-{
-    UIContainer::setDimmed (shouldBeDimmed);
-    buttonLookAndFeel.dimmed = shouldBeDimmed;
-    repaint();
+    attachToHostParameter<juce::ButtonParameterAttachment> (tree, *button);
 }

@@ -13,8 +13,6 @@ public:
 
     void resized() override;
     void attach (juce::AudioProcessorValueTreeState& tree) override;
-    void setColour (juce::Colour newColour) override;
-    void setDimmed (bool shouldBeDimmed) override;
 
     std::unique_ptr<CustomToggleButton> button;
     ButtonLookAndFeel buttonLookAndFeel;

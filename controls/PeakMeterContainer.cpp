@@ -1,7 +1,5 @@
 #include "PeakMeterContainer.h"
 
-#include "PluginProcessor.h"
-
 #include <cmath>
 
 PeakMeterContainer::PeakMeterContainer (Parameter* controlParameter, std::string displayName)
@@ -15,18 +13,16 @@ PeakMeterContainer::~PeakMeterContainer()
     stopTimer();
 }
 
-void PeakMeterContainer::attach (juce::AudioProcessorValueTreeState& tree)
+void PeakMeterContainer::attach (juce::AudioProcessorValueTreeState&)
 {
-    if (auto* processor = dynamic_cast<PluginProcessor*> (&tree.processor))
-        kernel = &processor->getKernel();
-
+    // A meter reads its kernel's buffer, not the parameter tree.
     lookUpBuffer();
 }
 
 void PeakMeterContainer::lookUpBuffer()
 {
-    if (meterBuffer == nullptr && kernel != nullptr && parameter != nullptr)
-        meterBuffer = kernel->meterBuffer (parameter->index);
+    if (meterBuffer == nullptr && meterLookup && parameter != nullptr)
+        meterBuffer = meterLookup (parameter->index);
 }
 
 int PeakMeterContainer::valueCount() const noexcept

@@ -3,8 +3,11 @@
 #include "UIContainer.h"
 
 #include <atomic>
+#include <functional>
 
-class DSPKernel;
+// Where a meter finds its kernel's buffer for a meter parameter (by the parameter's index): null
+// while the kernel has none (before its first prepare).
+using MeterBufferLookup = std::function<const std::atomic<float>* (int parameterIndex)>;
 
 // One or two bars showing a meter parameter's values, read from the kernel's meter buffer.
 class PeakMeterContainer : public UIContainer,
@@ -24,6 +27,8 @@ public:
     bool decibels = true;
     bool inverted = false;
     bool horizontal = false;
+    // Given by whoever builds the meter, before it is attached.
+    MeterBufferLookup meterLookup;
     const std::atomic<float>* meterBuffer = nullptr;
     float lastValues[2] { -1.0f, -1.0f };
     bool lastStereo = false;
@@ -36,8 +41,6 @@ private:
 
     // How many floats the buffer holds: a second bar reads the second only when it exists.
     int valueCount() const noexcept;
-
-    const DSPKernel* kernel = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PeakMeterContainer)
 };

@@ -5,8 +5,7 @@
 RadioContainer::RadioContainer (Parameter* controlParameter, std::string displayName, std::vector<std::string> labels)
     : UIContainer (controlParameter, std::move (displayName))
 {
-    buttonLookAndFeel.colour = colour;
-    buttonLookAndFeel.dimmed = dimmed;
+    followColourAndDimming (buttonLookAndFeel);
     buttonLookAndFeel.squareBox = false;
 
     for (size_t i = 0; i < labels.size(); ++i)
@@ -25,8 +24,8 @@ RadioContainer::RadioContainer (Parameter* controlParameter, std::string display
 
 RadioContainer::~RadioContainer()
 {
-    // The listener goes first: after this no other thread can reach the container.
-    stopListening();
+    // After this no other thread reaches the container.
+    follower.stop();
     stopTimer();
 
     for (auto& button : buttons)
@@ -34,14 +33,6 @@ RadioContainer::~RadioContainer()
         button->setLookAndFeel (nullptr);
         button.reset();
     }
-}
-
-void RadioContainer::stopListening()
-{
-    if (valueTreeState != nullptr && parameter != nullptr)
-        valueTreeState->removeParameterListener (juce::String (parameter->id), this);
-
-    valueTreeState = nullptr;
 }
 
 void RadioContainer::buttonClicked (CustomToggleButton& button, size_t index)
@@ -63,31 +54,27 @@ void RadioContainer::attach (juce::AudioProcessorValueTreeState& tree)
     if (parameter == nullptr)
         return;
 
-    const juce::String id (parameter->id);
-    hostParameter = findHostParameter (tree, id);
+    hostParameter = findHostParameter (tree, juce::String (parameter->id));
 
     // Without a host parameter there is nothing to follow or to set.
     if (hostParameter == nullptr)
         return;
 
-    tree.addParameterListener (id, this);
-    valueTreeState = &tree;
-    parameterChanged (id, hostParameter->convertFrom0to1 (hostParameter->getValue()));
+    follower.follow (tree, { parameter->id });
+
+    // The current choice shows at the first tick.
+    pendingUpdate.store (true, std::memory_order_release);
     startTimer (83);
 }
 
-void RadioContainer::parameterChanged (const juce::String&, float newValue)
+int RadioContainer::indexForValue (float value) const
 {
-    float position = std::trunc (newValue);
+    float position = std::trunc (value);
 
     if (normalisedValues && buttons.size() > 1)
-        position = std::round (newValue * static_cast<float> (buttons.size() - 1));
+        position = std::round (value * static_cast<float> (buttons.size() - 1));
 
-    // A value no button stands for (also NaN) is dropped at the next tick.
-    const int index = (std::isfinite (position) && std::abs (position) < 1.0e6f) ? static_cast<int> (position) : -1;
-
-    pendingIndex.store (index, std::memory_order_relaxed);
-    pendingUpdate.store (true, std::memory_order_release);
+    return (std::isfinite (position) && std::abs (position) < 1.0e6f) ? static_cast<int> (position) : -1;
 }
 
 void RadioContainer::timerCallback()
@@ -95,7 +82,8 @@ void RadioContainer::timerCallback()
     if (! pendingUpdate.exchange (false, std::memory_order_acquire))
         return;
 
-    const int index = pendingIndex.load (std::memory_order_relaxed);
+    // A value no button stands for is dropped.
+    const int index = indexForValue (follower.latest (0));
     if (index >= 0 && index < static_cast<int> (buttons.size()))
         buttons[static_cast<size_t> (index)]->setToggleState (true, juce::dontSendNotification);
 }
@@ -135,17 +123,4 @@ void RadioContainer::resized()
         buttons[i]->setBounds (static_cast<int> (x), static_cast<int> (y),
                                juce::jmax (0, static_cast<int> (bw)), juce::jmax (0, static_cast<int> (bh)));
     }
-}
-
-void RadioContainer::setColour (juce::Colour newColour)
-{
-    UIContainer::setColour (newColour);
-    buttonLookAndFeel.colour = newColour;
-}
-
-void RadioContainer::setDimmed (bool shouldBeDimmed)
-{
-    UIContainer::setDimmed (shouldBeDimmed);
-    buttonLookAndFeel.dimmed = shouldBeDimmed;
-    repaint();
 }

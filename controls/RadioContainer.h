@@ -2,14 +2,13 @@
 
 #include "ButtonLookAndFeel.h"
 #include "CustomToggleButton.h"
-#include "HostParameter.h"
+#include "ParameterFollower.h"
 #include "UIContainer.h"
 
 #include <atomic>
 
 // A group of toggle buttons, one per label, of which the one at the parameter's value is on.
 class RadioContainer : public UIContainer,
-                       public juce::AudioProcessorValueTreeState::Listener,
                        public juce::Timer
 {
 public:
@@ -18,26 +17,24 @@ public:
 
     void resized() override;
     void attach (juce::AudioProcessorValueTreeState& tree) override;
-    void setColour (juce::Colour newColour) override;
-    void setDimmed (bool shouldBeDimmed) override;
-
-    // May run on any thread: only hands the index over to the timer.
-    void parameterChanged (const juce::String& parameterId, float newValue) override;
     void timerCallback() override;
 
     bool normalisedValues = false;
     std::vector<std::unique_ptr<CustomToggleButton>> buttons;
     ButtonLookAndFeel buttonLookAndFeel;
-    juce::AudioProcessorValueTreeState* valueTreeState = nullptr;
     HostParameter* hostParameter = nullptr;
     bool narrow = false;
     bool horizontal = false;
-    std::atomic<int> pendingIndex { 0 };
+    // Raised (from any thread) when the parameter changed; the next tick switches its button on.
     std::atomic<bool> pendingUpdate { false };
 
 private:
     void buttonClicked (CustomToggleButton& button, size_t index);
-    void stopListening();
+
+    // The button a parameter value stands for, or -1 for a value no button stands for (also NaN).
+    int indexForValue (float value) const;
+
+    ParameterFollower follower { pendingUpdate };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RadioContainer)
 };

@@ -1,14 +1,12 @@
 #include "SliderContainer.h"
 
-#include "HostParameter.h"
-
 SliderContainer::SliderContainer (Parameter* controlParameter, std::string displayName, std::vector<std::string> labels)
     : UIContainer (controlParameter, std::move (displayName)),
       slider (std::make_unique<CustomSlider>())
 {
     slider->setSliderStyle (juce::Slider::LinearVertical);
     slider->setTextBoxStyle (juce::Slider::NoTextBox, true, 78, 30);
-    lookAndFeel.colour = colour;
+    followColourAndDimming (lookAndFeel);
     slider->setLookAndFeel (&lookAndFeel);
     addAndMakeVisible (*slider);
     lookAndFeel.valueLabels = std::move (labels);
@@ -33,24 +31,7 @@ void SliderContainer::resized()
 
 void SliderContainer::attach (juce::AudioProcessorValueTreeState& tree)
 {
-    if (parameter == nullptr)
-        return;
-
-    if (auto* host = findHostParameter (tree, juce::String (parameter->id)))
-        attachment = makeControlAttachment<juce::SliderParameterAttachment> (*host, *slider, tree.undoManager);
-}
-
-void SliderContainer::setColour (juce::Colour newColour)
-{
-    UIContainer::setColour (newColour);
-    lookAndFeel.colour = newColour;
-}
-
-void SliderContainer::setDimmed (bool shouldBeDimmed)
-{
-    UIContainer::setDimmed (shouldBeDimmed);
-    lookAndFeel.dimmed = shouldBeDimmed;
-    repaint();
+    attachToHostParameter<juce::SliderParameterAttachment> (tree, *slider);
 }
 
 KnobContainer::KnobContainer (Parameter* controlParameter, std::string displayName, std::vector<std::string> labels)

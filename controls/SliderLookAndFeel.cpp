@@ -1,7 +1,7 @@
 #include "SliderLookAndFeel.h"
 
 #include "Fonts.h"
-#include "Parameter.h"
+#include "engine/Parameter.h"
 
 #include <cctype>
 #include <cerrno>

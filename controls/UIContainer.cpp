@@ -95,13 +95,27 @@ void UIContainer::resized()
     title->setFont (titleFont);
 }
 
+void UIContainer::followColourAndDimming (CommonLookAndFeel& lookAndFeel)
+{
+    lookAndFeel.colour = colour;
+    lookAndFeel.dimmed = dimmed;
+    styledLookAndFeels.push_back (&lookAndFeel);
+}
+
 void UIContainer::setColour (juce::Colour newColour)
 {
     colour = newColour;
+
+    for (auto* lookAndFeel : styledLookAndFeels)
+        lookAndFeel->colour = newColour;
 }
 
 void UIContainer::setDimmed (bool shouldBeDimmed)
 {
     dimmed = shouldBeDimmed;
+
+    for (auto* lookAndFeel : styledLookAndFeels)
+        lookAndFeel->dimmed = shouldBeDimmed;
+
     repaint();
 }

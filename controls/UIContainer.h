@@ -1,14 +1,16 @@
 #pragma once
 
+#include "CommonLookAndFeel.h"
 #include "ControlAttachment.h"
 #include "ControlEditorEntry.h"
+#include "HostParameter.h"
 #include "TextRules.h"
 #include "UIContainerDelegate.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "Parameter.h"
+#include "engine/Parameter.h"
 
 #include <memory>
 #include <string>
@@ -47,9 +49,27 @@ protected:
     // True for the second delivery of the same press (see mouseDown).
     bool isRepeatedPress (const juce::MouseEvent& event);
 
+    // A look-and-feel of the subclass's JUCE controls: from now on it takes the control's colour
+    // and dimmed flag whenever they change, starting with the current ones.
+    void followColourAndDimming (CommonLookAndFeel& lookAndFeel);
+
+    // Binds a JUCE control (slider or button) to the host parameter of this control's Parameter
+    // through a JUCE attachment of the given kind, held in `attachment`; without such a host
+    // parameter the control stays unbound.
+    template <typename Attachment, typename JuceControl>
+    void attachToHostParameter (juce::AudioProcessorValueTreeState& tree, JuceControl& control)
+    {
+        if (parameter == nullptr)
+            return;
+
+        if (auto* host = findHostParameter (tree, juce::String (parameter->id)))
+            attachment = makeControlAttachment<Attachment> (*host, control, tree.undoManager);
+    }
+
 private:
     juce::Time lastPressTime;
     juce::Component* lastPressComponent = nullptr;
+    std::vector<CommonLookAndFeel*> styledLookAndFeels;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UIContainer)
 };

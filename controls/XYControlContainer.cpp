@@ -27,50 +27,53 @@ XYControlContainer::XYControlContainer (Parameter* x, Parameter* y, std::string 
 
 XYControlContainer::~XYControlContainer()
 {
-    stopListening();
+    follower.stop();
     stopTimer();
-}
-
-void XYControlContainer::stopListening()
-{
-    if (valueTreeState != nullptr)
-    {
-        valueTreeState->removeParameterListener (juce::String (xBounds->id), this);
-        valueTreeState->removeParameterListener (juce::String (yBounds->id), this);
-    }
-
-    valueTreeState = nullptr;
+    endDrag();
 }
 
 void XYControlContainer::attach (juce::AudioProcessorValueTreeState& tree)
 {
     xHostParameter = findHostParameter (tree, juce::String (xBounds->id));
     yHostParameter = findHostParameter (tree, juce::String (yBounds->id));
-    tree.addParameterListener (juce::String (xBounds->id), this);
-    tree.addParameterListener (juce::String (yBounds->id), this);
-    valueTreeState = &tree;
+    follower.follow (tree, { xBounds->id, yBounds->id });
     startTimer (33);
 }
 
-void XYControlContainer::parameterChanged (const juce::String& parameterId, float newValue)
+void XYControlContainer::takeFollowedPositions()
 {
-    if (parameterId == juce::StringRef (xBounds->id.c_str()))
-        positionFromValue (newValue, positionX, *xBounds);
-    else if (parameterId == juce::StringRef (yBounds->id.c_str()))
-        positionFromValue (newValue, positionY, *yBounds);
+    if (follower.takeFresh (0))
+        positionFromValue (follower.latest (0), positionX, *xBounds);
 
-    needsRepaint.store (true, std::memory_order_release);
+    if (follower.takeFresh (1))
+        positionFromValue (follower.latest (1), positionY, *yBounds);
 }
 
 void XYControlContainer::timerCallback()
 {
     if (needsRepaint.exchange (false, std::memory_order_acquire))
+    {
+        takeFollowedPositions();
         repaint();
+    }
+}
+
+void XYControlContainer::assignPlainValue (HostParameter* hostParameter, float plainValue)
+{
+    if (hostParameter == nullptr)
+        return;
+
+    if (hostParameter == xHostParameter && xGesture.has_value())
+        xGesture->setPlainValue (plainValue);
+    else if (hostParameter == yHostParameter && yGesture.has_value())
+        yGesture->setPlainValue (plainValue);
+    else
+        setPlainValueIfDifferent (hostParameter, plainValue);
 }
 
 void XYControlContainer::setParameterFromPosition (float position, HostParameter* hostParameter, const ParameterBounds& bounds)
 {
-    setPlainValueIfDifferent (hostParameter, bounds.minimum + (bounds.maximum - bounds.minimum) * position);
+    assignPlainValue (hostParameter, bounds.minimum + (bounds.maximum - bounds.minimum) * position);
 }
 
 void XYControlContainer::positionFromValue (float value, std::atomic<float>& position, const ParameterBounds& bounds)
@@ -91,9 +94,23 @@ void XYControlContainer::mouseDown (const juce::MouseEvent& event)
 
     if (event.getEventRelativeTo (this).position.y >= static_cast<float> (titleHeight))
     {
+        // One gesture per axis from press to release, as hosts record a touch.
+        if (! dragging)
+        {
+            xGesture.emplace (xHostParameter);
+            yGesture.emplace (yHostParameter);
+        }
+
         dragging = true;
         applyMousePosition (event);
     }
+}
+
+void XYControlContainer::endDrag()
+{
+    dragging = false;
+    xGesture.reset();
+    yGesture.reset();
 }
 
 void XYControlContainer::mouseDrag (const juce::MouseEvent& event)
@@ -113,7 +130,7 @@ void XYControlContainer::mouseUp (const juce::MouseEvent& event)
         repaint();
     }
 
-    dragging = false;
+    endDrag();
 }
 
 void XYControlContainer::applyMousePosition (const juce::MouseEvent& event)

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "HostParameter.h"
 #include "ParameterBounds.h"
+#include "ParameterFollower.h"
 #include "UIContainer.h"
 
 #include <atomic>
+#include <optional>
 
 // A pad that sets two parameters at once: X from the horizontal, Y from the vertical position.
 class XYControlContainer : public UIContainer,
-                           public juce::AudioProcessorValueTreeState::Listener,
                            public juce::Timer
 {
 public:
@@ -21,9 +21,6 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void attach (juce::AudioProcessorValueTreeState& tree) override;
-
-    // May run on any thread: only stores the position and raises needsRepaint.
-    void parameterChanged (const juce::String& parameterId, float newValue) override;
     void timerCallback() override;
 
     virtual void setParameterFromPosition (float position, HostParameter* hostParameter, const ParameterBounds& bounds);
@@ -35,20 +32,29 @@ public:
     HostParameter* yHostParameter = nullptr;
     std::atomic<float> positionX { 0.0f };
     std::atomic<float> positionY { 0.0f };
-    juce::AudioProcessorValueTreeState* valueTreeState = nullptr;
     bool latch = false;
     Parameter* xParameter = nullptr;
     Parameter* yParameter = nullptr;
     bool dragging = false;
+    // Raised from any thread when X or Y changed (or by a product editor); the timer repaints.
     std::atomic<bool> needsRepaint { false };
     bool showHandle = true;
 
 protected:
-    // Removes the tree listeners; the most-derived destructor calls it first. Safe to call twice.
-    void stopListening();
+    // Moves the positions to the values that changed since the last tick (message thread).
+    void takeFollowedPositions();
+
+    // Assigns a plain value to X's or Y's host parameter: within the drag's gesture while one is
+    // open, else as an edit of its own.
+    void assignPlainValue (HostParameter* hostParameter, float plainValue);
 
 private:
     void applyMousePosition (const juce::MouseEvent& event);
+    void endDrag();
+
+    std::optional<HostEditGesture> xGesture;
+    std::optional<HostEditGesture> yGesture;
+    ParameterFollower follower { needsRepaint };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XYControlContainer)
 };

@@ -1,7 +1,7 @@
 #include "FlangerDSPKernel.h"
 
-#include "../VectorFunctions.h"
-#include "../VectorOps.h"
+#include "engine/VectorFunctions.h"
+#include "engine/VectorOps.h"
 #include "FlangerParameterList.h"
 
 #include <algorithm>

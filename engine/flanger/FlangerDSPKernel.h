@@ -1,10 +1,10 @@
 #pragma once
 
-#include "../BiquadFilter.h"
-#include "../EnvelopeFollower.h"
-#include "../FilterDSPKernel.h"
-#include "../Gain.h"
-#include "../Lfo.h"
+#include "engine/BiquadFilter.h"
+#include "engine/EnvelopeFollower.h"
+#include "engine/FilterDSPKernel.h"
+#include "engine/Gain.h"
+#include "engine/Lfo.h"
 #include "FlangerDelayLine.h"
 
 #include <memory>

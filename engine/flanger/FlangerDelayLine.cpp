@@ -1,6 +1,6 @@
 #include "FlangerDelayLine.h"
 
-#include "../VectorOps.h"
+#include "engine/VectorOps.h"
 
 #include <algorithm>
 

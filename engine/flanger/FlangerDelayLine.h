@@ -1,7 +1,7 @@
 #pragma once
 
-#include "../BiquadFilter.h"
-#include "../DelayLine.h"
+#include "engine/BiquadFilter.h"
+#include "engine/DelayLine.h"
 
 #include <memory>
 

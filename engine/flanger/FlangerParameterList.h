@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../ParameterList.h"
+#include "engine/ParameterList.h"
 
 // Indices of the flanger's parameters; the order is the host's, the editor's and the kernel's.
 namespace FlangerParameter

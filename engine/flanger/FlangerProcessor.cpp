@@ -27,8 +27,3 @@ FlangerProcessor::FlangerProcessor()
 }
 
 FlangerProcessor::~FlangerProcessor() = default;
-
-juce::AudioProcessorEditor* FlangerProcessor::createEditor()
-{
-    return nullptr;
-}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../EffectProcessor.h"
+#include "engine/EffectProcessor.h"
 
 class FlangerProcessor : public EffectProcessor
 {
@@ -8,5 +8,6 @@ public:
     FlangerProcessor();
     ~FlangerProcessor() override;
 
+    // Defined with the editor, so the engine never includes an editor header.
     juce::AudioProcessorEditor* createEditor() override;
 };

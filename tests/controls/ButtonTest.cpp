@@ -1,8 +1,8 @@
 #include "ControlFixture.h"
 
-#include "ButtonLookAndFeel.h"
-#include "OnOffContainer.h"
-#include "RadioContainer.h"
+#include "controls/ButtonLookAndFeel.h"
+#include "controls/OnOffContainer.h"
+#include "controls/RadioContainer.h"
 
 #include <thread>
 
@@ -221,7 +221,7 @@ TEST (ButtonLookAndFeel, HighlightedTextButtonIsLightenedAndPressedIsWhite)
     }
 }
 
-#include "PresetButtonLookAndFeel.h"
+#include "controls/PresetButtonLookAndFeel.h"
 
 TEST (PresetButtonLookAndFeel, ColoursComeFromTheButtonsColourIds)
 {

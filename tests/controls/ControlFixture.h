@@ -1,16 +1,18 @@
 #pragma once
 
-#include "HostParameter.h"
-#include "UIContainer.h"
+#include "controls/HostParameter.h"
+#include "controls/PeakMeterContainer.h"
+#include "controls/UIContainer.h"
 
-#include "flanger/FlangerParameterList.h"
-#include "flanger/FlangerProcessor.h"
+#include "engine/flanger/FlangerParameterList.h"
+#include "engine/flanger/FlangerProcessor.h"
 
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace juce
@@ -82,11 +84,21 @@ protected:
         p->setValueNotifyingHost (p->convertTo0to1 (value));
     }
 
+    // The kernel's meter lookup, as the editor hands it to the meters it builds.
+    MeterBufferLookup kernelMeters()
+    {
+        return [this] (int index) { return processor.getKernel().meterBuffer (index); };
+    }
+
     // Attaches the control, gives it the recording delegate and places it in the window.
     template <typename Control>
     Control& place (std::unique_ptr<Control> control, juce::Rectangle<int> bounds)
     {
         auto& c = *control;
+
+        if constexpr (std::is_base_of_v<PeakMeterContainer, Control>)
+            c.meterLookup = kernelMeters();
+
         c.attach (processor.valueTreeState);
         c.delegate = &delegate;
         parent.addAndMakeVisible (c);

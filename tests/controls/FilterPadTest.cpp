@@ -1,6 +1,6 @@
 #include "ControlFixture.h"
 
-#include "FilterContainer.h"
+#include "controls/FilterContainer.h"
 
 #include <cmath>
 

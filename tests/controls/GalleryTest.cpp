@@ -1,11 +1,11 @@
 #include "ControlFixture.h"
 
-#include "FilterContainer.h"
-#include "OnOffContainer.h"
-#include "PeakMeterContainer.h"
-#include "PresetButtonLookAndFeel.h"
-#include "RadioContainer.h"
-#include "SliderContainer.h"
+#include "controls/FilterContainer.h"
+#include "controls/OnOffContainer.h"
+#include "controls/PeakMeterContainer.h"
+#include "controls/PresetButtonLookAndFeel.h"
+#include "controls/RadioContainer.h"
+#include "controls/SliderContainer.h"
 
 using FP = FlangerParameter::Index;
 

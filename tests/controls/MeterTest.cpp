@@ -1,6 +1,6 @@
 #include "ControlFixture.h"
 
-#include "PeakMeterContainer.h"
+#include "controls/PeakMeterContainer.h"
 
 using FP = FlangerParameter::Index;
 

@@ -1,6 +1,6 @@
 #include "ControlFixture.h"
 
-#include "SliderContainer.h"
+#include "controls/SliderContainer.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
 #include "ControlFixture.h"
 
-#include "FilterContainer.h"
-#include "OnOffContainer.h"
-#include "PeakMeterContainer.h"
-#include "RadioContainer.h"
-#include "SliderContainer.h"
+#include "controls/FilterContainer.h"
+#include "controls/OnOffContainer.h"
+#include "controls/PeakMeterContainer.h"
+#include "controls/RadioContainer.h"
+#include "controls/SliderContainer.h"
 
 #include <atomic>
 #include <thread>
@@ -40,7 +40,9 @@ TEST_F (ControlFixture, ParameterStormWhileControlsComeAndGo)
         built.push_back (std::make_unique<OnOffContainer> (parameter (FP::inputFilterType), "", std::vector<std::string> {}));
         built.push_back (std::make_unique<FilterContainer> (parameter (FP::inputFilterFrequency),
                                                             parameter (FP::inputFilterResonance), "Filter"));
-        built.push_back (std::make_unique<PeakMeterContainer> (parameter (FP::lfoAMeter), ""));
+        auto meter = std::make_unique<PeakMeterContainer> (parameter (FP::lfoAMeter), "");
+        meter->meterLookup = kernelMeters();
+        built.push_back (std::move (meter));
 
         for (auto& control : built)
         {

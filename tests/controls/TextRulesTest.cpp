@@ -1,7 +1,7 @@
-#include "SliderLookAndFeel.h"
-#include "TextRules.h"
+#include "controls/SliderLookAndFeel.h"
+#include "controls/TextRules.h"
 
-#include "Parameter.h"
+#include "engine/Parameter.h"
 
 #include <gtest/gtest.h>
 

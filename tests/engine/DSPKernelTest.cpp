@@ -1,6 +1,6 @@
-#include "FilterDSPKernel.h"
-#include "flanger/FlangerDSPKernel.h"
-#include "flanger/FlangerParameterList.h"
+#include "engine/FilterDSPKernel.h"
+#include "engine/flanger/FlangerDSPKernel.h"
+#include "engine/flanger/FlangerParameterList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "FlangerParameterList.h"
+#include "engine/flanger/FlangerParameterList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "flanger/FlangerProcessor.h"
+#include "engine/flanger/FlangerProcessor.h"
 
 #include <gtest/gtest.h>
 

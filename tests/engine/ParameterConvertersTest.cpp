@@ -1,5 +1,5 @@
-#include "BeatDivision.h"
-#include "ParameterConverters.h"
+#include "engine/BeatDivision.h"
+#include "engine/ParameterConverters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Parameter changes arrive on other threads while the audio thread processes. These tests hammer
 // that hand-over; built with ThreadSanitizer they also prove it race-free.
 
-#include "flanger/FlangerDSPKernel.h"
-#include "flanger/FlangerParameterList.h"
+#include "engine/flanger/FlangerDSPKernel.h"
+#include "engine/flanger/FlangerParameterList.h"
 
 #include <gtest/gtest.h>
 

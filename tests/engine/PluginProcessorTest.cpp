@@ -1,5 +1,5 @@
-#include "flanger/FlangerParameterList.h"
-#include "flanger/FlangerProcessor.h"
+#include "engine/flanger/FlangerParameterList.h"
+#include "engine/flanger/FlangerProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "PresetTestSupport.h"
 
-#include "BeatDivision.h"
-#include "PresetInput.h"
-#include "PresetParser.h"
+#include "engine/BeatDivision.h"
+#include "engine/PresetInput.h"
+#include "engine/PresetParser.h"
 
 #include <clocale>
 

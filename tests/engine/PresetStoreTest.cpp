@@ -1,6 +1,6 @@
 #include "PresetTestSupport.h"
 
-#include "PresetSettings.h"
+#include "engine/PresetSettings.h"
 
 namespace
 {

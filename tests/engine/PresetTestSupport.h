@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FlangerProcessor.h"
+#include "engine/flanger/FlangerProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
-#include "DelayLine.h"
-#include "EnvelopeFollower.h"
-#include "Gain.h"
-#include "Lfo.h"
-#include "PeakMeter.h"
-#include "VectorFunctions.h"
-#include "flanger/FlangerDelayLine.h"
+#include "engine/DelayLine.h"
+#include "engine/EnvelopeFollower.h"
+#include "engine/Gain.h"
+#include "engine/Lfo.h"
+#include "engine/PeakMeter.h"
+#include "engine/VectorFunctions.h"
+#include "engine/flanger/FlangerDelayLine.h"
 
 #include <gtest/gtest.h>
 

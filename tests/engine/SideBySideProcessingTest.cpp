@@ -1,10 +1,10 @@
 // The blocks' side-by-side entries (two channels, or two filters' two channels, in one pass) must
 // give exactly what the per-channel entries give: the same arithmetic per channel, only overlapped.
 
-#include "BiquadFilter.h"
-#include "DelayLine.h"
-#include "Lfo.h"
-#include "VectorFunctions.h"
+#include "engine/BiquadFilter.h"
+#include "engine/DelayLine.h"
+#include "engine/Lfo.h"
+#include "engine/VectorFunctions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VectorOps.h"
+#include "engine/VectorOps.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // between a host state chunk (restored into a processor, then saved again) and a preset document
 // (parsed and read as a preset and as pack information).
 
-#include "FlangerProcessor.h"
-#include "PresetInput.h"
-#include "PresetParser.h"
+#include "engine/flanger/FlangerProcessor.h"
+#include "engine/PresetInput.h"
+#include "engine/PresetParser.h"
 
 #include <cstdint>
 #include <cstdlib>

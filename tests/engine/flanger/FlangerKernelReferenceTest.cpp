@@ -4,8 +4,8 @@
 // agree within rounding on noise, for every LFO B destination and on random steps.
 
 #include "FlangerKernelRig.h"
-#include "VectorFunctions.h"
-#include "VectorOps.h"
+#include "engine/VectorFunctions.h"
+#include "engine/VectorOps.h"
 
 #include <gtest/gtest.h>
 

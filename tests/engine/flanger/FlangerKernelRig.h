@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FlangerDSPKernel.h"
-#include "FlangerParameterList.h"
+#include "engine/flanger/FlangerDSPKernel.h"
+#include "engine/flanger/FlangerParameterList.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,0 +1,7 @@
+#include "engine/flanger/FlangerProcessor.h"
+
+// The processor's editor is made here, in the editor's layer: the processor never sees the editor.
+juce::AudioProcessorEditor* FlangerProcessor::createEditor()
+{
+    return nullptr;
+}
