@@ -1,0 +1,61 @@
+#include "ContainerBuilder.h"
+
+#include "controls/FilterContainer.h"
+#include "controls/OnOffContainer.h"
+#include "controls/RadioContainer.h"
+#include "controls/SliderContainer.h"
+#include "controls/XYControlContainer.h"
+
+ContainerBuilder::ContainerBuilder (MeterBufferLookup lookup) : meterLookup (std::move (lookup))
+{
+}
+
+std::unique_ptr<UIContainer> ContainerBuilder::build (Parameter* parameter, std::string name, uint32_t type,
+                                                      std::vector<Parameter*> linked, std::vector<std::string> labels,
+                                                      std::vector<float> values)
+{
+    juce::ignoreUnused (values);
+
+    const auto needs = [&linked] (size_t count) { return linked.size() >= count; };
+
+    switch (type)
+    {
+        case 0:
+            return std::make_unique<SliderContainer> (parameter, std::move (name), std::move (labels));
+
+        case 2:
+            return std::make_unique<KnobContainer> (parameter, std::move (name), std::move (labels));
+
+        case 3:
+            // The first label names the curve the knob draws; the knob never shows value texts.
+            if (labels.empty())
+                return nullptr;
+            return std::make_unique<WaveformKnobContainer> (parameter, std::move (name), std::move (labels.front()));
+
+        case 4:
+            return std::make_unique<OnOffContainer> (parameter, std::move (name), std::move (labels));
+
+        case 6:
+            if (! needs (1))
+                return nullptr;
+            return std::make_unique<XYControlContainer> (parameter, linked[0], std::move (name));
+
+        case 8:
+            if (! needs (1))
+                return nullptr;
+            return std::make_unique<FilterContainer> (parameter, linked[0], std::move (name));
+
+        case 10:
+            return std::make_unique<RadioContainer> (parameter, std::move (name), std::move (labels));
+
+        case 11:
+        {
+            auto meter = std::make_unique<PeakMeterContainer> (parameter, std::move (name));
+            meter->meterLookup = meterLookup;
+            return meter;
+        }
+
+        default:
+            return nullptr;
+    }
+}
