@@ -145,7 +145,7 @@ TEST_P (HostLayoutTest, PluginAcceptsOnlyMatchingMonoOrStereo)
 INSTANTIATE_TEST_SUITE_P (Layouts, HostLayoutTest, ::testing::ValuesIn (layoutCases),
                           [] (const auto& info) { return std::string (info.param.name); });
 
-TEST (HostInstanceTest, EffectTakesNoMidiHasNoTailAndNoProgramList)
+TEST (HostInstanceTest, EffectTakesNoMidiReportsATailAndNoProgramList)
 {
     auto plugin = loadFlanger();
     ASSERT_NE (plugin, nullptr);
@@ -153,7 +153,7 @@ TEST (HostInstanceTest, EffectTakesNoMidiHasNoTailAndNoProgramList)
 
     EXPECT_FALSE (instance.acceptsMidi());
     EXPECT_FALSE (instance.producesMidi());
-    EXPECT_EQ (instance.getTailLengthSeconds(), 0.0);
+    EXPECT_GT (instance.getTailLengthSeconds(), 0.0) << "the feedback ring-out (measured in FlangerAudioTest)";
     EXPECT_EQ (instance.getLatencySamples(), 0);
 
     // A single program is published without a program list, so a VST3 host lists none.
