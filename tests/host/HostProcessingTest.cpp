@@ -214,6 +214,43 @@ TEST_P (HostProcessTest, BypassPassesTheInputUnchanged)
 INSTANTIATE_TEST_SUITE_P (Blocks, HostProcessTest, ::testing::ValuesIn (processCases),
                           [] (const auto& info) { return std::string (info.param.name); });
 
+TEST (HostProcessTest, ABlockLongerThanAnnouncedIsProcessedInPiecesOfTheAnnouncedLength)
+{
+    // A host that breaks the VST3 rules and sends more samples than it announced in
+    // setupProcessing: the plug-in must neither write past its buffers (checked under
+    // AddressSanitizer by tests/fuzz/AsanModuleChecks.cpp) nor process the block differently
+    // from the same audio sent in blocks of the announced length.
+    for (const int factor : { 2, 3 })
+    {
+        SCOPED_TRACE (factor);
+        HostedPlugin::Setup setup;
+        setup.maxBlockSize = 512;
+
+        auto oneBlock = loadFlanger (setup);
+        auto inPieces = loadFlanger (setup);
+        ASSERT_TRUE (oneBlock != nullptr && inPieces != nullptr);
+
+        for (auto* plugin : { oneBlock.get(), inPieces.get() })
+        {
+            plugin->setTransport ({ 120.0, true });
+            plugin->setParameterPlain ("DelayFeedback", 0.7);
+            plugin->setParameterPlain ("LFODepthA", 100.0);
+        }
+
+        for (int round = 0; round < 3; ++round)
+        {
+            auto whole = testSignal (2, setup.maxBlockSize * factor + 100 * round);
+            auto pieces = whole;
+
+            oneBlock->processAsOneBlock (whole);
+            inPieces->process (pieces);
+
+            ASSERT_TRUE (allFinite (whole));
+            EXPECT_TRUE (identical (whole, pieces)) << "round " << round;
+        }
+    }
+}
+
 TEST (HostProcessTest, ProcessingGoesOnAfterBypassIsReleased)
 {
     auto plugin = loadFlanger();
@@ -279,8 +316,7 @@ TEST (HostStateTest, ParameterValuesSurviveTheStateChunk)
     auto source = loadFlanger();
     ASSERT_NE (source, nullptr);
 
-    // A DAW runs blocks once it has activated an instance; edits made before the first block can
-    // be overtaken by JUCE's late echo of the default preset the activation loaded.
+    // A DAW runs blocks once it has activated an instance.
     juce::AudioBuffer<float> block (2, 64);
     block.clear();
     source->process (block);
