@@ -43,7 +43,7 @@ if(NOT _kovrin_previous_stamp STREQUAL _kovrin_stamp_text)
     file(COPY "${_kovrin_client_source}" DESTINATION "${KOVRIN_JUCE_PATCHED_MODULES}")
 
     execute_process(
-        COMMAND "${Patch_EXECUTABLE}" -p1 --forward --batch --no-backup-if-mismatch --reject-file=- -i "${KOVRIN_JUCE_PATCH}"
+        COMMAND "${Patch_EXECUTABLE}" -p1 --forward --batch --binary --no-backup-if-mismatch --reject-file=- -i "${KOVRIN_JUCE_PATCH}"
         WORKING_DIRECTORY "${KOVRIN_JUCE_PATCHED_MODULES}"
         RESULT_VARIABLE _kovrin_patch_result
         OUTPUT_VARIABLE _kovrin_patch_output

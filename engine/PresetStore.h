@@ -73,7 +73,7 @@ private:
     const PresetParser& presetParser;
     const ParameterList& parameterList;
     const juce::String extension;
-    std::vector<AbsentFavourite> absentFavourites; // in name order, as far as the file had them so
+    std::vector<AbsentFavourite> absentFavourites; // in the settings file's order, which is name order
     juce::CriticalSection lock;
 
     JUCE_DECLARE_NON_COPYABLE (PresetStore)
