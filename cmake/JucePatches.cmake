@@ -7,7 +7,9 @@
 # cmake/juce-patches/juce_VST3_Wrapper.patch, against JUCE 7.0.5's
 # juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp:
 #   - the private-data trailer of a state chunk is used only when the size it gives fits inside
-#     the chunk (a 23-byte chunk made the client read before the start of its buffer);
+#     the chunk (a 23-byte chunk made the client read before the start of its buffer), and its
+#     data only when it is exactly what the client writes (JUCE's value-tree reading trusts the
+#     counts inside it);
 #   - a block longer than the maximum announced in setupProcessing is processed in pieces of the
 #     announced length (it was copied into scratch buffers of that length);
 #   - a normalised parameter value from the host that is not a finite number is ignored.

@@ -232,6 +232,26 @@ namespace
         return head;
     }
 
+    // A zero word, then a value tree in JUCE's binary form that fits its trailer but declares
+    // far more than it holds: a "Bypass" property whose value is an array of 2^31 - 1 items.
+    std::vector<char> hugeArrayTree()
+    {
+        std::vector<char> bytes (8, 0);
+        const char tree[] = { 'X', 0, 0x01, 0x01, 'B', 'y', 'p', 'a', 's', 's', 0, 0x01, 0x06, 0x07,
+                              0x04, (char) 0xff, (char) 0xff, (char) 0xff, 0x7f, 0x00 };
+        bytes.insert (bytes.end(), tree, tree + sizeof (tree));
+        return bytes;
+    }
+
+    // ...and one with no property and 2^31 - 1 children.
+    std::vector<char> hugeChildCountTree()
+    {
+        std::vector<char> bytes (8, 0);
+        const char tree[] = { 'X', 0, 0x00, 0x04, (char) 0xff, (char) 0xff, (char) 0xff, 0x7f };
+        bytes.insert (bytes.end(), tree, tree + sizeof (tree));
+        return bytes;
+    }
+
     std::vector<char> stateChunk (const std::string& xml)
     {
         std::vector<char> chunk = { 'V', 'C', '2', '!' };
@@ -273,6 +293,8 @@ namespace
             { "trailer size all ones", withTrailerSize (std::vector<char> (8, 0), ~uint64 { 0 }) },
             { "trailer size 2^63", withTrailerSize (std::vector<char> (8, 0), uint64 { 1 } << 63) },
             { "trailer size one beyond the chunk", withTrailerSize (std::vector<char> (24, 'a'), 25) },
+            { "private data declaring a huge array", withTrailerSize (hugeArrayTree(), 20) },
+            { "private data declaring a huge child count", withTrailerSize (hugeChildCountTree(), 8) },
         };
 
         for (const auto& [what, chunk] : cases)

@@ -208,11 +208,12 @@ TEST (HostSessionTest, ValuesThatAreNoNumberLeaveTheParametersWhereTheyWere)
     }
 }
 
-TEST (HostSessionTest, ATrailerSizeThatDoesNotFitIsNoTrailer)
+TEST (HostSessionTest, ATrailerThatDoesNotFitOrHoldsOtherDataIsIgnored)
 {
     // JUCE's client ends a chunk with its private data: a zero word, a value tree, the tree's
     // size (64 bits) and the 15 bytes "JUCEPrivateData". A size that does not fit inside the chunk
-    // made it read before the start of its buffer and crash the host while the project opened.
+    // made it read before the start of its buffer and crash the host while the project opened;
+    // a tree that declares more than it holds kept the host filling memory.
     auto plugin = loadFlanger();
     ASSERT_NE (plugin, nullptr);
     runBlocks (*plugin, 1);
@@ -242,6 +243,17 @@ TEST (HostSessionTest, ATrailerSizeThatDoesNotFitIsNoTrailer)
     const juce::MemoryBlock eightZeros (8, true);
     const juce::MemoryBlock someTree ("abcdefghijklmnopqrstuvwx", 24);
 
+    // Private data that fits its trailer but declares far more than it holds: a value tree whose
+    // "Bypass" is an array of 2^31 - 1 items, and one with 2^31 - 1 children.
+    const auto zeroWordAnd = [&eightZeros, &fromHex] (const char* treeHex)
+    {
+        juce::MemoryBlock block (eightZeros);
+        block.append (fromHex (treeHex).getData(), fromHex (treeHex).getSize());
+        return block;
+    };
+    const auto hugeArray = zeroWordAnd ("5800010142797061737300010607" "04ffffff7f" "00");
+    const auto hugeChildCount = zeroWordAnd ("580000" "04ffffff7f");
+
     const std::pair<const char*, juce::MemoryBlock> cases[] = {
         { "the 23-byte chunk", fromHex ("00000040000000004a5543455072697661746544617461") },
         { "size 64, nothing before it", withTrailerSize ({}, 64) },
@@ -250,6 +262,8 @@ TEST (HostSessionTest, ATrailerSizeThatDoesNotFitIsNoTrailer)
         { "size one beyond the chunk", withTrailerSize (someTree, 25) },
         { "tree fits but not the zero word before it", withTrailerSize (someTree, 24) },
         { "only the magic", juce::MemoryBlock (magic.toRawUTF8(), 15) },
+        { "private data declaring a huge array", withTrailerSize (hugeArray, hugeArray.getSize() - 8) },
+        { "private data declaring a huge child count", withTrailerSize (hugeChildCount, hugeChildCount.getSize() - 8) },
     };
 
     for (const auto& [what, chunk] : cases)
