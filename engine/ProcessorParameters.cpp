@@ -29,14 +29,15 @@ namespace
     public:
         using juce::AudioParameterFloat::AudioParameterFloat;
 
+        // The number the text starts with (a unit may follow), limited to the range.
         float getValueForText (const juce::String& text) const override
         {
             ValueText::Number number;
             if (! ValueText::readNumber (viewOf (text), number))
                 return convertTo0to1 (get());
 
-            return convertTo0to1 (static_cast<float> (juce::jlimit<double> (getNormalisableRange().start,
-                                                                            getNormalisableRange().end, number.value)));
+            const auto& range = getNormalisableRange();
+            return convertTo0to1 (static_cast<float> (juce::jlimit<double> (range.start, range.end, number.value)));
         }
     };
 
@@ -55,27 +56,29 @@ namespace
         float getValueForText (const juce::String& text) const override
         {
             const auto& range = getNormalisableRange();
-            const int lowest = static_cast<int> (range.start);
-            const int highest = static_cast<int> (range.end);
+            const auto positionOf = [this, &range] (double value)
+            {
+                return convertTo0to1 (static_cast<float> (juce::jlimit<double> (range.start, range.end, std::round (value))));
+            };
 
             if (valueText != nullptr)
             {
                 const auto typed = text.removeCharacters (" \t\r\n");
 
-                for (int value = lowest; value <= highest; ++value)
+                for (auto value = static_cast<int> (range.start); value <= static_cast<int> (range.end); ++value)
                     if (typed == juce::String (valueText (value)))
                         return convertTo0to1 (static_cast<float> (value));
 
                 double number = 0.0;
                 if (ValueText::readWholeNumber (viewOf (text), number))
-                    return convertTo0to1 (static_cast<float> (juce::jlimit<double> (lowest, highest, std::round (number))));
-
-                return convertTo0to1 (static_cast<float> (get()));
+                    return positionOf (number);
             }
-
-            ValueText::Number number;
-            if (ValueText::readNumber (viewOf (text), number))
-                return convertTo0to1 (static_cast<float> (juce::jlimit<double> (lowest, highest, std::round (number.value))));
+            else
+            {
+                ValueText::Number number;
+                if (ValueText::readNumber (viewOf (text), number))
+                    return positionOf (number.value);
+            }
 
             return convertTo0to1 (static_cast<float> (get()));
         }
