@@ -197,14 +197,6 @@ bool HostedPlugin::sendNormalisedValueUnchecked (const juce::String& key, float 
     return true;
 }
 
-float HostedPlugin::getParameterValue (const juce::String& key) const
-{
-    if (auto* parameter = findParameter (key))
-        return parameter->getValue();
-
-    return 0.0f;
-}
-
 juce::String HostedPlugin::getParameterText (const juce::String& key) const
 {
     if (auto* parameter = findParameter (key))

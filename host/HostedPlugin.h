@@ -75,9 +75,6 @@ public:
     // as a faulty host or a corrupt automation lane might.
     bool sendNormalisedValueUnchecked (const juce::String& key, float value);
 
-    // The host's view of the parameter's normalised value.
-    float getParameterValue (const juce::String& key) const;
-
     // Plain values are turned into normalised ones by the plug-in itself: the text of the value
     // goes through its VST3 string-to-value conversion (IEditController::getParamValueByString).
     // Returns false for an unknown parameter; the plug-in clamps values outside the range.
