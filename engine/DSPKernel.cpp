@@ -189,26 +189,28 @@ void DSPKernel::prepareToPlay (int numChannels, double hostSampleRate)
 {
     channelCount = numChannels;
     sampleRate = static_cast<double> (static_cast<float> (hostSampleRate));
-    rampSamples.store (static_cast<uint64_t> (std::floor (sampleRate * rampSeconds)), std::memory_order_relaxed);
 
     if (! prepared && parameters != nullptr)
     {
-        // The first preparation puts every parameter at its default at once. Changes still
-        // waiting in the mailboxes (a state restored before this point, say) glide in from there.
+        // The first preparation starts every parameter at once at the value last handed to it,
+        // or at its default when none came: the sound starts where the host's parameters stand,
+        // with no glide from anywhere. Ramps are still zero here, so the defaults and the values
+        // waiting in the mailboxes all jump.
         for (auto& parameter : *parameters)
-        {
-            Parameter& p = *parameter;
-            if (p.isMeter)
-                continue;
+            if (! parameter->isMeter)
+                applyParameter (static_cast<uint64_t> (parameter->index), parameter->defaultValue, 0);
 
-            applyParameter (static_cast<uint64_t> (p.index), p.defaultValue, getRampSamples());
+        applyPendingParameterChanges();
 
-            if (p.smoother != nullptr)
-                p.smoother->snap();
-        }
+        for (auto& parameter : *parameters)
+            if (parameter->smoother != nullptr)
+                parameter->smoother->snap();
 
         metersPublished.store (true, std::memory_order_release);
     }
+
+    // A later preparation changes nothing but the ramp length: running glides go on.
+    rampSamples.store (static_cast<uint64_t> (std::floor (sampleRate * rampSeconds)), std::memory_order_relaxed);
 
     prepared = true;
     prepare();

@@ -49,6 +49,9 @@ public:
     // Clears the product's signal state.
     virtual void reset() = 0;
 
+    // How long the product's output goes on after its input falls silent, in seconds.
+    virtual double tailLengthSeconds() const { return 0.0; }
+
     // Hands a new plain value to the kernel from any thread; it takes effect at the next block,
     // gliding over at least rampSamples samples unless the parameter is discrete.
     virtual void setParameter (uint64_t index, float value, uint64_t rampLength);

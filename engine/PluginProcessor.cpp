@@ -2,54 +2,8 @@
 
 #include "PresetInput.h"
 #include "PresetSettings.h"
+#include "ProcessorParameters.h"
 #include "VectorOps.h"
-
-namespace
-{
-    juce::NormalisableRange<float> rangeWithConverters (const Parameter& p)
-    {
-        const float minimum = p.minimum;
-        const float maximum = p.maximum;
-        const auto from = p.from0to1;
-        const auto to = p.to0to1;
-
-        juce::NormalisableRange<float> range (
-            minimum, maximum,
-            [from] (float start, float end, float x) { return from (start, end, x); },
-            [to] (float start, float end, float value) { return to (start, end, value); });
-        range.interval = 0.01f;
-        return range;
-    }
-
-    std::unique_ptr<juce::RangedAudioParameter> makeHostParameter (const Parameter& p)
-    {
-        const juce::ParameterID id { juce::String (p.id), 1 };
-        const juce::String name (p.id);
-
-        if (p.unit == ParameterUnit::integer)
-        {
-            auto attributes = juce::AudioParameterIntAttributes().withLabel ({});
-            if (p.valueText != nullptr)
-            {
-                const auto text = p.valueText;
-                attributes = attributes.withStringFromValueFunction ([text] (int value, int) { return juce::String (text (value)); });
-            }
-
-            return std::make_unique<juce::AudioParameterInt> (id, name, static_cast<int> (p.minimum), static_cast<int> (p.maximum),
-                                                              static_cast<int> (p.defaultValue), attributes);
-        }
-
-        if (p.unit == ParameterUnit::boolean)
-            return std::make_unique<juce::AudioParameterBool> (id, name, p.defaultValue != 0.0f,
-                                                               juce::AudioParameterBoolAttributes().withLabel ({}));
-
-        const auto range = p.hasConverters() ? rangeWithConverters (p)
-                                             : juce::NormalisableRange<float> (p.minimum, p.maximum, 0.01f, 1.0f);
-
-        return std::make_unique<juce::AudioParameterFloat> (id, name, range, p.defaultValue,
-                                                            juce::AudioParameterFloatAttributes().withLabel ({}));
-    }
-}
 
 juce::AudioProcessorValueTreeState::ParameterLayout PluginProcessor::createParameterLayout (const ParameterList& parameters)
 {
@@ -57,7 +11,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout PluginProcessor::createParam
 
     for (auto& parameter : parameters)
         if (! parameter->isMeter)
-            layout.add (makeHostParameter (*parameter));
+            layout.add (ProcessorParameters::create (*parameter));
 
     return layout;
 }
@@ -103,6 +57,16 @@ PluginProcessor::PluginProcessor (const BusesProperties& buses, std::unique_ptr<
     defaultState = valueTreeState.copyState();
 
     loadFactoryPresets();
+
+    // The default preset goes into the tree now, so every host reads its values from the start
+    // and activation has nothing to change: a change made at activation would reach the host
+    // only with a later block, as if the user had made it, and overwrite whatever the host
+    // restored or set in between.
+    if (! defaultPresetName.empty())
+        selectPresetByName (juce::String (defaultPresetName), true);
+
+    defaultPresetLoaded = true;
+
     loadUserPresets();
 
     userGroup->image = makeUserGroupImage();
@@ -151,6 +115,10 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destination)
     auto state = valueTreeState.copyState();
     state.setProperty (presetNameProperty, name, nullptr);
 
+    // A host parameter never holds a non-finite value (the VST3 client drops them), but a state
+    // is the user's project: it never carries one, whatever path a value took.
+    PresetInput::replaceNonFiniteValues (state, defaultState);
+
     if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destination);
 }
@@ -178,15 +146,10 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     valueTreeState.replaceState (restored);
 
-    {
-        const juce::ScopedLock sl (getPresetStoreLock());
-        restoredPresetName = restored.getProperty (presetNameProperty).toString();
-        restoredPresetFound = presetStore.selectPresetByName (restoredPresetName, false);
-        stateRestored = true;
-    }
-
-    if (! defaultPresetLoaded)
-        stateRestoredBeforeFirstPrepare = true;
+    const juce::ScopedLock sl (getPresetStoreLock());
+    restoredPresetName = restored.getProperty (presetNameProperty).toString();
+    restoredPresetFound = presetStore.selectPresetByName (restoredPresetName, false);
+    stateRestored = true;
 }
 
 bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
@@ -205,27 +168,15 @@ void PluginProcessor::prepareToPlay (double sampleRate, int)
 
     vectorInit();
     kernel->diceRandom.seedFromClock();
+
+    // Preparing changes no parameter. The kernel's first preparation starts every parameter at
+    // once at the value last handed to it: the tree's values are handed over first, so the
+    // kernel starts from whatever the default preset, a restored state, a loaded preset or an
+    // edit left in the tree, without a glide from the defaults.
+    if (! kernel->isPrepared())
+        sendTreeValuesToKernel();
+
     kernel->prepareToPlay (channels, sampleRate);
-
-    if (! defaultPresetLoaded)
-    {
-        // With JUCE 7's VST3 client the host restores a project's state before it activates the
-        // instance, so this first prepare can come after a restore (or after the editor loaded a
-        // preset). That state wins over the default preset; it is handed to the kernel again
-        // because the kernel's first preparation has just put every parameter at its default.
-        bool keepState = stateRestoredBeforeFirstPrepare.load();
-        {
-            const juce::ScopedLock sl (getPresetStoreLock());
-            keepState = keepState || currentPreset != nullptr;
-        }
-
-        if (keepState)
-            sendTreeValuesToKernel();
-        else if (! defaultPresetName.empty())
-            selectPresetByName (juce::String (defaultPresetName), true);
-
-        defaultPresetLoaded = true;
-    }
 }
 
 void PluginProcessor::sendTreeValuesToKernel()

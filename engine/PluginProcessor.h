@@ -35,7 +35,8 @@ public:
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
 
-    double getTailLengthSeconds() const override { return 0.0; }
+    // How long the effect goes on sounding after its input falls silent.
+    double getTailLengthSeconds() const override { return kernel->tailLengthSeconds(); }
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
 
@@ -115,7 +116,7 @@ public:
 
     const std::string productIdentifier;
     const std::string defaultPresetName;
-    bool defaultPresetLoaded = false;
+    bool defaultPresetLoaded = false; // set at construction, once the default preset is in the tree
 
     // Hand-over of a restored state to the editor, which clears stateRestored once shown.
     std::atomic<bool> stateRestored { false };
@@ -135,10 +136,6 @@ public:
 private:
     void createSettingsFile();
     void sendTreeValuesToKernel();
-
-    // Set when a state arrives before the first prepare, which then keeps it instead of loading
-    // the default preset over it.
-    std::atomic<bool> stateRestoredBeforeFirstPrepare { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

@@ -1,8 +1,11 @@
 #include "PresetInput.h"
 
+#include "ValueText.h"
+
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 
 namespace
 {
@@ -266,6 +269,33 @@ namespace PresetInput
         return parseXml (juce::String::fromUTF8 (text, available));
     }
 
+    bool isFiniteValue (const juce::var& value)
+    {
+        double number = 0.0;
+
+        if (value.isString())
+        {
+            // Read by our own reader first: JUCE's conversion overflows a signed int on an absurd
+            // exponent. JUCE reads a text this reader accepts to the same number.
+            ValueText::Number read;
+            if (! ValueText::readNumber (std::string_view (value.toString().toRawUTF8()), read))
+                return false;
+
+            number = read.value;
+        }
+        else if (value.isDouble() || value.isInt() || value.isInt64() || value.isBool())
+        {
+            number = static_cast<double> (value);
+        }
+        else
+        {
+            return false;
+        }
+
+        // Host parameters hold floats: a double beyond their range is no value either.
+        return std::isfinite (number) && std::abs (number) <= static_cast<double> (std::numeric_limits<float>::max());
+    }
+
     void replaceNonFiniteValues (juce::ValueTree& state, const juce::ValueTree& defaults)
     {
         static const juce::Identifier idProperty ("id");
@@ -273,11 +303,7 @@ namespace PresetInput
 
         for (auto child : state)
         {
-            if (! child.hasProperty (valueProperty))
-                continue;
-
-            const auto value = static_cast<float> (static_cast<double> (child.getProperty (valueProperty)));
-            if (std::isfinite (value))
+            if (! child.hasProperty (valueProperty) || isFiniteValue (child.getProperty (valueProperty)))
                 continue;
 
             const auto fallback = defaults.getChildWithProperty (idProperty, child.getProperty (idProperty));

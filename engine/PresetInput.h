@@ -37,7 +37,11 @@ namespace PresetInput
     // The XML element held in a host state chunk (magic, length, text, zero byte), or null.
     std::unique_ptr<juce::XmlElement> parseStateChunk (const void* data, int sizeInBytes);
 
-    // Replaces every "value" of a "PARAM" child that is not a finite number (NaN or infinity,
-    // which a host parameter cannot hold) by that parameter's value in defaults.
+    // True when a value read from outside is a finite number a host parameter can hold. Texts
+    // are read by ValueText, never by JUCE, so an absurd exponent is refused before JUCE sees it.
+    bool isFiniteValue (const juce::var& value);
+
+    // Replaces every "value" of a "PARAM" child that is not a finite number (NaN, infinity, an
+    // absurd exponent, a text that is no number) by that parameter's value in defaults.
     void replaceNonFiniteValues (juce::ValueTree& state, const juce::ValueTree& defaults);
 }

@@ -1,5 +1,7 @@
 #include "PresetParser.h"
 
+#include "PresetInput.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -145,10 +147,13 @@ std::unique_ptr<juce::XmlElement> PresetParser::writePreset (juce::ValueTree tre
     for (const auto& child : tree)
     {
         const auto id = child.getProperty (idProperty).toString();
-        const auto value = static_cast<float> (static_cast<double> (child.getProperty (valueProperty)));
+        const auto* parameter = findParameter (parameters, id);
         dictionary->createNewChildElement ("key")->addTextElement (id);
 
-        const auto* parameter = findParameter (parameters, id);
+        // A preset never holds a value that is no finite number; the parameter's default stands in.
+        const auto stored = child.getProperty (valueProperty);
+        const float value = PresetInput::isFiniteValue (stored) ? static_cast<float> (static_cast<double> (stored))
+                                                                : (parameter != nullptr ? parameter->defaultValue : 0.0f);
         // Clamped before the cast: a value read from a file can be any number, and converting one
         // beyond the int range is undefined.
         const int integral = std::isfinite (value) ? static_cast<int> (std::clamp (value, -1.0e9f, 1.0e9f)) : 0;

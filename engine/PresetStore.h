@@ -33,8 +33,12 @@ public:
     // preset exists, else a file of that name in folder.
     juce::File userPresetFile (const juce::String& name, const juce::File& folder) const;
 
-    // The "favorites" value of the settings file: one "group/name" line per favourite.
+    // The "favorites" value of the settings file: one "group/name" line per favourite, lines of
+    // favourites that are absent now (a user preset on a drive not mounted, say) included.
     juce::String favouritesText() const;
+
+    // Marks the presets the text names; the lines of presets that are not here are kept for the
+    // next favouritesText() and mark their presets when a scan finds them again.
     void applyFavouritesText (const juce::String& text);
 
     juce::CriticalSection& getLock() noexcept { return lock; }
@@ -49,6 +53,19 @@ public:
     int currentPresetIndex = 0;
 
 private:
+    // A favourite line of a preset that is not in the store, kept as it was read.
+    struct AbsentFavourite
+    {
+        juce::String group;
+        juce::String name;
+        juce::String line;
+    };
+
+    bool markFavourite (const juce::String& group, const juce::String& name);
+    bool isAbsentFavourite (const juce::String& group, const juce::String& name) const;
+    void restoreAbsentFavourite (Preset& preset);
+    void keepAbsentFavourite (const Preset& preset);
+
     std::unique_ptr<Preset> readPresetDocument (const juce::String& text, const juce::String& name, PresetGroup* group,
                                                 bool isUser, const juce::ValueTree& defaultState) const;
 
@@ -56,6 +73,7 @@ private:
     const PresetParser& presetParser;
     const ParameterList& parameterList;
     const juce::String extension;
+    std::vector<AbsentFavourite> absentFavourites; // in the settings file's order, which is name order
     juce::CriticalSection lock;
 
     JUCE_DECLARE_NON_COPYABLE (PresetStore)

@@ -141,7 +141,8 @@ void PresetStore::loadUserPresets (const juce::File& folder, const juce::ValueTr
     const juce::ScopedLock sl (lock);
 
     // A rescan follows every save and delete; the favourite marks of the files that are still
-    // there are carried over rather than lost.
+    // there are carried over rather than lost, and those of files that are gone are kept as
+    // absent favourites until the files come back.
     std::set<juce::String> favouriteFiles;
 
     for (auto it = presets.begin(); it != presets.end();)
@@ -153,7 +154,10 @@ void PresetStore::loadUserPresets (const juce::File& folder, const juce::ValueTr
         }
 
         if ((*it)->favourite)
+        {
             favouriteFiles.insert ((*it)->sourceFile.getFullPathName());
+            keepAbsentFavourite (**it);
+        }
 
         if (currentPreset == it->get())
             currentPreset = nullptr;
@@ -187,6 +191,7 @@ void PresetStore::loadUserPresets (const juce::File& folder, const juce::ValueTr
         if (favouriteFiles.count (file.getFullPathName()) > 0)
             preset->setFavourite (true);
 
+        restoreAbsentFavourite (*preset);
         presets.push_back (std::move (preset));
     }
 

@@ -10,6 +10,15 @@ juce::AudioProcessor::BusesLayout makeLayout (const juce::AudioChannelSet& input
 
 std::unique_ptr<HostedPlugin> HostedPlugin::load (const juce::File& bundle, const Setup& setup, juce::String& error)
 {
+    auto plugin = create (bundle, setup, error);
+    if (plugin != nullptr)
+        plugin->activate();
+
+    return plugin;
+}
+
+std::unique_ptr<HostedPlugin> HostedPlugin::create (const juce::File& bundle, const Setup& setup, juce::String& error)
+{
     if (! bundle.exists())
     {
         error = "no such module: " + bundle.getFullPathName();
@@ -42,9 +51,7 @@ std::unique_ptr<HostedPlugin> HostedPlugin::load (const juce::File& bundle, cons
         return nullptr;
     }
 
-    std::unique_ptr<HostedPlugin> plugin (new HostedPlugin (description, std::move (instance), setup));
-    plugin->prepare (setup.sampleRate, setup.maxBlockSize);
-    return plugin;
+    return std::unique_ptr<HostedPlugin> (new HostedPlugin (description, std::move (instance), setup));
 }
 
 HostedPlugin::HostedPlugin (juce::PluginDescription desc, std::unique_ptr<juce::AudioPluginInstance> inst, const Setup& initialSetup)
@@ -180,6 +187,16 @@ bool HostedPlugin::setParameterPlain (const juce::String& key, double plainValue
     return true;
 }
 
+bool HostedPlugin::sendNormalisedValueUnchecked (const juce::String& key, float value)
+{
+    auto* parameter = findParameter (key);
+    if (parameter == nullptr)
+        return false;
+
+    parameter->setValueNotifyingHost (value);
+    return true;
+}
+
 juce::String HostedPlugin::getParameterText (const juce::String& key) const
 {
     if (auto* parameter = findParameter (key))
@@ -224,6 +241,13 @@ void HostedPlugin::process (juce::AudioBuffer<float>& buffer)
         instance->processBlock (piece, midi);
         playHead.advance (length);
     }
+}
+
+void HostedPlugin::processAsOneBlock (juce::AudioBuffer<float>& buffer)
+{
+    midi.clear();
+    instance->processBlock (buffer, midi);
+    playHead.advance (buffer.getNumSamples());
 }
 
 //==============================================================================

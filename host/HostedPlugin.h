@@ -40,6 +40,13 @@ public:
     // prepares it. Returns null and fills error when any step fails (including a refused layout).
     static std::unique_ptr<HostedPlugin> load (const juce::File& bundle, const Setup& setup, juce::String& error);
 
+    // As load(), but leaves the instance inactive, as a DAW does while it restores a project;
+    // activate() prepares it afterwards.
+    static std::unique_ptr<HostedPlugin> create (const juce::File& bundle, const Setup& setup, juce::String& error);
+
+    // Prepares (activates) the instance with the setup's rate and block size.
+    void activate() { prepare (setup.sampleRate, setup.maxBlockSize); }
+
     ~HostedPlugin();
 
     const juce::PluginDescription& getDescription() const noexcept { return description; }
@@ -64,6 +71,10 @@ public:
 
     bool setParameterNormalised (const juce::String& key, float normalised);
 
+    // Hands the value over exactly as given, even when it is not a number or lies outside 0..1,
+    // as a faulty host or a corrupt automation lane might.
+    bool sendNormalisedValueUnchecked (const juce::String& key, float value);
+
     // Plain values are turned into normalised ones by the plug-in itself: the text of the value
     // goes through its VST3 string-to-value conversion (IEditController::getParamValueByString).
     // Returns false for an unknown parameter; the plug-in clamps values outside the range.
@@ -82,6 +93,10 @@ public:
     // Processes the buffer in place, in pieces no longer than the prepared block size, advancing
     // the transport by each piece. The buffer needs max (inputs, outputs) channels of the layout.
     void process (juce::AudioBuffer<float>& buffer);
+
+    // Hands the whole buffer to the plug-in in one call, however much longer it is than the
+    // block size the plug-in was prepared for (which breaks the VST3 rules).
+    void processAsOneBlock (juce::AudioBuffer<float>& buffer);
 
     //==============================================================================
     // The component's VST3 state chunk, as a host stores it in its project (IComponent::getState).

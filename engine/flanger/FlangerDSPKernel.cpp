@@ -157,6 +157,21 @@ void FlangerDSPKernel::discreteParameterChanged (int index, float value)
     }
 }
 
+double FlangerDSPKernel::tailLengthSeconds() const
+{
+    // With feedback the delay loop rings like a short reverb: each pass through the loop keeps up
+    // to the strongest feedback of the signal, and the longest loop is the longest delay plus
+    // the reader's fixed distance and interpolation centre. The tail lasts until that ring has
+    // fallen by 60 dB.
+    constexpr double fallRatio = 1000.0;
+    const double strongestFeedback = getParameters()[FlangerParameter::delayFeedback]->maximum;
+    const double passes = std::log (fallRatio) / -std::log (strongestFeedback);
+
+    const double rate = sampleRate > 0.0 ? sampleRate : 44100.0;
+    const double longestLoopSeconds = maximumDelayMs * 0.001 + (DelayLine::fixedDistance + 1) / rate;
+    return passes * longestLoopSeconds;
+}
+
 void FlangerDSPKernel::reset()
 {
     lfoA.reset();

@@ -27,6 +27,7 @@ public:
     void process (int numSamples) override;
     void discreteParameterChanged (int index, float value) override;
     void reset() override;
+    double tailLengthSeconds() const override;
 
     // Meter values: LFO A channel 0 and 1, LFO B channel 0 and 1, envelope channel 0 and 1.
     float meterValues[6] = {};

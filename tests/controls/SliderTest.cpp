@@ -26,22 +26,23 @@ TEST_F (ControlFixture, DraggingAKnobSetsTheHostParameterAndARightDragDoesNot)
                         { 0, 0, 120, 160 });
     auto& slider = *knob.slider;
 
-    EXPECT_FLOAT_EQ (plainValue (FP::lfoDepthA), 50.0f);
-    EXPECT_DOUBLE_EQ (slider.getValue(), 50.0);
+    // A new processor holds the default preset's depth.
+    const float start = plainValue (FP::lfoDepthA);
+    EXPECT_FLOAT_EQ (static_cast<float> (slider.getValue()), start);
 
     const juce::Point<int> centre { slider.getWidth() / 2, slider.getHeight() / 2 };
 
     press (slider, centre, true);
     drag (slider, centre.translated (0, -60), true);
     release (slider, centre.translated (0, -60));
-    EXPECT_FLOAT_EQ (plainValue (FP::lfoDepthA), 50.0f);
+    EXPECT_FLOAT_EQ (plainValue (FP::lfoDepthA), start);
     EXPECT_EQ (delegate.calls.size(), 1u);
 
     press (slider, centre);
     drag (slider, centre.translated (0, -30));
     drag (slider, centre.translated (0, -60));
     release (slider, centre.translated (0, -60));
-    EXPECT_GT (plainValue (FP::lfoDepthA), 55.0f);
+    EXPECT_GT (plainValue (FP::lfoDepthA), start + 5.0f);
     EXPECT_FLOAT_EQ (plainValue (FP::lfoDepthA), static_cast<float> (slider.getValue()));
 }
 

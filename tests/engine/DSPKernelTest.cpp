@@ -181,6 +181,34 @@ TEST_F (KernelTest, ChangeBeforeTheFirstPrepareJumps)
         EXPECT_EQ (kernel.values (level)[i], 80.0f);
 }
 
+TEST_F (KernelTest, FirstPrepareStartsFromTheValuesHandedOverBeforeItWithoutAGlide)
+{
+    kernel.setParameter (level, 80.0f, 0);
+    kernel.setParameter (cutoff, 250.0f, 0);
+    kernel.setParameter (mode, 3.0f, 0);
+    prepare();
+
+    ASSERT_FALSE (kernel.discreteCalls.empty());
+    EXPECT_EQ (kernel.discreteCalls.back().index, mode);
+    EXPECT_EQ (kernel.discreteCalls.back().value, 3.0f);
+    EXPECT_EQ (kernel.discreteCalls.back().blocksBefore, 0) << "applied by the preparation, before any block";
+
+    kernel.process (16);
+    for (int i = 0; i < 16; ++i)
+    {
+        EXPECT_EQ (kernel.values (level)[i], 80.0f);
+        EXPECT_FLOAT_EQ (kernel.values (cutoff)[i], frequencyToNote (250.0f));
+        EXPECT_FLOAT_EQ (kernel.values (scaled)[i], 0.5f) << "a parameter nobody touched starts at its default";
+    }
+
+    // A second preparation changes the ramp length only: a value set now glides as usual.
+    prepare (48000.0);
+    kernel.setParameter (level, 20.0f, kernel.getRampSamples());
+    kernel.process (16);
+    EXPECT_GT (kernel.values (level)[15], 20.0f);
+    EXPECT_EQ (kernel.smoother (level).remaining, 959u - 16u);
+}
+
 TEST_F (KernelTest, TargetsAreClampedRoundedAndConverted)
 {
     prepare();

@@ -118,7 +118,7 @@ TEST (PluginProcessor, ReportsItsFixedIdentity)
     EXPECT_EQ (processor->getName(), "KOVRIN Flanger");
     EXPECT_FALSE (processor->acceptsMidi());
     EXPECT_FALSE (processor->producesMidi());
-    EXPECT_EQ (processor->getTailLengthSeconds(), 0.0);
+    EXPECT_GT (processor->getTailLengthSeconds(), 0.0) << "the feedback rings on (measured in the host tests)";
     EXPECT_EQ (processor->getNumPrograms(), 1);
     EXPECT_EQ (processor->getProgramName (0), "Default");
 }

@@ -5,6 +5,7 @@
 #include "engine/PresetParser.h"
 
 #include <clocale>
+#include <limits>
 
 class PresetParserTest : public TemporaryHome
 {
@@ -150,6 +151,23 @@ TEST_F (PresetParserTest, WritesChoicesAndTextValuesAsStrings)
     EXPECT_EQ (dict->getChildElement (3)->getAllSubText(), "5/16");
     EXPECT_EQ (dict->getChildElement (5)->getTagName(), "real");
     EXPECT_EQ (dict->getChildElement (5)->getAllSubText(), "3.5");
+}
+
+TEST_F (PresetParserTest, WritesTheDefaultForAValueThatIsNoFiniteNumber)
+{
+    // However such a value got into the tree, a preset file never holds it.
+    const TextValueList list;
+    auto tree = treeOf ({ { "Level", "1e99999999999" }, { "Rate", "0e99999999999" }, { "Other", "inf" } });
+    tree.appendChild (juce::ValueTree ("PARAM").setProperty ("id", "Mode", nullptr)
+                                               .setProperty ("value", std::numeric_limits<double>::quiet_NaN(), nullptr), nullptr);
+
+    const auto xml = PresetParser().writePreset (tree, list, {});
+    const auto* dict = xml->getFirstChildElement();
+    ASSERT_EQ (dict->getNumChildElements(), 8);
+    EXPECT_EQ (dict->getChildElement (1)->getAllSubText(), "1") << "Level's default";
+    EXPECT_EQ (dict->getChildElement (3)->getAllSubText(), "2/1") << "Rate's default, as its text";
+    EXPECT_EQ (dict->getChildElement (5)->getAllSubText(), "0") << "no parameter: 0";
+    EXPECT_EQ (dict->getChildElement (7)->getAllSubText(), "Soft") << "Mode's default choice";
 }
 
 TEST_F (PresetParserTest, ReadsEntriesAsTheFileGivesThem)

@@ -1,5 +1,6 @@
 #include "PresetTestSupport.h"
 
+#include <limits>
 #include <random>
 #include <thread>
 
@@ -33,6 +34,7 @@ namespace
 TEST_F (PresetStateTest, ChunkLayoutIsByteForByte)
 {
     FlangerProcessor processor;
+    setValue (processor, "InputGain", -6.0f);
     const auto block = stateOf (processor);
     const auto* bytes = static_cast<const unsigned char*> (block.getData());
 
@@ -43,7 +45,7 @@ TEST_F (PresetStateTest, ChunkLayoutIsByteForByte)
 
     const auto text = textOf (block);
     EXPECT_FALSE (text.containsAnyOf ("\r\n"));
-    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Parameters PresetName=\"Default\">"));
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Parameters PresetName=\"4BARS\">"));
     EXPECT_TRUE (text.endsWith ("</Parameters>"));
 
     const auto xml = juce::parseXML (text);
@@ -60,28 +62,66 @@ TEST_F (PresetStateTest, ChunkLayoutIsByteForByte)
     }
 
     EXPECT_EQ (xml->getChildElement (0)->getStringAttribute ("id"), "DelayFeedback");
-    EXPECT_EQ (xml->getChildElement (2)->getStringAttribute ("value"), "100.0");
+    EXPECT_EQ (xml->getChildElement (9)->getStringAttribute ("id"), "InputGain");
+    EXPECT_EQ (xml->getChildElement (9)->getStringAttribute ("value"), "-6.0") << "an integral value with one decimal";
 }
 
-TEST_F (PresetStateTest, SavingAfterTheFirstPrepareNamesTheDefaultPreset)
+TEST_F (PresetStateTest, ANewInstanceHoldsTheDefaultPresetFromConstructionAndPreparingChangesNoParameter)
 {
     FlangerProcessor processor;
-    processor.prepareToPlay (44100.0, 512);
 
+    // Before any prepare: the tree, the current preset and a saved state are those of "4bars".
     ASSERT_NE (processor.currentPreset, nullptr);
     EXPECT_EQ (processor.currentPreset->name, "4BARS");
     EXPECT_TRUE (textOf (stateOf (processor)).contains ("PresetName=\"4BARS\""));
 
-    // The values of "4bars" reached the tree.
-    EXPECT_NEAR (valueOf (processor, "DryWet"), 81.28f, 1.0e-3f) << "81.2769 on the host range's 0.01 steps";
-    EXPECT_NEAR (valueOf (processor, "DelayFeedback"), 0.85f, 1.0e-5f);
-    EXPECT_EQ (valueOf (processor, "LFOSyncRateA"), 3.0f);
-    EXPECT_EQ (valueOf (processor, "LFOSyncRateB"), 9.0f);
+    const auto expect4bars = [&processor]
+    {
+        EXPECT_NEAR (valueOf (processor, "DryWet"), 81.28f, 1.0e-3f) << "81.2769 on the host range's 0.01 steps";
+        EXPECT_NEAR (valueOf (processor, "DelayFeedback"), 0.85f, 1.0e-5f);
+        EXPECT_EQ (valueOf (processor, "LFOSyncRateA"), 3.0f);
+        EXPECT_EQ (valueOf (processor, "LFOSyncRateB"), 9.0f);
+    };
+    expect4bars();
+    const auto before = treeText (processor);
 
-    // A second prepare loads nothing.
+    // The first prepare changes no parameter and hands the tree's values to the kernel at once.
+    processor.prepareToPlay (44100.0, 512);
+    EXPECT_EQ (treeText (processor), before);
+    expect4bars();
+
+    auto& kernel = processor.getKernel();
+    kernel.applyPendingParameterChanges();
+    const auto& parameters = kernel.getParameters();
+    const auto& wet = *parameters.findById ("DryWet")->smoother;
+    EXPECT_NEAR (wet.target, 81.28f, 1.0e-3f);
+    EXPECT_EQ (wet.remaining, 0u) << "no glide from the defaults";
+    EXPECT_EQ (parameters.findById ("LFOSyncRateA")->currentValue, 3.0f);
+
+    // A second prepare changes nothing but the ramp length.
     setValue (processor, "DryWet", 20.0f);
     processor.prepareToPlay (48000.0, 512);
     EXPECT_NEAR (valueOf (processor, "DryWet"), 20.0f, 1.0e-4f);
+    EXPECT_EQ (processor.currentPreset->name, "4BARS");
+    EXPECT_EQ (kernel.getRampSamples(), 959u);
+}
+
+TEST_F (PresetStateTest, EditsAndPresetLoadsBeforeTheFirstPrepareAreKept)
+{
+    FlangerProcessor processor;
+    ASSERT_TRUE (processor.selectPresetByName ("Astral", true));
+    setValue (processor, "InputGain", -6.0f);
+    processor.prepareToPlay (44100.0, 512);
+
+    EXPECT_EQ (processor.currentPreset->name, "ASTRAL");
+    EXPECT_NEAR (valueOf (processor, "InputGain"), -6.0f, 1.0e-4f);
+    EXPECT_NEAR (valueOf (processor, "DelayFeedback"), 0.9f, 1.0e-5f);
+
+    auto& kernel = processor.getKernel();
+    kernel.applyPendingParameterChanges();
+    const auto& gain = *kernel.getParameters().findById ("InputGain")->smoother;
+    EXPECT_NEAR (gain.target, -6.0f, 1.0e-4f);
+    EXPECT_EQ (gain.remaining, 0u);
 }
 
 TEST_F (PresetStateTest, SaveAndRestoreRoundTrip)
@@ -114,9 +154,9 @@ TEST_F (PresetStateTest, SaveAndRestoreRoundTrip)
 
 TEST_F (PresetStateTest, RestoreMatchesNamesInUpperCaseAndKeepsTheCurrentPresetWhenNoneMatches)
 {
+    // A state saved without a current preset names "Default" (a store test shows how that comes).
     FlangerProcessor source;
-    const auto defaults = stateOf (source);
-    EXPECT_TRUE (textOf (defaults).contains ("PresetName=\"Default\""));
+    const auto defaults = chunk (textOf (stateOf (source)).replace ("PresetName=\"4BARS\"", "PresetName=\"Default\""));
 
     FlangerProcessor target;
     target.prepareToPlay (44100.0, 512);
@@ -126,7 +166,7 @@ TEST_F (PresetStateTest, RestoreMatchesNamesInUpperCaseAndKeepsTheCurrentPresetW
     EXPECT_TRUE (target.restoredPresetFound);
 
     setValue (source, "DryWet", 42.0f);
-    auto text = textOf (stateOf (source)).replace ("PresetName=\"Default\"", "PresetName=\"Gone Preset\"");
+    auto text = textOf (stateOf (source)).replace ("PresetName=\"4BARS\"", "PresetName=\"Gone Preset\"");
     restore (target, chunk (text));
 
     EXPECT_TRUE (target.stateRestored);
@@ -147,6 +187,43 @@ TEST_F (PresetStateTest, LowerCaseRootIsAcceptedAndOutOfRangeValuesAreLimited)
     EXPECT_EQ (valueOf (processor, "Width"), 0.0f) << "a value that is no number takes the default";
     EXPECT_EQ (valueOf (processor, "InputGain"), 0.0f);
     EXPECT_TRUE (textOf (stateOf (processor)).contains ("<Parameters PresetName=\"4BARS\""));
+}
+
+TEST_F (PresetStateTest, ValuesThatAreNoFiniteNumberTakeTheDefaultAndNeverReachAState)
+{
+    // Texts JUCE must never convert (its reading overflows an int on absurd exponents), and texts
+    // and numbers that no float parameter can hold.
+    const char* const texts[] = { "nan", "-inf", "1e99999999999", "0e99999999999", "-1e-99999999999", "1e39", "abc", "" };
+
+    for (const auto* text : texts)
+    {
+        SCOPED_TRACE (text);
+        FlangerProcessor processor;
+        restore (processor, chunk (juce::String ("<Parameters PresetName=\"4bars\"><PARAM id=\"DryWet\" value=\"") + text
+                                   + "\"/><PARAM id=\"Width\" value=\"0.25\"/></Parameters>"));
+
+        ASSERT_TRUE (processor.stateRestored);
+        EXPECT_EQ (valueOf (processor, "DryWet"), 100.0f) << "the default";
+        EXPECT_EQ (valueOf (processor, "Width"), 0.25f);
+        EXPECT_TRUE (textOf (stateOf (processor)).contains ("<PARAM id=\"DryWet\" value=\"100.0\"/>"));
+
+        // The same texts in a user preset file.
+        writeFile (userFolder().getChildFile ("Odd.fgprs"), presetDocument ({ { "DryWet", text }, { "Width", "0.25" } }));
+        processor.loadUserPresets();
+        for (auto& preset : processor.presets)
+            if (preset->isUser)
+                EXPECT_EQ (preset->state.getChildWithProperty ("id", "DryWet").getProperty ("value").toString(), "100.0");
+    }
+
+    // A non-finite value that got into the tree by another road is not saved either.
+    FlangerProcessor processor;
+    auto* wet = processor.valueTreeState.getParameter ("DryWet");
+    wet->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+    const auto saved = juce::parseXML (textOf (stateOf (processor)));
+    ASSERT_NE (saved, nullptr);
+    for (const auto* child : saved->getChildIterator())
+        EXPECT_TRUE (std::isfinite (child->getDoubleAttribute ("value"))) << child->getStringAttribute ("id");
+    EXPECT_EQ (saved->getChildByAttribute ("id", "DryWet")->getStringAttribute ("value"), "100.0");
 }
 
 TEST_F (PresetStateTest, HostileChunksLeaveTheStateUnchanged)
@@ -235,11 +312,12 @@ TEST_F (PresetStateTest, StateRestoredBeforeTheFirstPrepareSurvivesIt)
     ASSERT_NE (processor.currentPreset, nullptr);
     EXPECT_EQ (processor.currentPreset->name, "HEAVY");
 
-    // ...and they reach the kernel, which the first prepare had put at the defaults.
+    // ...and the kernel starts from them at once.
     auto& kernel = processor.getKernel();
     kernel.applyPendingParameterChanges();
     const auto& parameters = kernel.getParameters();
     EXPECT_NEAR (parameters.findById ("DryWet")->smoother->target, 37.0f, 1.0e-4f);
+    EXPECT_EQ (parameters.findById ("DryWet")->smoother->remaining, 0u);
     EXPECT_EQ (parameters.findById ("Polarity")->currentValue, 1.0f);
     EXPECT_NEAR (parameters.findById ("DelayFeedback")->smoother->target, -0.9f, 1.0e-5f);
 }

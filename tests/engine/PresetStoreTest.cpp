@@ -6,6 +6,20 @@ namespace
 {
     class PresetStoreTest : public TemporaryHome
     {
+    protected:
+        void writeSettings (const juce::String& favourites)
+        {
+            ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory().wasOk());
+            juce::PropertiesFile file (settingsFile(), PresetSettings::options ("KOVRIN Flanger"));
+            file.setValue ("favorites", favourites);
+            ASSERT_TRUE (file.save());
+        }
+
+        juce::String readSettings()
+        {
+            juce::PropertiesFile file (settingsFile(), PresetSettings::options ("KOVRIN Flanger"));
+            return file.getValue ("favorites");
+        }
     };
 
     std::vector<juce::String> namesOf (const std::vector<Preset*>& list)
@@ -119,6 +133,8 @@ TEST_F (PresetStoreTest, LoadingAndSelecting)
     EXPECT_FALSE (processor.loadPreset (-1, false));
     EXPECT_FALSE (processor.loadPreset (1000, false));
 
+    // A new instance already holds "4bars"; another preset first, so selecting loads it again.
+    EXPECT_TRUE (processor.selectPresetByName ("Heavy", true));
     EXPECT_TRUE (processor.selectPresetByName ("4bars", true));
     EXPECT_EQ (processor.currentPreset->name, "4BARS");
     EXPECT_EQ (processor.currentPresetIndex, 0);
@@ -196,6 +212,7 @@ TEST_F (PresetStoreTest, RescanKeepsTheFavouriteMarksOfRemainingUserPresets)
     processor.loadUserPresets();
 
     EXPECT_EQ (processor.currentPreset, nullptr);
+    EXPECT_TRUE (stateText (processor).contains ("PresetName=\"Default\"")) << "a state without a current preset";
     auto* kept = find (processor, "KEEP", true);
     ASSERT_NE (kept, nullptr);
     EXPECT_TRUE (kept->favourite);
@@ -252,29 +269,101 @@ TEST_F (PresetStoreTest, FavouritesAreWrittenToTheSettingsFileAndReadBack)
     EXPECT_EQ (marked, (std::vector<juce::String> { "USER/4BARS", "FACTORY/ASTRAL" }));
 }
 
-TEST_F (PresetStoreTest, UnreadableSettingsFilesAreLeftAlone)
+TEST_F (PresetStoreTest, FavouritesOfAbsentPresetsAreKeptInPlaceAndComeBackWithTheirPresets)
 {
+    writeSettings ("FACTORY/4BARS\nUSER/AWAY\nFACTORY/CLICKY\nUSER/ZED\n");
+
+    // Two instances while the user presets AWAY and ZED are missing (a drive not mounted, say).
+    for (int instance = 0; instance < 2; ++instance)
+    {
+        FlangerProcessor processor;
+        EXPECT_TRUE (find (processor, "CLICKY", false)->favourite);
+        find (processor, "ASTRAL", false)->setFavourite (true);
+    }
+
+    EXPECT_EQ (readSettings(), "FACTORY/4BARS\nFACTORY/ASTRAL\nUSER/AWAY\nFACTORY/CLICKY\nUSER/ZED\n")
+        << "absent favourites carried over unchanged, each in its name's place";
+
+    // AWAY comes back while an instance is open, found by a rescan; ZED with the next instance.
+    {
+        FlangerProcessor processor;
+        writeFile (userFolder().getChildFile ("Away.fgprs"), presetDocument ({}));
+        processor.loadUserPresets();
+
+        auto* away = find (processor, "AWAY", true);
+        ASSERT_NE (away, nullptr);
+        EXPECT_TRUE (away->favourite);
+        EXPECT_EQ (away->groups, (std::vector<juce::String> { "ALL", "USER", "FAVOURITES" }));
+    }
+
+    writeFile (userFolder().getChildFile ("Zed.fgprs"), presetDocument ({}));
+    {
+        FlangerProcessor processor;
+        EXPECT_TRUE (find (processor, "ZED", true)->favourite);
+
+        // A favourite the user takes back is gone for good, present or not.
+        find (processor, "AWAY", true)->setFavourite (false);
+        ASSERT_TRUE (userFolder().getChildFile ("Zed.fgprs").deleteFile());
+        processor.loadUserPresets();
+    }
+
+    EXPECT_EQ (readSettings(), "FACTORY/4BARS\nFACTORY/ASTRAL\nFACTORY/CLICKY\nUSER/ZED\n");
+}
+
+TEST_F (PresetStoreTest, UnusableSettingsFilesAreKeptAsBackupsBeforeANewOneIsWritten)
+{
+    // A file JUCE would write, cut short: its favourites would be read in part and the rest lost.
+    juce::MemoryBlock complete;
+    {
+        writeSettings ("FACTORY/4BARS\nFACTORY/ASTRAL\nFACTORY/CLICKY\nFACTORY/HIGH\n" + juce::String::repeatedString ("USER/X\n", 400));
+        settingsFile().loadFileAsData (complete);
+        ASSERT_TRUE (settingsFile().deleteFile());
+    }
+
     const struct { const char* what; juce::MemoryBlock content; } cases[] = {
         { "garbage", juce::MemoryBlock ("\x01\x02garbage", 9) },
         { "deep xml", juce::MemoryBlock (juce::String::repeatedString ("<a>", 10000).toRawUTF8(), 30000) },
+        { "empty", juce::MemoryBlock() },
+        { "hand-edited text", juce::MemoryBlock ("favorites = FACTORY/4BARS\n", 26) },
+        { "truncated compressed data", juce::MemoryBlock (complete.getData(), complete.getSize() / 2) },
     };
 
     for (const auto& c : cases)
     {
+        SCOPED_TRACE (c.what);
         ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory().wasOk());
-        ASSERT_TRUE (settingsFile().replaceWithData (c.content.getData(), c.content.getSize()));
+        {
+            juce::FileOutputStream out (settingsFile());
+            ASSERT_TRUE (out.openedOk() && out.setPosition (0) && out.truncate().wasOk());
+            out.write (c.content.getData(), c.content.getSize());
+        }
+        ASSERT_TRUE (settingsFile().existsAsFile());
 
         {
             FlangerProcessor processor;
             for (auto& preset : processor.presets)
-                EXPECT_FALSE (preset->favourite) << c.what;
+                EXPECT_FALSE (preset->favourite);
+
+            find (processor, "HIGH", false)->setFavourite (true);
         }
 
-        if (juce::String (c.what) == "deep xml")
-        {
-            juce::MemoryBlock after;
-            settingsFile().loadFileAsData (after);
-            EXPECT_EQ (after, c.content) << "a file we cannot read safely is not overwritten";
-        }
+        const auto backup = settingsFile().getSiblingFile ("KOVRIN Flanger.settings.bak");
+        juce::MemoryBlock kept;
+        ASSERT_TRUE (backup.loadFileAsData (kept));
+        EXPECT_EQ (kept, c.content) << "the unusable file is kept as it was";
+        EXPECT_EQ (readSettings(), "FACTORY/HIGH\n") << "and a new one written";
+
+        ASSERT_TRUE (backup.deleteFile());
     }
+
+    // An earlier backup is never overwritten.
+    const auto first = settingsFile().getSiblingFile ("KOVRIN Flanger.settings.bak");
+    ASSERT_TRUE (first.replaceWithText ("earlier"));
+    ASSERT_TRUE (settingsFile().replaceWithText ("not settings"));
+    {
+        FlangerProcessor processor;
+    }
+    EXPECT_EQ (first.loadFileAsString(), "earlier");
+    EXPECT_EQ (PresetSettings::backupLocation (settingsFile()).getFileName(), "KOVRIN Flanger.settings(3).bak");
+    EXPECT_EQ (settingsFile().getSiblingFile ("KOVRIN Flanger.settings(2).bak").loadFileAsString(), "not settings");
 }

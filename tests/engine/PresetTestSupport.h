@@ -81,6 +81,13 @@ protected:
         return block;
     }
 
+    // The XML text of a saved state.
+    static juce::String stateText (PluginProcessor& processor)
+    {
+        const auto block = stateOf (processor);
+        return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, static_cast<int> (block.getSize()) - 9);
+    }
+
     static juce::String treeText (PluginProcessor& processor)
     {
         return processor.valueTreeState.copyState().toXmlString();

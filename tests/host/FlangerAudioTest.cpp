@@ -24,9 +24,7 @@ namespace
             channels = stereo ? 2 : 1;
             plugin = loadFlanger (setup);
 
-            // A DAW runs blocks as soon as it has activated an instance. Edits made before the first
-            // block could be overtaken by JUCE's late report of the default preset the activation
-            // loaded, so the rig starts like a DAW does.
+            // A DAW runs blocks as soon as it has activated an instance; the rig starts the same way.
             if (plugin != nullptr)
             {
                 juce::AudioBuffer<float> first (channels, blockSize);
@@ -343,3 +341,77 @@ TEST (FlangerAudio, Recovers_from_non_finite_input)
     for (int block = 0; block < 20; ++block)
         ASSERT_TRUE (allFiniteAndBounded (f.run (noise (2, 512, 9u + static_cast<uint32_t> (block))), 100.0f)) << block;
 }
+
+struct RingCase
+{
+    const char* name;
+    double width;
+    bool modulated;          // a square LFO A holding the delay at its longest
+    // The least share of the reported tail the longest-ringing channel takes. The tail is the
+    // bound for a loop gain of 0.99; the feedback filter makes the ring fall a little faster.
+    double shortestShare;
+};
+
+void PrintTo (const RingCase& c, std::ostream* os) { *os << c.name; }
+
+class FlangerAudioTail : public ::testing::TestWithParam<RingCase> {};
+
+TEST_P (FlangerAudioTail, The_reported_tail_covers_the_feedback_ring_out_to_minus_60_dB)
+{
+    // At the strongest feedback a burst rings on in the delay loop like a short reverb. A host
+    // that stops an insert once its input is silent, or renders a selection plus the tail,
+    // needs the tail to last until that ring has fallen by 60 dB.
+    const auto& c = GetParam();
+    const double rate = 44100.0;
+    Flanger f (rate, true, 4096);
+    f.plugin->setTransport ({ 120.0, true });
+    f.setPlain();
+    f.set ("DelayFeedback", 0.99);
+    f.set ("DelayTime", 10.0);
+    f.set ("Width", c.width);
+
+    if (c.modulated)
+    {
+        // Synced to "32/1" the square stays at +1 for the first 32 s: 1.5 x (10 ms x (1 + width)).
+        f.set ("LFOSyncModeA", 0.0);
+        f.set ("LFOSyncRateA", 0.0);
+        f.set ("LFOTypeA", 4.0);
+        f.set ("LFODepthA", 50.0);
+    }
+
+    f.settle (4096);
+
+    const double tail = f.plugin->getInstance().getTailLengthSeconds();
+    ASSERT_GT (tail, 0.0);
+
+    const int burst = 4410;
+    const int window = 2048;
+    const int total = burst + static_cast<int> ((tail + 1.0) * rate);
+    auto input = noise (2, total);
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::clear (input.getWritePointer (ch) + burst, total - burst);
+
+    const auto output = f.run (input);
+
+    double longestRing = 0.0;
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const double reference = output.getRMSLevel (ch, burst, window);
+        ASSERT_GT (reference, 1.0e-3) << "channel " << ch;
+
+        int lastLoud = burst;
+        for (int start = burst; start + window <= total; start += window)
+            if (output.getRMSLevel (ch, start, window) >= reference * 1.0e-3)
+                lastLoud = start + window;
+
+        longestRing = std::max (longestRing, (lastLoud - burst) / rate);
+    }
+
+    EXPECT_LE (longestRing, tail);
+    EXPECT_GE (longestRing, c.shortestShare * tail) << "tail " << tail << " s";
+}
+
+INSTANTIATE_TEST_SUITE_P (Feedback, FlangerAudioTail, ::testing::Values (
+    RingCase { "LongestDelayTime", 0.0, false, 0.25 },
+    RingCase { "LongestLoop", 1.0, true, 0.6 }),
+    [] (const auto& info) { return std::string (info.param.name); });

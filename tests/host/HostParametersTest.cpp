@@ -177,14 +177,15 @@ TEST_F (HostParametersTest, IntegerParametersShowWholeNumbersAcrossTheirRange)
 
 TEST_F (HostParametersTest, SyncedRatesAreShownAsBeatDivisions)
 {
-    for (const char* id : { "LFOSyncRateA", "LFOSyncRateB" })
+    // The current values are the default preset's: "4/1" and "5/16".
+    for (const auto& [id, current] : { std::pair { "LFOSyncRateA", "4/1" }, std::pair { "LFOSyncRateB", "5/16" } })
     {
         SCOPED_TRACE (id);
         auto* parameter = plugin->findParameter (id);
         ASSERT_NE (parameter, nullptr);
 
         EXPECT_EQ (parameter->getText (4.0f / 17.0f, 64), "2/1");
-        EXPECT_EQ (parameter->getCurrentValueAsText(), "2/1");
+        EXPECT_EQ (parameter->getCurrentValueAsText(), current);
     }
 }
 

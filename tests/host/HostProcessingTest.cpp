@@ -145,7 +145,7 @@ TEST_P (HostLayoutTest, PluginAcceptsOnlyMatchingMonoOrStereo)
 INSTANTIATE_TEST_SUITE_P (Layouts, HostLayoutTest, ::testing::ValuesIn (layoutCases),
                           [] (const auto& info) { return std::string (info.param.name); });
 
-TEST (HostInstanceTest, EffectTakesNoMidiHasNoTailAndNoProgramList)
+TEST (HostInstanceTest, EffectTakesNoMidiReportsATailAndNoProgramList)
 {
     auto plugin = loadFlanger();
     ASSERT_NE (plugin, nullptr);
@@ -153,7 +153,7 @@ TEST (HostInstanceTest, EffectTakesNoMidiHasNoTailAndNoProgramList)
 
     EXPECT_FALSE (instance.acceptsMidi());
     EXPECT_FALSE (instance.producesMidi());
-    EXPECT_EQ (instance.getTailLengthSeconds(), 0.0);
+    EXPECT_GT (instance.getTailLengthSeconds(), 0.0) << "the feedback ring-out (measured in FlangerAudioTest)";
     EXPECT_EQ (instance.getLatencySamples(), 0);
 
     // A single program is published without a program list, so a VST3 host lists none.
@@ -213,6 +213,43 @@ TEST_P (HostProcessTest, BypassPassesTheInputUnchanged)
 
 INSTANTIATE_TEST_SUITE_P (Blocks, HostProcessTest, ::testing::ValuesIn (processCases),
                           [] (const auto& info) { return std::string (info.param.name); });
+
+TEST (HostProcessTest, ABlockLongerThanAnnouncedIsProcessedInPiecesOfTheAnnouncedLength)
+{
+    // A host that breaks the VST3 rules and sends more samples than it announced in
+    // setupProcessing: the plug-in must neither write past its buffers (checked under
+    // AddressSanitizer by tests/fuzz/AsanModuleChecks.cpp) nor process the block differently
+    // from the same audio sent in blocks of the announced length.
+    for (const int factor : { 2, 3 })
+    {
+        SCOPED_TRACE (factor);
+        HostedPlugin::Setup setup;
+        setup.maxBlockSize = 512;
+
+        auto oneBlock = loadFlanger (setup);
+        auto inPieces = loadFlanger (setup);
+        ASSERT_TRUE (oneBlock != nullptr && inPieces != nullptr);
+
+        for (auto* plugin : { oneBlock.get(), inPieces.get() })
+        {
+            plugin->setTransport ({ 120.0, true });
+            plugin->setParameterPlain ("DelayFeedback", 0.7);
+            plugin->setParameterPlain ("LFODepthA", 100.0);
+        }
+
+        for (int round = 0; round < 3; ++round)
+        {
+            auto whole = testSignal (2, setup.maxBlockSize * factor + 100 * round);
+            auto pieces = whole;
+
+            oneBlock->processAsOneBlock (whole);
+            inPieces->process (pieces);
+
+            ASSERT_TRUE (allFinite (whole));
+            EXPECT_TRUE (identical (whole, pieces)) << "round " << round;
+        }
+    }
+}
 
 TEST (HostProcessTest, ProcessingGoesOnAfterBypassIsReleased)
 {
@@ -279,8 +316,7 @@ TEST (HostStateTest, ParameterValuesSurviveTheStateChunk)
     auto source = loadFlanger();
     ASSERT_NE (source, nullptr);
 
-    // A DAW runs blocks once it has activated an instance; edits made before the first block can
-    // be overtaken by JUCE's late echo of the default preset the activation loaded.
+    // A DAW runs blocks once it has activated an instance.
     juce::AudioBuffer<float> block (2, 64);
     block.clear();
     source->process (block);

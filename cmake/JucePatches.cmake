@@ -1,0 +1,74 @@
+# Mends to JUCE's VST3 client, which is compiled into our module. Debian's JUCE is the only JUCE we
+# build with; it is neither downloaded nor kept in this repository. At configure time the affected
+# module is copied from Debian's package into the build tree, our patch is applied to the copy,
+# and the plug-in's VST3 wrapper is compiled from the copy. Configuring stops when the patch no
+# longer applies (a different JUCE), so a module never ships without the mends.
+#
+# cmake/juce-patches/juce_VST3_Wrapper.patch, against JUCE 7.0.5's
+# juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp:
+#   - the private-data trailer of a state chunk is used only when the size it gives fits inside
+#     the chunk (a 23-byte chunk made the client read before the start of its buffer), and its
+#     data only when it is exactly what the client writes (JUCE's value-tree reading trusts the
+#     counts inside it);
+#   - a block longer than the maximum announced in setupProcessing is processed in pieces of the
+#     announced length (it was copied into scratch buffers of that length);
+#   - a normalised parameter value from the host that is not a finite number is ignored.
+
+find_package(Patch)
+if(NOT Patch_FOUND)
+    message(FATAL_ERROR "GNU patch is needed to mend JUCE's VST3 client (apt-get install patch).")
+endif()
+
+set(KOVRIN_JUCE_PATCH "${CMAKE_CURRENT_LIST_DIR}/juce-patches/juce_VST3_Wrapper.patch")
+set(KOVRIN_JUCE_PATCHED_MODULES "${CMAKE_BINARY_DIR}/juce-patched")
+set(_kovrin_client_source "${JUCE_MODULES_DIR}/juce_audio_plugin_client")
+set(_kovrin_wrapper "juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp")
+
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    "${KOVRIN_JUCE_PATCH}" "${_kovrin_client_source}/VST3/juce_VST3_Wrapper.cpp")
+
+# The copy is made again only when the patch or Debian's source changed, so the wrapper is not
+# rebuilt at every configure.
+file(SHA256 "${KOVRIN_JUCE_PATCH}" _kovrin_patch_hash)
+file(SHA256 "${_kovrin_client_source}/VST3/juce_VST3_Wrapper.cpp" _kovrin_source_hash)
+set(_kovrin_stamp "${KOVRIN_JUCE_PATCHED_MODULES}/patched.stamp")
+set(_kovrin_stamp_text "${_kovrin_source_hash} ${_kovrin_patch_hash}")
+
+set(_kovrin_previous_stamp "")
+if(EXISTS "${_kovrin_stamp}")
+    file(READ "${_kovrin_stamp}" _kovrin_previous_stamp)
+endif()
+
+if(NOT _kovrin_previous_stamp STREQUAL _kovrin_stamp_text)
+    file(REMOVE_RECURSE "${KOVRIN_JUCE_PATCHED_MODULES}")
+    file(MAKE_DIRECTORY "${KOVRIN_JUCE_PATCHED_MODULES}")
+    file(COPY "${_kovrin_client_source}" DESTINATION "${KOVRIN_JUCE_PATCHED_MODULES}")
+
+    execute_process(
+        COMMAND "${Patch_EXECUTABLE}" -p1 --forward --batch --binary --no-backup-if-mismatch --reject-file=- -i "${KOVRIN_JUCE_PATCH}"
+        WORKING_DIRECTORY "${KOVRIN_JUCE_PATCHED_MODULES}"
+        RESULT_VARIABLE _kovrin_patch_result
+        OUTPUT_VARIABLE _kovrin_patch_output
+        ERROR_VARIABLE _kovrin_patch_output)
+
+    if(NOT _kovrin_patch_result EQUAL 0)
+        file(REMOVE_RECURSE "${KOVRIN_JUCE_PATCHED_MODULES}")
+        message(FATAL_ERROR
+            "Our patch to JUCE's VST3 client no longer applies to ${_kovrin_client_source}/VST3/juce_VST3_Wrapper.cpp "
+            "(JUCE ${JUCE_VERSION}; the patch is made for JUCE 7.0.5). The module must not be built without its mends: "
+            "port ${KOVRIN_JUCE_PATCH} to this JUCE.\n${_kovrin_patch_output}")
+    endif()
+
+    file(WRITE "${_kovrin_stamp}" "${_kovrin_stamp_text}")
+endif()
+
+# juce_add_plugin compiles the VST3 wrapper and the client's utilities from the sources of these
+# interface targets; they now come from the copy. The copy also comes first on the include path of
+# every target made after this point, so <juce_audio_plugin_client/...> and the client's own
+# relative includes name the same files: with two copies of a header in one translation unit,
+# #pragma once would not keep the second out. The other JUCE modules are still Debian's.
+set_property(TARGET juce_audio_plugin_client_VST3 PROPERTY INTERFACE_SOURCES
+    "${KOVRIN_JUCE_PATCHED_MODULES}/juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp")
+set_property(TARGET juce_audio_plugin_client_utils PROPERTY INTERFACE_SOURCES
+    "${KOVRIN_JUCE_PATCHED_MODULES}/juce_audio_plugin_client/juce_audio_plugin_client_utils.cpp")
+include_directories(BEFORE "${KOVRIN_JUCE_PATCHED_MODULES}")

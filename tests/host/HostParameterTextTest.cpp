@@ -1,0 +1,139 @@
+// Text typed into a host's parameter box, read by the plug-in through the VST3 edit controller
+// (getParamValueByString), and the plug-in's own texts read back.
+
+#include "FlangerModule.h"
+
+#include <cmath>
+#include <map>
+
+namespace
+{
+    const char* const divisionNames[] = {
+        "32/1", "16/1", "8/1", "4/1", "2/1", "1/1", "1/2", "3/8", "1/3",
+        "5/16", "1/4", "3/16", "1/6", "1/8", "1/12", "1/16", "1/24", "1/32",
+    };
+
+    constexpr int divisionCount = static_cast<int> (std::size (divisionNames));
+
+    float divisionPosition (int index)
+    {
+        return static_cast<float> (index) / static_cast<float> (divisionCount - 1);
+    }
+
+    class HostParameterTextTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            plugin = loadFlanger();
+            ASSERT_NE (plugin, nullptr);
+        }
+
+        juce::AudioProcessorParameter& parameter (const char* id)
+        {
+            auto* found = plugin->findParameter (id);
+            EXPECT_NE (found, nullptr) << id;
+            return *found;
+        }
+
+        std::unique_ptr<HostedPlugin> plugin;
+    };
+}
+
+TEST_F (HostParameterTextTest, DivisionNamesAndTheirNumbersGiveTheirIndex)
+{
+    for (const char* id : { "LFOSyncRateA", "LFOSyncRateB" })
+    {
+        auto& rate = parameter (id);
+
+        for (int index = 0; index < divisionCount; ++index)
+        {
+            SCOPED_TRACE (juce::String (id) + " " + divisionNames[index]);
+            EXPECT_EQ (rate.getText (divisionPosition (index), 64), divisionNames[index]);
+            EXPECT_EQ (rate.getValueForText (divisionNames[index]), divisionPosition (index));
+            EXPECT_EQ (rate.getValueForText (juce::String (" ") + divisionNames[index] + " "), divisionPosition (index));
+            EXPECT_EQ (rate.getValueForText (juce::String (index)), divisionPosition (index));
+        }
+
+        // The texts the fault turned into other divisions.
+        EXPECT_EQ (rate.getText (rate.getValueForText ("32/1"), 64), "32/1");
+        EXPECT_EQ (rate.getText (rate.getValueForText ("8/1"), 64), "8/1");
+        EXPECT_EQ (rate.getText (rate.getValueForText ("1/3"), 64), "1/3");
+    }
+}
+
+TEST_F (HostParameterTextTest, TextThatNamesNoValueKeepsTheCurrentValue)
+{
+    // The default preset holds LFOSyncRateA at "4/1" and DryWet at 81.28.
+    const struct
+    {
+        const char* id;
+        const char* text;
+    } cases[] = {
+        { "LFOSyncRateA", "3/4" },
+        { "LFOSyncRateA", "fast" },
+        { "LFOSyncRateA", "" },
+        { "LFOSyncRateA", "4 bars" },
+        { "LFOSyncRateA", "1e99999999999" },
+        { "LFOTypeA", "sine" },
+        { "LFOTypeA", "0e99999999999" },
+        { "DryWet", "loud" },
+        { "DryWet", "1e99999999999" },
+        { "DryWet", "0e99999999999" },
+        { "DryWet", "-1e-99999999999" },
+        { "DryWet", "nan" },
+        { "DryWet", "inf" },
+        { "DelayTime", "1e400" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.id) + " \"" + c.text + "\"");
+        auto& p = parameter (c.id);
+        EXPECT_EQ (p.getValueForText (c.text), p.getValue());
+    }
+
+    // A finite number beyond the range is limited to it, as before.
+    EXPECT_EQ (parameter ("DryWet").getValueForText ("1e5"), 1.0f);
+    EXPECT_EQ (parameter ("DryWet").getValueForText ("-3 %"), 0.0f);
+    EXPECT_EQ (parameter ("LFOTypeA").getValueForText ("4"), 0.8f);
+}
+
+TEST_F (HostParameterTextTest, EveryParametersTextsConvertBackToTheirValues)
+{
+    // value -> text -> value over each parameter's range. Discrete parameters, named values
+    // among them, come back exactly, over every value. Continuous ones, over 101 positions, come
+    // back within one step of the host's 0.01 grid: their texts have two decimals, while the
+    // grid of a range starting at 0.025 Hz lies between them.
+    const std::map<juce::String, int> discreteValueCounts = {
+        { "InputFilterType", 2 }, { "LFOSyncModeA", 2 }, { "LFOSyncRateA", 18 }, { "LFOSyncModeB", 2 },
+        { "LFOSyncRateB", 18 }, { "LFOTypeA", 6 }, { "LFOTypeB", 6 }, { "LFOBDestination", 3 }, { "Polarity", 2 },
+        { "Bypass", 2 },
+    };
+
+    int discrete = 0;
+
+    for (const auto& info : plugin->getParameterInfos())
+    {
+        auto& p = parameter (info.name.toRawUTF8());
+        const auto found = discreteValueCounts.find (info.name);
+        const bool isDiscrete = found != discreteValueCounts.end();
+        const int steps = isDiscrete ? found->second - 1 : 100;
+        discrete += isDiscrete ? 1 : 0;
+
+        for (int step = 0; step <= steps; ++step)
+        {
+            const float position = static_cast<float> (step) / static_cast<float> (steps);
+            const auto text = p.getText (position, 64);
+            const float back = p.getValueForText (text);
+            SCOPED_TRACE (info.name + " at " + juce::String (position) + " \"" + text + "\"");
+
+            if (isDiscrete)
+                EXPECT_NEAR (back, position, 1.0e-6f);
+            else
+                EXPECT_NEAR (p.getText (back, 64).getDoubleValue(), text.getDoubleValue(), 0.0101);
+        }
+    }
+
+    EXPECT_EQ (discrete, static_cast<int> (discreteValueCounts.size()));
+}
