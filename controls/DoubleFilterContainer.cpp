@@ -6,7 +6,6 @@
 #include "engine/ParameterConverters.h"
 
 #include <cmath>
-#include <complex>
 #include <iomanip>
 #include <sstream>
 
@@ -17,7 +16,6 @@ namespace
     // The highest frequency drawn: the last column below half the fixed 44100 Hz drawing rate.
     constexpr float highestDrawnCutoff = 21940.299f;
     constexpr double highestColumnFrequency = 21940.29850746269;
-    constexpr float drawingNyquist = 22050.0f;
     // The response stays a little inside the pad, so its outline never runs along the frame.
     constexpr float drawnLevelLimit = 23.0f;
 
@@ -204,49 +202,6 @@ void DoubleFilterContainer::resized()
     highPassReadout->setFont (readoutFont);
 }
 
-double DoubleFilterContainer::Biquad::magnitudeAt (double theta) const
-{
-    const std::complex<double> z1 = std::polar (1.0, theta);
-    const std::complex<double> z2 = std::polar (1.0, 2.0 * theta);
-    const auto numerator = static_cast<double> (b0) * z2 + static_cast<double> (b1) * z1 + static_cast<double> (b2);
-    const auto denominator = z2 + static_cast<double> (a1) * z1 + static_cast<double> (a2);
-    return std::abs (numerator) / std::abs (denominator);
-}
-
-namespace
-{
-    // The bilinear-transform terms both filters share, at the fixed drawing rate.
-    struct Prewarped
-    {
-        Prewarped (float cutoff, float resonance)
-            : K (std::tan (juce::MathConstants<float>::pi * cutoff / 44100.0f)),
-              Q (std::pow (10.0f, 0.05f * resonance)),
-              n (1.0f / (1.0f + K / Q + K * K))
-        {
-        }
-
-        float a1() const noexcept { return 2.0f * (K * K - 1.0f) * n; }
-        float a2() const noexcept { return (1.0f - K / Q + K * K) * n; }
-
-        const float K;
-        const float Q;
-        const float n;
-    };
-}
-
-DoubleFilterContainer::Biquad DoubleFilterContainer::lowPass (float cutoff, float resonance)
-{
-    const Prewarped p (cutoff, resonance);
-    const float b = p.K * p.K * p.n;
-    return { b, 2.0f * b, b, p.a1(), p.a2() };
-}
-
-DoubleFilterContainer::Biquad DoubleFilterContainer::highPass (float cutoff, float resonance)
-{
-    const Prewarped p (cutoff, resonance);
-    return { p.n, -2.0f * p.n, p.n, p.a1(), p.a2() };
-}
-
 bool DoubleFilterContainer::drawnSettings (Slot cutoffSlot, float& cutoff, float& resonance) const
 {
     const auto* cutoffHost = hostParameters[cutoffSlot];
@@ -278,33 +233,16 @@ void DoubleFilterContainer::updateReadout (juce::Label& readout, Slot cutoffSlot
     readout.setText (juce::String (text.str()), juce::dontSendNotification);
 }
 
-float DoubleFilterContainer::responseAt (float frequency) const
-{
-    if (frequency > drawingNyquist)
-        return 0.0f;
-
-    const double theta = juce::MathConstants<double>::pi * static_cast<double> (frequency) / static_cast<double> (drawingNyquist);
-    double magnitude = 1.0;
-
-    if (lowPassOn && hostParameters[lowPassCutoff] != nullptr && hostParameters[lowPassResonance] != nullptr)
-        magnitude *= lowPassFilter.magnitudeAt (theta);
-
-    if (highPassOn && hostParameters[highPassCutoff] != nullptr && hostParameters[highPassResonance] != nullptr)
-        magnitude *= highPassFilter.magnitudeAt (theta);
-
-    return static_cast<float> (magnitude);
-}
-
 void DoubleFilterContainer::rebuildCurve()
 {
+    // A filter without its host parameters is drawn as if it were off.
     float cutoff = 0.0f;
     float resonance = 0.0f;
+    const bool lowPassDrawn = drawnSettings (lowPassCutoff, cutoff, resonance);
+    response.setLowPass (cutoff, resonance, lowPassOn && lowPassDrawn);
 
-    if (drawnSettings (lowPassCutoff, cutoff, resonance))
-        lowPassFilter = lowPass (cutoff, resonance);
-
-    if (drawnSettings (highPassCutoff, cutoff, resonance))
-        highPassFilter = highPass (cutoff, resonance);
+    const bool highPassDrawn = drawnSettings (highPassCutoff, cutoff, resonance);
+    response.setHighPass (cutoff, resonance, highPassOn && highPassDrawn);
 
     updateReadout (*lowPassReadout, lowPassCutoff, lowPassOn);
     updateReadout (*highPassReadout, highPassCutoff, highPassOn);
@@ -325,7 +263,7 @@ void DoubleFilterContainer::rebuildCurve()
                                                      static_cast<double> (minFrequency) * std::pow (2.0, exponent));
 
         // A zero of the response (or a non-finite one) draws at the bottom of the drawn range.
-        float level = 20.0f * std::log10 (responseAt (static_cast<float> (columnFrequency)));
+        float level = 20.0f * std::log10 (response.magnitudeAt (static_cast<float> (columnFrequency)));
         level = std::isnan (level) ? -drawnLevelLimit : juce::jlimit (-drawnLevelLimit, drawnLevelLimit, level);
 
         curve.lineTo (static_cast<float> (x), T + D * (R - level) / (2.0f * R));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DoubleFilterResponse.h"
 #include "DragGestures.h"
 #include "OnOffContainer.h"
 #include "ParameterBounds.h"
@@ -51,9 +52,6 @@ public:
     // The pixel point of a filter's cutoff and resonance on the pad (not limited to the pad).
     juce::Point<int> handleFor (float cutoff, float resonance) const;
 
-    // The filters' magnitude at a frequency, as drawn: the product of the filters that are on.
-    float responseAt (float frequency) const;
-
     std::array<ParameterBounds, slotCount> bounds;
     std::array<HostParameter*, slotCount> hostParameters {};
     std::array<Parameter*, slotCount> parameters {};
@@ -75,17 +73,9 @@ public:
     juce::Path curve;
 
 private:
-    struct Biquad
-    {
-        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
-        double magnitudeAt (double theta) const;
-    };
-
     // Cutoff and resonance of one filter, limited to what the pad draws; false without their
     // host parameters.
     bool drawnSettings (Slot cutoffSlot, float& cutoff, float& resonance) const;
-    static Biquad lowPass (float cutoff, float resonance);
-    static Biquad highPass (float cutoff, float resonance);
 
     void rebuildCurve();
     void updateReadout (juce::Label& readout, Slot cutoffSlot, bool on);
@@ -94,8 +84,7 @@ private:
     bool pressedOnToggle (const juce::MouseEvent& event) const;
     void dragStep (const juce::MouseEvent& event);
 
-    Biquad lowPassFilter;
-    Biquad highPassFilter;
+    DoubleFilterResponse response;
     DragGestures gestures;
     ParameterFollower follower { needsRepaint };
 
