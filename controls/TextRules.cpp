@@ -23,18 +23,23 @@ std::string upperCaseAscii (std::string text)
     return text;
 }
 
-std::string displayNameFromId (const std::string& id)
+std::string spacedBeforeCapitals (const std::string& text)
 {
     std::string result;
-    result.reserve (id.size() * 2);
+    result.reserve (text.size() * 2);
 
-    for (size_t i = 0; i < id.size(); ++i)
+    for (size_t i = 0; i < text.size(); ++i)
     {
-        if (i > 0 && isAsciiUpper (id[i]))
+        if (i > 0 && isAsciiUpper (text[i]))
             result.push_back (' ');
 
-        result.push_back (id[i]);
+        result.push_back (text[i]);
     }
 
-    return upperCaseAscii (std::move (result));
+    return result;
+}
+
+std::string displayNameFromId (const std::string& id)
+{
+    return upperCaseAscii (spacedBeforeCapitals (id));
 }

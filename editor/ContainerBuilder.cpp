@@ -1,8 +1,15 @@
 #include "ContainerBuilder.h"
 
+#include "controls/ADSRContainer.h"
+#include "controls/DoubleFilterContainer.h"
+#include "controls/DoubleSliderContainer.h"
+#include "controls/DropdownListContainer.h"
 #include "controls/FilterContainer.h"
+#include "controls/HourlockXYControlContainer.h"
+#include "controls/MutableContainer.h"
 #include "controls/OnOffContainer.h"
 #include "controls/RadioContainer.h"
+#include "controls/SimpleButtonContainer.h"
 #include "controls/SliderContainer.h"
 #include "controls/XYControlContainer.h"
 
@@ -14,14 +21,18 @@ std::unique_ptr<UIContainer> ContainerBuilder::build (Parameter* parameter, std:
                                                       std::vector<Parameter*> linked, std::vector<std::string> labels,
                                                       std::vector<float> values)
 {
-    juce::ignoreUnused (values);
-
     const auto needs = [&linked] (size_t count) { return linked.size() >= count; };
 
     switch (type)
     {
         case 0:
             return std::make_unique<SliderContainer> (parameter, std::move (name), std::move (labels));
+
+        case 1:
+            // The values are the three segment colours, as ARGB bit patterns.
+            if (! needs (1) || values.size() < 3)
+                return nullptr;
+            return std::make_unique<DoubleSliderContainer> (parameter, linked[0], std::move (name), values);
 
         case 2:
             return std::make_unique<KnobContainer> (parameter, std::move (name), std::move (labels));
@@ -35,15 +46,28 @@ std::unique_ptr<UIContainer> ContainerBuilder::build (Parameter* parameter, std:
         case 4:
             return std::make_unique<OnOffContainer> (parameter, std::move (name), std::move (labels));
 
+        case 5:
+            return std::make_unique<SimpleButtonContainer> (parameter, std::move (name));
+
         case 6:
             if (! needs (1))
                 return nullptr;
             return std::make_unique<XYControlContainer> (parameter, linked[0], std::move (name));
 
+        case 7:
+            if (! needs (2))
+                return nullptr;
+            return std::make_unique<HourlockXYControlContainer> (parameter, linked[0], linked[1], std::move (name));
+
         case 8:
             if (! needs (1))
                 return nullptr;
             return std::make_unique<FilterContainer> (parameter, linked[0], std::move (name));
+
+        case 9:
+            if (! needs (5))
+                return nullptr;
+            return std::make_unique<DoubleFilterContainer> (parameter, linked, std::move (name));
 
         case 10:
             return std::make_unique<RadioContainer> (parameter, std::move (name), std::move (labels));
@@ -54,6 +78,24 @@ std::unique_ptr<UIContainer> ContainerBuilder::build (Parameter* parameter, std:
             meter->meterLookup = meterLookup;
             return meter;
         }
+
+        case 12:
+            return std::make_unique<DropdownListContainer> (parameter, std::move (name), labels);
+
+        case 18:
+        {
+            if (! needs (2))
+                return nullptr;
+
+            std::vector<Parameter*> all { parameter };
+            all.insert (all.end(), linked.begin(), linked.end());
+            return std::make_unique<MutableContainer> (std::move (all), std::move (name));
+        }
+
+        case 19:
+            if (! needs (3))
+                return nullptr;
+            return std::make_unique<ADSRContainer> (parameter, linked, std::move (name));
 
         default:
             return nullptr;

@@ -1,11 +1,19 @@
 #include "tests/controls/ControlFixture.h"
 
+#include "controls/ADSRContainer.h"
+#include "controls/DoubleFilterContainer.h"
+#include "controls/DoubleSliderContainer.h"
+#include "controls/DropdownListContainer.h"
 #include "controls/FilterContainer.h"
+#include "controls/HourlockXYControlContainer.h"
+#include "controls/MutableContainer.h"
 #include "controls/OnOffContainer.h"
 #include "controls/RadioContainer.h"
+#include "controls/SimpleButtonContainer.h"
 #include "controls/SliderContainer.h"
 #include "editor/ContainerBuilder.h"
 
+#include <cstring>
 #include <functional>
 #include <typeinfo>
 
@@ -33,6 +41,7 @@ TEST_F (ControlFixture, BuilderMakesTheControlOfEachCodeOrNothing)
         std::vector<Parameter*> linked;
         std::vector<std::string> labels;
         std::function<bool (const UIContainer*)> expected;
+        std::vector<float> values;
     } cases[] = {
         { "slider", 0, {}, {}, is<SliderContainer> },
         { "knob", 2, {}, {}, is<KnobContainer> },
@@ -45,13 +54,27 @@ TEST_F (ControlFixture, BuilderMakesTheControlOfEachCodeOrNothing)
         { "filter pad without its resonance", 8, {}, {}, nullptr },
         { "radio group", 10, {}, { "a", "b" }, is<RadioContainer> },
         { "meter", 11, {}, {}, is<PeakMeterContainer> },
+        { "double slider", 1, { other }, {}, is<DoubleSliderContainer>, { 1.0f, 2.0f, 3.0f } },
+        { "double slider with two values", 1, { other }, {}, nullptr, { 1.0f, 2.0f } },
+        { "double slider without its second parameter", 1, {}, {}, nullptr, { 1.0f, 2.0f, 3.0f } },
+        { "simple button", 5, {}, {}, is<SimpleButtonContainer> },
+        { "hourlock pad", 7, { other, other }, {}, is<HourlockXYControlContainer> },
+        { "hourlock pad without its momentary parameter", 7, { other }, {}, nullptr },
+        { "double filter", 9, { other, other, other, other, other }, {}, is<DoubleFilterContainer> },
+        { "double filter with four linked", 9, { other, other, other, other }, {}, nullptr },
+        { "dropdown list", 12, {}, { "a", "b" }, is<DropdownListContainer> },
+        { "dropdown list without items", 12, {}, {}, is<DropdownListContainer> },
+        { "mutable composite", 18, { other, other }, {}, is<MutableContainer> },
+        { "mutable composite with one linked", 18, { other }, {}, nullptr },
+        { "envelope", 19, { other, other, other }, {}, is<ADSRContainer> },
+        { "envelope with two linked", 19, { other, other }, {}, nullptr },
         { "code 21", 21, { other }, { "a" }, nullptr },
         { "a huge code", 0xffffffffu, {}, {}, nullptr },
     };
 
     for (const auto& k : cases)
     {
-        auto control = builder.build (own, "Name", k.type, k.linked, k.labels, {});
+        auto control = builder.build (own, "Name", k.type, k.linked, k.labels, k.values);
 
         if (k.expected == nullptr)
             EXPECT_EQ (control, nullptr) << k.what;
@@ -83,4 +106,50 @@ TEST_F (ControlFixture, BuiltControlsTakeWhatTheirDescriptionGives)
     auto meter = builder.build (parameter (FP::envelopeMeter), "", 11, {}, {}, {});
     meter->attach (processor.valueTreeState);
     EXPECT_EQ (dynamic_cast<PeakMeterContainer&> (*meter).meterBuffer, processor.getKernel().meterBuffer (FP::envelopeMeter));
+}
+
+TEST_F (ControlFixture, BuiltLibraryControlsTakeTheirLinkedParametersInOrder)
+{
+    ContainerBuilder builder (kernelMeters());
+    const auto p = [this] (FP index) { return parameter (index); };
+
+    auto filter = builder.build (p (FP::inputFilterFrequency), "Filters", 9,
+                                 { p (FP::inputFilterResonance), p (FP::inputFilterType), p (FP::delayTime), p (FP::delayFeedback),
+                                   p (FP::polarity), p (FP::dryWet) },
+                                 {}, {});
+    auto& pad = dynamic_cast<DoubleFilterContainer&> (*filter);
+    pad.attach (processor.valueTreeState);
+    const FP order[] = { FP::inputFilterFrequency, FP::inputFilterResonance, FP::inputFilterType, FP::delayTime, FP::delayFeedback, FP::polarity };
+    for (size_t i = 0; i < 6; ++i)
+    {
+        EXPECT_EQ (pad.parameters[i], p (order[i])) << i;
+        EXPECT_EQ (pad.hostParameters[i], host (order[i])) << i;
+    }
+
+    auto mutableControl = builder.build (p (FP::dryWet), "", 18, { p (FP::delayTime), p (FP::width) }, {}, {});
+    EXPECT_EQ (dynamic_cast<MutableContainer&> (*mutableControl).parameters,
+               (std::vector<Parameter*> { p (FP::dryWet), p (FP::delayTime), p (FP::width) }));
+
+    auto envelope = builder.build (p (FP::envelopeAttack), "", 19, { p (FP::envelopeRelease), p (FP::envelopeAmount), p (FP::width), p (FP::dryWet) },
+                                   {}, {});
+    EXPECT_EQ (dynamic_cast<ADSRContainer&> (*envelope).parameters,
+               (std::vector<Parameter*> { p (FP::envelopeAttack), p (FP::envelopeRelease), p (FP::envelopeAmount), p (FP::width) }));
+
+    auto hourlock = builder.build (p (FP::dryWet), "", 7, { p (FP::delayFeedback), p (FP::polarity) }, {}, {});
+    auto& xy = dynamic_cast<HourlockXYControlContainer&> (*hourlock);
+    EXPECT_EQ (xy.yParameter, p (FP::delayFeedback));
+    EXPECT_EQ (xy.momentaryBounds->id, "Polarity");
+
+    // The three values are the segment colours, bit for bit.
+    const juce::uint32 bits[] = { 0xff204060u, 0xff80a0b0u, 0xffff6759u };
+    std::vector<float> values (3);
+    std::memcpy (values.data(), bits, sizeof (bits));
+    auto band = builder.build (p (FP::inputFilterFrequency), "", 1, { p (FP::dryWet) }, { "ignored" }, values);
+    auto& slider = dynamic_cast<DoubleSliderContainer&> (*band);
+    EXPECT_EQ (slider.secondParameter, p (FP::dryWet));
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ (slider.colours[i].getARGB(), bits[i]) << i;
+
+    auto list = builder.build (p (FP::lfoTypeA), "Shape", 12, {}, { "SineWave", "Square" }, {});
+    EXPECT_EQ (dynamic_cast<DropdownListContainer&> (*list).items, juce::StringArray ("Sine Wave", "Square"));
 }

@@ -1,0 +1,133 @@
+#include "TestParameterTree.h"
+
+#include "controls/ADSRContainer.h"
+#include "controls/DoubleFilterContainer.h"
+#include "controls/DoubleSliderContainer.h"
+#include "controls/DropdownListContainer.h"
+#include "controls/HourlockXYControlContainer.h"
+#include "controls/MutableContainer.h"
+#include "controls/SimpleButtonContainer.h"
+
+#include <atomic>
+#include <thread>
+
+using TP = TestParameter::Index;
+
+// The other products' controls are built, ticked, applied, painted and destroyed while another
+// thread keeps changing every host parameter of their tree, as host automation does.
+TEST_F (TestTreeFixture, OtherProductsControlsLiveThroughAParameterStorm)
+{
+    std::atomic<bool> running { true };
+    std::thread automation ([this, &running]
+    {
+        juce::Random random (7);
+        auto& parameters = testProcessor.getParameters();
+
+        while (running.load())
+            for (auto* p : parameters)
+                p->setValueNotifyingHost (random.nextFloat());
+    });
+
+    const MutableValueRange range { 0.0f, 0.0f, 100.0f, "%", nullptr, nullptr, 1 };
+    const MutableRowDescription row { "Row", &range };
+    const MutableModeTable table { { "Volume", { &row, &row, &row } } };
+
+    for (int round = 0; round < 40; ++round)
+    {
+        std::vector<std::unique_ptr<UIContainer>> built;
+        built.push_back (std::make_unique<DoubleSliderContainer> (testParameter (TP::highPassCutoff), testParameter (TP::lowPassCutoff),
+                                                                  "Band", std::vector<float> {}));
+        built.push_back (std::make_unique<DoubleFilterContainer> (testParameter (TP::lowPassCutoff),
+                                                                  testParameters ({ TP::lowPassResonance, TP::lowPassOn, TP::highPassCutoff,
+                                                                                    TP::highPassResonance, TP::highPassOn }),
+                                                                  "Filters"));
+        built.push_back (std::make_unique<SimpleButtonContainer> (testParameter (TP::levelA), "Go"));
+        built.push_back (std::make_unique<ADSRContainer> (testParameter (TP::levelA), testParameters ({ TP::levelB, TP::levelC, TP::gain }),
+                                                          "Envelope"));
+        built.push_back (std::make_unique<HourlockXYControlContainer> (testParameter (TP::levelA), testParameter (TP::levelB),
+                                                                       testParameter (TP::momentary), "Hourlock"));
+        built.push_back (std::make_unique<DropdownListContainer> (testParameter (TP::choice), "Mode",
+                                                                  std::vector<std::string> { "Low", "Mid", "High" }));
+
+        auto composite = std::make_unique<MutableContainer> (testParameters ({ TP::levelA, TP::levelB, TP::levelC }), "Mutable");
+        composite->modeTable = &table;
+        composite->rows = { { composite->slider1.get(), 1.0f }, { composite->onOff.get(), 1.0f }, { composite->knob3.get(), 1.0f } };
+        for (auto& r : composite->rows)
+            r.control->setVisible (true);
+        built.push_back (std::move (composite));
+
+        for (auto& control : built)
+        {
+            control->attach (testProcessor.tree);
+            parent.addAndMakeVisible (*control);
+            control->setBounds (0, 0, 300, 233);
+        }
+
+        for (int tick = 0; tick < 3; ++tick)
+        {
+            for (auto& control : built)
+            {
+                if (auto* timer = dynamic_cast<juce::Timer*> (control.get()))
+                    timer->timerCallback();
+                control->applyPendingUpdate();
+                snapshot (*control);
+            }
+        }
+
+        if (round % 8 == 0)
+            drainMessages();
+
+        built.clear();
+    }
+
+    running = false;
+    automation.join();
+    drainMessages();
+    SUCCEED();
+}
+
+// Built entirely on a parameter the tree does not publish (a meter), every control attaches,
+// ticks, paints and takes clicks and drags without reaching a host parameter.
+TEST_F (TestTreeFixture, OtherProductsControlsWithoutHostParametersStayInert)
+{
+    auto* unpublished = testParameter (TP::meter);
+    const std::vector<Parameter*> five (5, unpublished);
+
+    std::vector<UIContainer*> placed {
+        &placeOnTestTree (std::make_unique<DoubleSliderContainer> (unpublished, unpublished, "A", std::vector<float> {}), { 0, 0, 200, 100 }),
+        &placeOnTestTree (std::make_unique<DoubleFilterContainer> (unpublished, five, "B"), { 0, 0, 300, 200 }),
+        &placeOnTestTree (std::make_unique<SimpleButtonContainer> (unpublished, "C"), { 0, 0, 100, 50 }),
+        &placeOnTestTree (std::make_unique<ADSRContainer> (unpublished, five, "D"), { 0, 0, 200, 150 }),
+        &placeOnTestTree (std::make_unique<HourlockXYControlContainer> (unpublished, unpublished, unpublished, "E"), { 0, 0, 300, 200 }),
+        &placeOnTestTree (std::make_unique<DropdownListContainer> (unpublished, "F", std::vector<std::string> { "x", "y" }), { 0, 0, 200, 80 }),
+        &placeOnTestTree (std::make_unique<MutableContainer> (five, "G"), { 0, 0, 200, 300 }),
+    };
+
+    auto& composite = dynamic_cast<MutableContainer&> (*placed.back());
+    const MutableValueRange range { 0.0f, 0.0f, 1.0f, "", nullptr, nullptr, 1 };
+    const MutableRowDescription row { "Row", &range };
+    const MutableModeTable table { { "Volume", { &row, &row, &row } } };
+    composite.modeTable = &table;
+    composite.rows = { { composite.slider1.get(), 1.0f }, { composite.onOff.get(), 1.0f }, { composite.knob3.get(), 1.0f } };
+
+    // Also a control built without any parameter at all.
+    auto& bare = placeOnTestTree (std::make_unique<DropdownListContainer> (nullptr, "H", std::vector<std::string> { "x" }), { 0, 0, 200, 80 });
+    placed.push_back (&bare);
+
+    for (auto* control : placed)
+    {
+        control->toFront (false);
+        press (*control, { 60, 60 });
+        drag (*control, { 90, 70 });
+        release (*control, { 90, 70 });
+        click (*control, { 60, 60 }, true);
+
+        if (auto* timer = dynamic_cast<juce::Timer*> (control))
+            timer->timerCallback();
+        control->applyPendingUpdate();
+        snapshot (*control);
+    }
+
+    for (auto* p : testProcessor.getParameters())
+        EXPECT_EQ (p->getValue(), p->getDefaultValue()) << p->getName (100);
+}
