@@ -60,15 +60,7 @@ void XYControlContainer::timerCallback()
 
 void XYControlContainer::assignPlainValue (HostParameter* hostParameter, float plainValue)
 {
-    if (hostParameter == nullptr)
-        return;
-
-    if (hostParameter == xHostParameter && xGesture.has_value())
-        xGesture->setPlainValue (plainValue);
-    else if (hostParameter == yHostParameter && yGesture.has_value())
-        yGesture->setPlainValue (plainValue);
-    else
-        setPlainValueIfDifferent (hostParameter, plainValue);
+    dragGestures.assign (hostParameter, plainValue);
 }
 
 void XYControlContainer::setParameterFromPosition (float position, HostParameter* hostParameter, const ParameterBounds& bounds)
@@ -96,10 +88,7 @@ void XYControlContainer::mouseDown (const juce::MouseEvent& event)
     {
         // One gesture per axis from press to release, as hosts record a touch.
         if (! dragging)
-        {
-            xGesture.emplace (xHostParameter);
-            yGesture.emplace (yHostParameter);
-        }
+            dragGestures.begin ({ xHostParameter, yHostParameter });
 
         dragging = true;
         applyMousePosition (event);
@@ -109,8 +98,7 @@ void XYControlContainer::mouseDown (const juce::MouseEvent& event)
 void XYControlContainer::endDrag()
 {
     dragging = false;
-    xGesture.reset();
-    yGesture.reset();
+    dragGestures.end();
 }
 
 void XYControlContainer::mouseDrag (const juce::MouseEvent& event)

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "DragGestures.h"
 #include "ParameterBounds.h"
 #include "ParameterFollower.h"
 #include "UIContainer.h"
 
 #include <atomic>
-#include <optional>
 
 // A pad that sets two parameters at once: X from the horizontal, Y from the vertical position.
 class XYControlContainer : public UIContainer,
@@ -52,8 +52,7 @@ private:
     void applyMousePosition (const juce::MouseEvent& event);
     void endDrag();
 
-    std::optional<HostEditGesture> xGesture;
-    std::optional<HostEditGesture> yGesture;
+    DragGestures dragGestures;
     ParameterFollower follower { needsRepaint };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XYControlContainer)

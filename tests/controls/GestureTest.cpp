@@ -5,32 +5,6 @@
 
 using FP = FlangerParameter::Index;
 
-namespace
-{
-    // What a host hears of one parameter: gesture begins and ends, and value changes between them.
-    struct HostRecorder : juce::AudioProcessorParameter::Listener
-    {
-        explicit HostRecorder (HostParameter& watched) : parameter (watched) { parameter.addListener (this); }
-        ~HostRecorder() override { parameter.removeListener (this); }
-
-        void parameterValueChanged (int, float) override { events += "v"; }
-        void parameterGestureChanged (int, bool starting) override { events += starting ? "[" : "]"; }
-
-        // Repeated value changes count as one, so drags of any length compare alike.
-        std::string summary() const
-        {
-            std::string result;
-            for (char c : events)
-                if (! (c == 'v' && ! result.empty() && result.back() == 'v'))
-                    result += c;
-            return result;
-        }
-
-        HostParameter& parameter;
-        std::string events;
-    };
-}
-
 // Hosts record touch and latch automation only inside a gesture; every edit the controls make
 // themselves (radio clicks, pad drags) is bracketed, and an edit that changes nothing sends nothing.
 TEST_F (ControlFixture, ControlEditsReachTheHostInsideGestures)
@@ -47,42 +21,41 @@ TEST_F (ControlFixture, ControlEditsReachTheHostInsideGestures)
     setPlainValue (FP::lfoTypeA, 0.0f);
 
     {
-        HostRecorder shape (*host (FP::lfoTypeA));
+        HostEventRecorder shape (*host (FP::lfoTypeA));
         click (*radio.buttons[2], { 5, 5 });
-        EXPECT_EQ (shape.summary(), "[v]") << "a click on another button";
+        EXPECT_EQ (shape.events, "[v]") << "a click on another button";
         EXPECT_EQ (plainValue (FP::lfoTypeA), 2.0f);
     }
     {
-        HostRecorder shape (*host (FP::lfoTypeA));
+        HostEventRecorder shape (*host (FP::lfoTypeA));
         click (*radio.buttons[2], { 5, 5 });
-        EXPECT_EQ (shape.summary(), "") << "a click on the button already on";
+        EXPECT_EQ (shape.events, "") << "a click on the button already on";
     }
     {
-        HostRecorder frequency (*host (FP::inputFilterFrequency));
-        HostRecorder resonance (*host (FP::inputFilterResonance));
+        HostEventRecorder frequency (*host (FP::inputFilterFrequency));
+        HostEventRecorder resonance (*host (FP::inputFilterResonance));
         const int T = pad.titleHeight;
         press (pad, { 100, T + 50 });
-        EXPECT_EQ (frequency.summary(), "[v");
+        EXPECT_EQ (frequency.events, "[v");
         drag (pad, { 300, T + 120 });
         drag (pad, { 320, T + 130 });
         release (pad, { 320, T + 130 });
-        EXPECT_EQ (frequency.summary(), "[v]") << "one gesture from press to release";
-        EXPECT_EQ (resonance.summary(), "[v]");
+        EXPECT_EQ (frequency.events, "[v]") << "one gesture from press to release";
+        EXPECT_EQ (resonance.events, "[v]");
     }
     {
         // A pad that is not latched returns to its minima inside the same gesture.
-        HostRecorder wet (*host (FP::dryWet));
+        HostEventRecorder wet (*host (FP::dryWet));
         press (xy, { 150, xy.titleHeight + 20 });
         release (xy, { 150, xy.titleHeight + 20 });
-        EXPECT_EQ (wet.summary(), "[v]");
+        EXPECT_EQ (wet.events, "[v]");
         EXPECT_EQ (plainValue (FP::dryWet), 0.0f);
     }
     {
         // A pad destroyed in the middle of a drag still ends its gestures.
-        HostRecorder resonance (*host (FP::inputFilterResonance));
+        HostEventRecorder resonance (*host (FP::inputFilterResonance));
         press (pad, { 50, pad.titleHeight + 10 });
-        parent.removeChildComponent (&pad);
-        controls.erase (std::find_if (controls.begin(), controls.end(), [&pad] (auto& c) { return c.get() == &pad; }));
-        EXPECT_EQ (resonance.summary(), "[v]");
+        destroy (pad);
+        EXPECT_EQ (resonance.events, "[v]");
     }
 }
