@@ -1,4 +1,5 @@
 #include "ControlFixture.h"
+#include "Gallery.h"
 
 #include "controls/FilterContainer.h"
 #include "controls/OnOffContainer.h"
@@ -13,21 +14,7 @@ namespace
 {
     void writePng (juce::Component& component, const juce::String& name)
     {
-        const juce::File folder (KOVRIN_GALLERY_DIR);
-        folder.createDirectory();
-        const auto file = folder.getChildFile (name + ".png");
-        file.deleteFile();
-
-        juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
-        {
-            juce::Graphics g (image);
-            g.fillAll (juce::Colour (0xff1e1e1e));
-            component.paintEntireComponent (g, false);
-        }
-
-        juce::FileOutputStream stream (file);
-        ASSERT_TRUE (stream.openedOk()) << file.getFullPathName();
-        juce::PNGImageFormat().writeImageToStream (image, stream);
+        writeGalleryPng (component, name);
     }
 }
 

@@ -1,35 +1,10 @@
 #include "ControlFixture.h"
+#include "HostRecorder.h"
 
 #include "controls/FilterContainer.h"
 #include "controls/RadioContainer.h"
 
 using FP = FlangerParameter::Index;
-
-namespace
-{
-    // What a host hears of one parameter: gesture begins and ends, and value changes between them.
-    struct HostRecorder : juce::AudioProcessorParameter::Listener
-    {
-        explicit HostRecorder (HostParameter& watched) : parameter (watched) { parameter.addListener (this); }
-        ~HostRecorder() override { parameter.removeListener (this); }
-
-        void parameterValueChanged (int, float) override { events += "v"; }
-        void parameterGestureChanged (int, bool starting) override { events += starting ? "[" : "]"; }
-
-        // Repeated value changes count as one, so drags of any length compare alike.
-        std::string summary() const
-        {
-            std::string result;
-            for (char c : events)
-                if (! (c == 'v' && ! result.empty() && result.back() == 'v'))
-                    result += c;
-            return result;
-        }
-
-        HostParameter& parameter;
-        std::string events;
-    };
-}
 
 // Hosts record touch and latch automation only inside a gesture; every edit the controls make
 // themselves (radio clicks, pad drags) is bracketed, and an edit that changes nothing sends nothing.
