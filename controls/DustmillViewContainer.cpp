@@ -141,6 +141,8 @@ DustmillViewContainer::DustmillViewContainer (Parameter* controlParameter, std::
       background (std::make_unique<DustmillViewBackground>()),
       grainsView (std::make_unique<GrainsComponent>())
 {
+    // The grid changes only with the size: drawn once into an image, each frame only copies it.
+    background->setBufferedToImage (true);
     addAndMakeVisible (*background);
     addAndMakeVisible (*grainsView);
 }
