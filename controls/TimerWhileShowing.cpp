@@ -1,8 +1,8 @@
 #include "TimerWhileShowing.h"
 
-TimerWhileShowing::TimerWhileShowing (juce::Component& component, juce::Timer& drivenTimer, int periodMilliseconds)
-    : juce::ComponentMovementWatcher (&component),
-      watched (component),
+TimerWhileShowing::TimerWhileShowing (juce::Component& watchedComponent, juce::Timer& drivenTimer, int periodMilliseconds)
+    : juce::ComponentMovementWatcher (&watchedComponent),
+      watched (watchedComponent),
       timer (drivenTimer),
       period (periodMilliseconds)
 {

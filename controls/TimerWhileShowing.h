@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 // Runs a component's timer only while the component is on screen: hiding the component or any of
 // its parents, or taking its window off the desktop (the editor closing), stops the timer, and
 // showing it again restarts it, so an animation nobody can see costs nothing. Declare it after

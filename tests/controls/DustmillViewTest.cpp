@@ -199,3 +199,14 @@ TEST_F (DustmillViewFixture, FramesRepaintOnlyWhenTheGrainsChanged)
     grains.update();
     EXPECT_TRUE (grains.hasNewFrame());
 }
+
+TEST_F (DustmillViewFixture, RightClickOnTheViewOpensTheControlEditor)
+{
+    auto& view = dustmill();
+    click (*view.grainsView, { 200, 100 }, true);
+    click (*view.grainsView, { 200, 100 });
+
+    ASSERT_EQ (delegate.calls.size(), 1u);
+    EXPECT_EQ (delegate.calls[0][0].displayName, "DUST");
+    EXPECT_EQ (delegate.calls[0][0].parameter, viewParameter (VP::mix));
+}

@@ -208,3 +208,22 @@ TEST_F (GlowmothViewFixture, RepaintsOnlyWhenAWingValueChanged)
     EXPECT_NE (view.wings[0]->getBounds(), placed);
     EXPECT_EQ (view.lastWingValues[1], 0.75f);
 }
+
+TEST_F (GlowmothViewFixture, RightClickOnAWingOrAReadoutOpensTheControlEditor)
+{
+    auto& view = moth();
+    write (VP::glowMeter, { 0.0f, 0.0f, 440.0f, 0.0f });
+    view.timerCallback();
+
+    click (*view.wings[1], { 60, 105 }, true);
+    click (*view.leftReadout, { 10, 10 }, true);
+    click (*view.wings[1], { 60, 105 });
+
+    ASSERT_EQ (delegate.calls.size(), 2u);
+    for (const auto& call : delegate.calls)
+    {
+        ASSERT_EQ (call.size(), 1u);
+        EXPECT_EQ (call[0].displayName, "MOTH");
+        EXPECT_EQ (call[0].parameter, viewParameter (VP::glowMeter));
+    }
+}

@@ -1,3 +1,4 @@
+#include "HostRecorder.h"
 #include "ViewFixture.h"
 
 #include "controls/WaveshaperViewContainer.h"
@@ -211,4 +212,32 @@ TEST_F (WaveshaperViewFixture, DraggingUpAddsAHundredPerOutputUnitAndRightOnePer
     release (view, { 160, 60 });
     EXPECT_EQ (viewValue (VP::drive), 0.0f);
     EXPECT_TRUE (delegate.calls.empty());
+}
+
+TEST_F (WaveshaperViewFixture, AxesOnASwitchOrAnIntegerMoveInTheirLegalSteps)
+{
+    auto& view = placeView (std::make_unique<WaveshaperViewContainer> (viewParameter (VP::mix), "Shaper",
+                                                                       viewParameter (VP::power), viewParameter (VP::steps)),
+                            { 0, 0, 320, 320 });
+
+    // Up by a hundredth of an output unit adds 1 to the switch; right by two input units adds 1 step.
+    const struct { int dx; int dy; float power; float steps; } cases[] = {
+        { 40, 0, 0.0f, 2.0f },   // 0.2 of a step stays on step 2
+        { 200, -1, 1.0f, 3.0f },
+        { 140, -30, 1.0f, 3.0f },  // 0.7 of a step rounds to the next
+        { -600, 0, 0.0f, 0.0f }, // the switch at rest is off; the steps stop at 0
+    };
+
+    for (const auto& k : cases)
+    {
+        setViewValue (VP::power, 0.0f);
+        setViewValue (VP::steps, 2.0f);
+        HostRecorder steps (*viewHost (VP::steps));
+        press (view, { 160, 160 });
+        drag (view, { 160 + k.dx, 160 + k.dy });
+        release (view, { 160 + k.dx, 160 + k.dy });
+        EXPECT_EQ (viewValue (VP::power), k.power) << k.dx << ", " << k.dy;
+        EXPECT_EQ (viewValue (VP::steps), k.steps) << k.dx << ", " << k.dy;
+        EXPECT_EQ (steps.summary(), k.steps == 2.0f ? "[]" : "[v]") << "one gesture, a value only when it changed";
+    }
 }
