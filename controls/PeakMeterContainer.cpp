@@ -16,23 +16,12 @@ PeakMeterContainer::~PeakMeterContainer()
 void PeakMeterContainer::attach (juce::AudioProcessorValueTreeState&)
 {
     // A meter reads its kernel's buffer, not the parameter tree.
-    lookUpBuffer();
-}
-
-void PeakMeterContainer::lookUpBuffer()
-{
-    if (meterBuffer == nullptr && meterLookup && parameter != nullptr)
-        meterBuffer = meterLookup (parameter->index);
-}
-
-int PeakMeterContainer::valueCount() const noexcept
-{
-    return parameter != nullptr ? parameter->meterValueCount : 0;
+    lookUpMeterBuffer (meterLookup, parameter, meterBuffer);
 }
 
 void PeakMeterContainer::timerCallback()
 {
-    lookUpBuffer();
+    lookUpMeterBuffer (meterLookup, parameter, meterBuffer);
 
     bool changed = false;
 
@@ -44,7 +33,7 @@ void PeakMeterContainer::timerCallback()
 
     if (meterBuffer != nullptr)
     {
-        const int count = juce::jmin (stereo ? 2 : 1, valueCount());
+        const int count = juce::jmin (stereo ? 2 : 1, meterValueCount (parameter));
 
         for (int i = 0; i < count; ++i)
         {
@@ -91,7 +80,7 @@ void PeakMeterContainer::paint (juce::Graphics& g)
 
         g.fillRect (e, T, d, H - T);
 
-        if (meterBuffer == nullptr || i >= valueCount())
+        if (meterBuffer == nullptr || i >= meterValueCount (parameter))
             continue;
 
         g.setColour (dimmed ? colour.withAlpha (static_cast<juce::uint8> (0x66)) : colour);

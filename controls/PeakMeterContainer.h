@@ -1,13 +1,9 @@
 #pragma once
 
+#include "MeterBuffer.h"
 #include "UIContainer.h"
 
 #include <atomic>
-#include <functional>
-
-// Where a meter finds its kernel's buffer for a meter parameter (by the parameter's index): null
-// while the kernel has none (before its first prepare).
-using MeterBufferLookup = std::function<const std::atomic<float>* (int parameterIndex)>;
 
 // One or two bars showing a meter parameter's values, read from the kernel's meter buffer.
 class PeakMeterContainer : public UIContainer,
@@ -36,11 +32,5 @@ public:
     int tickCount = 0;
 
 private:
-    // Looks the buffer up; the kernel has none before its first prepare, so the timer asks again.
-    void lookUpBuffer();
-
-    // How many floats the buffer holds: a second bar reads the second only when it exists.
-    int valueCount() const noexcept;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PeakMeterContainer)
 };

@@ -1,16 +1,22 @@
 #include "ContainerBuilder.h"
 
 #include "controls/ADSRContainer.h"
+#include "controls/CurveSequencerContainer.h"
 #include "controls/DoubleFilterContainer.h"
 #include "controls/DoubleSliderContainer.h"
 #include "controls/DropdownListContainer.h"
+#include "controls/DustmillViewContainer.h"
 #include "controls/FilterContainer.h"
+#include "controls/GlowmothViewContainer.h"
 #include "controls/HourlockXYControlContainer.h"
+#include "controls/MultiOscilloscopeContainer.h"
 #include "controls/MutableContainer.h"
 #include "controls/OnOffContainer.h"
+#include "controls/PhaserViewContainer.h"
 #include "controls/RadioContainer.h"
 #include "controls/SimpleButtonContainer.h"
 #include "controls/SliderContainer.h"
+#include "controls/WaveshaperViewContainer.h"
 #include "controls/XYControlContainer.h"
 
 ContainerBuilder::ContainerBuilder (MeterBufferLookup lookup) : meterLookup (std::move (lookup))
@@ -82,6 +88,28 @@ std::unique_ptr<UIContainer> ContainerBuilder::build (Parameter* parameter, std:
         case 12:
             return std::make_unique<DropdownListContainer> (parameter, std::move (name), labels);
 
+        case 13:
+            return std::make_unique<MultiOscilloscopeContainer> (parameter, std::move (name));
+
+        case 14:
+            return std::make_unique<DustmillViewContainer> (parameter, std::move (name));
+
+        case 15:
+            // Fifteen linked levels after the container's own; the form with shapes has 31.
+            if (! needs (CurveSequencerContainer::stepCount - 1))
+                return nullptr;
+            return std::make_unique<CurveSequencerContainer> (parameter, std::move (linked), std::move (name));
+
+        case 16:
+            if (! needs (2))
+                return nullptr;
+            return std::make_unique<WaveshaperViewContainer> (parameter, std::move (name), linked[0], linked[1]);
+
+        case 17:
+            if (! needs (1))
+                return nullptr;
+            return std::make_unique<PhaserViewContainer> (parameter, linked[0], std::move (name));
+
         case 18:
         {
             if (! needs (2))
@@ -96,6 +124,13 @@ std::unique_ptr<UIContainer> ContainerBuilder::build (Parameter* parameter, std:
             if (! needs (3))
                 return nullptr;
             return std::make_unique<ADSRContainer> (parameter, linked, std::move (name));
+
+        case 20:
+        {
+            auto view = std::make_unique<GlowmothViewContainer> (parameter, std::move (name));
+            view->meterLookup = meterLookup;
+            return view;
+        }
 
         default:
             return nullptr;

@@ -1,5 +1,6 @@
 # Checks the include graph of the layers (cmake -P): a file may include headers of its own layer and
-# of the layers below it, never of a layer above; the signal engine includes no JUCE header.
+# of the layers below it, never of a layer above; the signal engine includes no JUCE header, and only
+# the controls include juce_gui_extra (the animated views).
 # LAYER_LIST names a generated file that sets KOVRIN_LAYERS (lowest first) and, per layer,
 # KOVRIN_LAYER_<name> (its files); PROJECT_ROOT is the source tree.
 
@@ -27,6 +28,10 @@ foreach(layer IN LISTS KOVRIN_LAYERS)
         foreach(line IN LISTS lines)
             if(line MATCHES "#[ \t]*include[ \t]*<(juce_[^>]*)>" AND layer STREQUAL lowest)
                 string(APPEND faults "${file}: the signal engine includes <${CMAKE_MATCH_1}>\n")
+            endif()
+
+            if(line MATCHES "#[ \t]*include[ \t]*<juce_gui_extra/" AND NOT layer STREQUAL "KovrinControls")
+                string(APPEND faults "${file} (${layer}) includes juce_gui_extra, which only the controls use\n")
             endif()
 
             if(NOT line MATCHES "#[ \t]*include[ \t]*\"([^\"]+)\"")

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Gallery.h"
+#include "HostRecorder.h"
+
 #include "controls/HostParameter.h"
 #include "controls/PeakMeterContainer.h"
 #include "controls/UIContainer.h"
@@ -172,43 +175,4 @@ inline ::testing::AssertionResult coloursNear (juce::Colour actual, juce::Colour
 
     return ::testing::AssertionFailure() << "colour " << actual.toDisplayString (true) << " is not near "
                                          << expected.toDisplayString (true);
-}
-
-// What a host hears of one parameter: "[" and "]" for a gesture's begin and end, "v" for value
-// changes (repeats counted once, so drags of any length compare alike).
-struct HostEventRecorder : juce::AudioProcessorParameter::Listener
-{
-    explicit HostEventRecorder (HostParameter& watched) : parameter (watched) { parameter.addListener (this); }
-    ~HostEventRecorder() override { parameter.removeListener (this); }
-
-    void parameterValueChanged (int, float) override
-    {
-        if (events.empty() || events.back() != 'v')
-            events += 'v';
-    }
-
-    void parameterGestureChanged (int, bool starting) override { events += starting ? '[' : ']'; }
-
-    HostParameter& parameter;
-    std::string events;
-};
-
-// Writes the component, on the editor's background, to the gallery folder as name.png.
-inline void writeGalleryPng (juce::Component& component, const juce::String& name)
-{
-    const juce::File folder (KOVRIN_GALLERY_DIR);
-    folder.createDirectory();
-    const auto file = folder.getChildFile (name + ".png");
-    file.deleteFile();
-
-    juce::Image image (juce::Image::ARGB, juce::jmax (1, component.getWidth()), juce::jmax (1, component.getHeight()), true);
-    {
-        juce::Graphics g (image);
-        g.fillAll (juce::Colour (0xff1e1e1e));
-        component.paintEntireComponent (g, false);
-    }
-
-    juce::FileOutputStream stream (file);
-    ASSERT_TRUE (stream.openedOk()) << file.getFullPathName();
-    juce::PNGImageFormat().writeImageToStream (image, stream);
 }

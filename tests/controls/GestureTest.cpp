@@ -1,4 +1,5 @@
 #include "ControlFixture.h"
+#include "HostRecorder.h"
 
 #include "controls/FilterContainer.h"
 #include "controls/RadioContainer.h"

@@ -1,16 +1,22 @@
 #include "tests/controls/ControlFixture.h"
 
 #include "controls/ADSRContainer.h"
+#include "controls/CurveSequencerContainer.h"
 #include "controls/DoubleFilterContainer.h"
 #include "controls/DoubleSliderContainer.h"
 #include "controls/DropdownListContainer.h"
+#include "controls/DustmillViewContainer.h"
 #include "controls/FilterContainer.h"
+#include "controls/GlowmothViewContainer.h"
 #include "controls/HourlockXYControlContainer.h"
+#include "controls/MultiOscilloscopeContainer.h"
 #include "controls/MutableContainer.h"
 #include "controls/OnOffContainer.h"
+#include "controls/PhaserViewContainer.h"
 #include "controls/RadioContainer.h"
 #include "controls/SimpleButtonContainer.h"
 #include "controls/SliderContainer.h"
+#include "controls/WaveshaperViewContainer.h"
 #include "editor/ContainerBuilder.h"
 
 #include <cstring>
@@ -68,6 +74,16 @@ TEST_F (ControlFixture, BuilderMakesTheControlOfEachCodeOrNothing)
         { "mutable composite with one linked", 18, { other }, {}, nullptr },
         { "envelope", 19, { other, other, other }, {}, is<ADSRContainer> },
         { "envelope with two linked", 19, { other, other }, {}, nullptr },
+        { "oscilloscope", 13, {}, {}, is<MultiOscilloscopeContainer> },
+        { "grain view", 14, {}, {}, is<DustmillViewContainer> },
+        { "curve sequencer", 15, std::vector<Parameter*> (15, other), {}, is<CurveSequencerContainer> },
+        { "curve sequencer with shapes", 15, std::vector<Parameter*> (31, other), {}, is<CurveSequencerContainer> },
+        { "curve sequencer short of a step", 15, std::vector<Parameter*> (14, other), {}, nullptr },
+        { "waveshaper view", 16, { other, other }, {}, is<WaveshaperViewContainer> },
+        { "waveshaper view with one axis", 16, { other }, {}, nullptr },
+        { "phaser view", 17, { other }, {}, is<PhaserViewContainer> },
+        { "phaser view without its frequency", 17, {}, {}, nullptr },
+        { "moth view", 20, {}, {}, is<GlowmothViewContainer> },
         { "code 21", 21, { other }, { "a" }, nullptr },
         { "a huge code", 0xffffffffu, {}, {}, nullptr },
     };
@@ -152,4 +168,43 @@ TEST_F (ControlFixture, BuiltLibraryControlsTakeTheirLinkedParametersInOrder)
 
     auto list = builder.build (p (FP::lfoTypeA), "Shape", 12, {}, { "SineWave", "Square" }, {});
     EXPECT_EQ (dynamic_cast<DropdownListContainer&> (*list).items, juce::StringArray ("Sine Wave", "Square"));
+}
+
+TEST_F (ControlFixture, BuiltViewsTakeTheirLinkedParametersInOrder)
+{
+    ContainerBuilder builder (kernelMeters());
+    Parameter* own = parameter (FP::dryWet);
+    std::vector<Parameter*> linked;
+    for (int i = 0; i < 31; ++i)
+        linked.push_back (parameter (i % FP::count));
+
+    auto built = builder.build (own, "Steps", 15, linked, {}, {});
+    auto& sequencer = dynamic_cast<CurveSequencerContainer&> (*built);
+    EXPECT_EQ (sequencer.steps[0]->levelParameter, own);
+    EXPECT_EQ (sequencer.steps[15]->levelParameter, linked[14]);
+    EXPECT_EQ (sequencer.steps[0]->shapeParameter, linked[15]);
+    EXPECT_EQ (sequencer.steps[15]->shapeParameter, linked[30]);
+
+    linked.resize (20);
+    built = builder.build (own, "Steps", 15, linked, {}, {});
+    EXPECT_EQ (dynamic_cast<CurveSequencerContainer&> (*built).steps[0]->shapeParameter, nullptr) << "shapes need exactly 31";
+
+    built = builder.build (own, "Shaper", 16, { linked[3], linked[4], linked[5] }, {}, {});
+    auto& shaper = dynamic_cast<WaveshaperViewContainer&> (*built);
+    EXPECT_EQ (shaper.verticalParameter, linked[3]);
+    EXPECT_EQ (shaper.horizontalParameter, linked[4]);
+    EXPECT_EQ (shaper.shape, 0);
+    EXPECT_EQ (shaper.drive, 1.0f);
+
+    built = builder.build (own, "Phaser", 17, { linked[2] }, {}, {});
+    EXPECT_EQ (dynamic_cast<PhaserViewContainer&> (*built).frequencyParameter, linked[2]);
+
+    // The moth finds its meter's buffer through the builder's lookup; the flanger's meters keep two
+    // floats, so it reads the wing values only.
+    processor.prepareToPlay (44100.0, 512);
+    built = builder.build (parameter (FP::lfoAMeter), "Moth", 20, {}, {}, {});
+    built->attach (processor.valueTreeState);
+    auto& moth = dynamic_cast<GlowmothViewContainer&> (*built);
+    EXPECT_EQ (moth.wingSource, processor.getKernel().meterBuffer (FP::lfoAMeter));
+    EXPECT_EQ (moth.readoutSource, nullptr);
 }

@@ -1,0 +1,144 @@
+// The paint cost of one frame of each animated view at its design size, as JUCE's software
+// renderer draws it into the editor's image. Each view repaints at its frame rate while it shows,
+// and a user may run several instances at once, so this cost times the frame rate is the share of
+// the message thread that each visible view takes.
+
+#include "controls/DustmillViewContainer.h"
+#include "controls/GlowmothViewContainer.h"
+#include "controls/MultiOscilloscopeContainer.h"
+
+#include "engine/Parameter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+// Under callgrind (--collect-atstart=no) only the timed frames are counted, so the instructions per
+// frame are the stable figure on a shared machine; elsewhere the marks cost nothing.
+#if __has_include(<valgrind/callgrind.h>)
+ #include <valgrind/callgrind.h>
+ #define KOVRIN_COUNT_INSTRUCTIONS() CALLGRIND_TOGGLE_COLLECT
+#else
+ #define KOVRIN_COUNT_INSTRUCTIONS()
+#endif
+
+namespace
+{
+    // The editor's page: the views take their title heights from it.
+    constexpr int pageWidth = 900;
+    constexpr int pageHeight = 420;
+
+    // The page the views sit on (off screen: their timers stay stopped).
+    juce::Component& page()
+    {
+        static juce::Component component;
+        component.setSize (pageWidth, pageHeight);
+        return component;
+    }
+
+    void paintFrame (juce::Image& image, juce::Component& view)
+    {
+        juce::Graphics g (image);
+        view.paintEntireComponent (g, false);
+        benchmark::DoNotOptimize (image.getPixelData());
+    }
+
+    // Paints the view's whole frame (children included) into an image of its size, once per
+    // iteration, and reports the cost per frame with the frames per second it runs at. A first
+    // frame outside the timing makes the fonts and cached images that later frames reuse.
+    void paintFrames (benchmark::State& state, juce::Component& view, int framePeriodMilliseconds)
+    {
+        juce::Image image (juce::Image::ARGB, view.getWidth(), view.getHeight(), true);
+        paintFrame (image, view);
+
+        for (auto _ : state)
+        {
+            KOVRIN_COUNT_INSTRUCTIONS();
+            paintFrame (image, view);
+            KOVRIN_COUNT_INSTRUCTIONS();
+        }
+
+        state.counters["frames_per_second"] = 1000.0 / framePeriodMilliseconds;
+    }
+
+    Parameter viewParameter (int index, const char* id)
+    {
+        Parameter parameter (index);
+        parameter.setUpMeter (id);
+        parameter.meterValueCount = 4;
+        return parameter;
+    }
+
+    void multiOscilloscope (benchmark::State& state)
+    {
+        auto parameter = viewParameter (0, "Scope");
+        MultiOscilloscopeContainer view (&parameter, "Scope");
+        page().addAndMakeVisible (view);
+        view.setBounds (0, 0, 400, 160);
+        view.curves->advance (700);
+
+        paintFrames (state, view, view.curves->framePeriod());
+        page().removeChildComponent (&view);
+    }
+
+    void dustmillView (benchmark::State& state)
+    {
+        auto parameter = viewParameter (0, "Grains");
+        DustmillViewContainer view (&parameter, "Grains");
+        page().addAndMakeVisible (view);
+        view.setBounds (0, 0, 400, 273);
+
+        // A busy cloud: as many grains as the range asks for, spread through the view.
+        juce::Random random (3);
+        for (int i = 0; i < state.range (0); ++i)
+        {
+            Grain grain;
+            grain.depth = random.nextFloat() * 60000.0f;
+            grain.length = 2000.0f + random.nextFloat() * 20000.0f;
+            grain.lateral = (random.nextFloat() - 0.5f) * 40.0f;
+            grain.height = random.nextFloat();
+            grain.colourIndex = i % 4;
+            grain.size = 0.5f + random.nextFloat();
+            grain.progress = random.nextFloat();
+            grain.fadeSharpness = random.nextFloat() * 2.0f;
+            view.grainsView->grains.push_back (grain);
+        }
+
+        paintFrames (state, view, view.grainsView->framePeriod());
+        page().removeChildComponent (&view);
+    }
+
+    void glowmothView (benchmark::State& state)
+    {
+        auto parameter = viewParameter (0, "Moth");
+
+        // Wings half open and both read-outs showing, as the view's timer leaves them.
+        GlowmothViewContainer view (&parameter, "Moth");
+        page().addAndMakeVisible (view);
+        view.lastWingValues = { 0.15f, 0.45f };
+        view.setBounds (0, 0, 400, 300);
+        view.leftReadout->setText (noteText (446.3f), juce::dontSendNotification);
+        view.rightReadout->setText (noteText (97.2f), juce::dontSendNotification);
+
+        paintFrames (state, view, GlowmothViewContainer::framePeriod);
+        page().removeChildComponent (&view);
+    }
+}
+
+BENCHMARK (multiOscilloscope)->Unit (benchmark::kMicrosecond);
+BENCHMARK (dustmillView)->Arg (0)->Arg (24)->Arg (96)->Unit (benchmark::kMicrosecond);
+BENCHMARK (glowmothView)->Unit (benchmark::kMicrosecond);
+
+int main (int argc, char** argv)
+{
+    // Fonts and images need JUCE's message manager; no window is opened.
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
