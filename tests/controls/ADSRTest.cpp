@@ -22,8 +22,8 @@ protected:
     // Attack, decay and sustain are 0..1 levels at 0.25; the release is -24..24 dB at 0.
     ADSRContainer& placeEnvelope()
     {
-        return placeOnTestTree (std::make_unique<ADSRContainer> (testParameter (TP::levelA),
-                                                                 testParameters ({ TP::levelB, TP::levelC, TP::gain }), "Envelope"),
+        return placeOnProduct (std::make_unique<ADSRContainer> (productParameter (TP::levelA),
+                                                                 productParameters ({ TP::levelB, TP::levelC, TP::gain }), "Envelope"),
                                 { 0, 0, 200, 160 });
     }
 };
@@ -54,8 +54,8 @@ TEST_F (ADSRTest, TheShapeFollowsTheSliders)
     // attachment sends no change then, yet the shape shows it.
     EXPECT_FLOAT_EQ (envelope.shape->release, 0.5f);
 
-    setTestValue (TP::levelC, 1.0f);
-    setTestValue (TP::gain, 24.0f);
+    setProductValue (TP::levelC, 1.0f);
+    setProductValue (TP::gain, 24.0f);
     EXPECT_FLOAT_EQ (envelope.shape->sustain, 1.0f);
     EXPECT_FLOAT_EQ (envelope.shape->release, 1.0f);
 }
@@ -94,8 +94,8 @@ TEST_F (ADSRTest, RightClickOffersTheQuartersStageUnderItsRawId)
         EXPECT_EQ (delegate.calls[0][0].displayName, k.expected);
     }
 
-    EXPECT_EQ (testValue (TP::levelA), 0.25f) << "a right click moves no slider";
-    EXPECT_EQ (testValue (TP::levelC), 0.25f);
+    EXPECT_EQ (productValue (TP::levelA), 0.25f) << "a right click moves no slider";
+    EXPECT_EQ (productValue (TP::levelC), 0.25f);
 }
 
 TEST_F (ADSRTest, TheColourGoesToTheSliders)

@@ -17,9 +17,9 @@ TEST_F (ViewFixture, AnimatedViewsRunTheirTimersOnlyWhileShowing)
     parent.addAndMakeVisible (section);
     section.setBounds (0, 0, 600, 420);
 
-    auto scope = std::make_unique<MultiOscilloscopeContainer> (viewParameter (VP::mix), "Scope");
-    auto dust = std::make_unique<DustmillViewContainer> (viewParameter (VP::mix), "Dust");
-    auto moth = std::make_unique<GlowmothViewContainer> (viewParameter (VP::glowMeter), "Moth");
+    auto scope = std::make_unique<MultiOscilloscopeContainer> (productParameter (VP::mix), "Scope");
+    auto dust = std::make_unique<DustmillViewContainer> (productParameter (VP::mix), "Dust");
+    auto moth = std::make_unique<GlowmothViewContainer> (productParameter (VP::glowMeter), "Moth");
     moth->meterLookup = productMeters();
 
     const struct

@@ -15,8 +15,11 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -33,6 +36,41 @@ inline void drainMessages()
     {
     }
 }
+
+// Another thread that keeps setting every host parameter of a processor to random values (and
+// does whatever else the test adds to each pass), as host automation does on the audio thread,
+// until it is destroyed.
+class ParameterStorm
+{
+public:
+    explicit ParameterStorm (juce::AudioProcessor& processor, std::function<void (juce::Random&)> alsoEachPass = {})
+        : thread ([this, &processor, alsoEachPass]
+          {
+              juce::Random random (7);
+              auto& parameters = processor.getParameters();
+
+              while (running.load())
+              {
+                  for (auto* p : parameters)
+                      p->setValueNotifyingHost (random.nextFloat());
+
+                  if (alsoEachPass)
+                      alsoEachPass (random);
+              }
+          })
+    {
+    }
+
+    ~ParameterStorm()
+    {
+        running = false;
+        thread.join();
+    }
+
+private:
+    std::atomic<bool> running { true };
+    std::thread thread;
+};
 
 // Records what a control hands to the editor on a right click.
 struct RecordingDelegate : UIContainerDelegate
@@ -99,12 +137,18 @@ protected:
     template <typename Control>
     Control& place (std::unique_ptr<Control> control, juce::Rectangle<int> bounds)
     {
-        auto& c = *control;
-
         if constexpr (std::is_base_of_v<PeakMeterContainer, Control>)
-            c.meterLookup = kernelMeters();
+            control->meterLookup = kernelMeters();
 
-        c.attach (processor.valueTreeState);
+        return place (std::move (control), bounds, processor.valueTreeState);
+    }
+
+    // The same for a control of another tree than the flanger's.
+    template <typename Control>
+    Control& place (std::unique_ptr<Control> control, juce::Rectangle<int> bounds, juce::AudioProcessorValueTreeState& tree)
+    {
+        auto& c = *control;
+        c.attach (tree);
         c.delegate = &delegate;
         parent.addAndMakeVisible (c);
         c.setBounds (bounds);
@@ -122,6 +166,49 @@ protected:
     static juce::Image snapshot (juce::Component& component)
     {
         return component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
+    }
+
+    static juce::Colour pixel (juce::Component& component, int x, int y)
+    {
+        return snapshot (component).getPixelAt (x, y);
+    }
+
+    // What a storm does to each control of a round: attached to the tree and placed, then ticked
+    // (its timer and pending update, and whatever the test adds) and painted, a few times.
+    void exercise (std::vector<std::unique_ptr<UIContainer>>& built, juce::AudioProcessorValueTreeState& tree,
+                   juce::Rectangle<int> bounds, int ticks = 1, std::function<void (UIContainer&)> alsoEachTick = {})
+    {
+        for (auto& control : built)
+        {
+            control->attach (tree);
+            parent.addAndMakeVisible (*control);
+            control->setBounds (bounds);
+        }
+
+        for (int tick = 0; tick < ticks; ++tick)
+        {
+            for (auto& control : built)
+            {
+                if (auto* timer = dynamic_cast<juce::Timer*> (control.get()))
+                    timer->timerCallback();
+
+                control->applyPendingUpdate();
+
+                if (alsoEachTick)
+                    alsoEachTick (*control);
+
+                snapshot (*control);
+            }
+        }
+    }
+
+    // Paints the component as the window would and returns the picture.
+    static juce::Image render (juce::Component& component)
+    {
+        juce::Image image (juce::Image::ARGB, juce::jmax (1, component.getWidth()), juce::jmax (1, component.getHeight()), true);
+        juce::Graphics g (image);
+        component.paintEntireComponent (g, false);
+        return image;
     }
 
     // Mouse events through the window's peer, as the windowing system would deliver them.

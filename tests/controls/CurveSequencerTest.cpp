@@ -15,12 +15,12 @@ protected:
     // is 176 high and the footers 24.
     CurveSequencerContainer& sequencer (bool withShapes = true)
     {
-        return placeView (std::make_unique<CurveSequencerContainer> (viewParameter (VP::firstLevel), sequencerLinks (withShapes), "Steps"),
+        return placeOnProduct (std::make_unique<CurveSequencerContainer> (productParameter (VP::firstLevel), sequencerLinks (withShapes), "Steps"),
                           { 0, 0, 320, 233 });
     }
 
-    float level (int step) { return viewValue (VP::firstLevel + step); }
-    float shape (int step) { return viewValue (VP::firstShape + step); }
+    float level (int step) { return productValue (VP::firstLevel + step); }
+    float shape (int step) { return productValue (VP::firstShape + step); }
 
     static void tick (CurveSequencerContainer& view)
     {
@@ -42,8 +42,8 @@ TEST_F (CurveSequencerFixture, ShapesAndTheirFootersExistOnlyForExactlyThirtyTwo
     {
         auto& step = *withShapes.steps[i];
         EXPECT_EQ (step.getBounds(), juce::Rectangle<int> (static_cast<int> (i) * 20, 33, 20, 200));
-        EXPECT_EQ (step.levelParameter, viewParameter (VP::firstLevel + static_cast<int> (i)));
-        EXPECT_EQ (step.shapeParameter, viewParameter (VP::firstShape + static_cast<int> (i)));
+        EXPECT_EQ (step.levelParameter, productParameter (VP::firstLevel + static_cast<int> (i)));
+        EXPECT_EQ (step.shapeParameter, productParameter (VP::firstShape + static_cast<int> (i)));
         ASSERT_NE (step.footer, nullptr);
         EXPECT_EQ (step.footer->getBounds(), juce::Rectangle<int> (0, 176, 20, 24));
     }
@@ -53,7 +53,7 @@ TEST_F (CurveSequencerFixture, ShapesAndTheirFootersExistOnlyForExactlyThirtyTwo
     auto links = sequencerLinks (true);
     links.resize (20);
     for (auto* plain : { &sequencer (false),
-                         &placeView (std::make_unique<CurveSequencerContainer> (viewParameter (VP::firstLevel), links, "Some"),
+                         &placeOnProduct (std::make_unique<CurveSequencerContainer> (productParameter (VP::firstLevel), links, "Some"),
                                      { 0, 0, 320, 233 }) })
     {
         EXPECT_EQ (plain->curveAreaFraction, 1.0f);
@@ -72,7 +72,7 @@ TEST_F (CurveSequencerFixture, DraggingOverTheCurvesDrawsTheLevelOfTheStepUnderT
     auto& grid = *view.grid;
 
     for (int i = 0; i < 16; ++i)
-        setViewValue (VP::firstLevel + i, 0.5f);
+        setProductValue (VP::firstLevel + i, 0.5f);
 
     // A press alone changes nothing.
     press (grid, at (3, 20));
@@ -90,7 +90,7 @@ TEST_F (CurveSequencerFixture, DraggingOverTheCurvesDrawsTheLevelOfTheStepUnderT
 
     for (const auto& k : cases)
     {
-        setViewValue (VP::firstLevel + k.step, k.level == 0.5f ? 0.9f : 0.5f);
+        setProductValue (VP::firstLevel + k.step, k.level == 0.5f ? 0.9f : 0.5f);
         press (grid, at (7, 100));
         drag (grid, k.to);
         release (grid, k.to);
@@ -98,9 +98,9 @@ TEST_F (CurveSequencerFixture, DraggingOverTheCurvesDrawsTheLevelOfTheStepUnderT
     }
 
     // A fast drag sets the steps it lands on and skips the others.
-    setViewValue (VP::firstLevel + 9, 0.5f);
-    setViewValue (VP::firstLevel + 10, 0.5f);
-    setViewValue (VP::firstLevel + 11, 0.5f);
+    setProductValue (VP::firstLevel + 9, 0.5f);
+    setProductValue (VP::firstLevel + 10, 0.5f);
+    setProductValue (VP::firstLevel + 11, 0.5f);
     press (grid, at (8, 100));
     drag (grid, at (8, 44));
     drag (grid, at (11, 44));
@@ -119,11 +119,11 @@ TEST_F (CurveSequencerFixture, EveryStepEditedByADragIsOneGesture)
 {
     auto& grid = *sequencer().grid;
     for (int i = 0; i < 3; ++i)
-        setViewValue (VP::firstLevel + i, 0.5f);
+        setProductValue (VP::firstLevel + i, 0.5f);
 
-    HostEventRecorder first (*viewHost (VP::firstLevel));
-    HostEventRecorder second (*viewHost (VP::firstLevel + 1));
-    HostEventRecorder third (*viewHost (VP::firstLevel + 2));
+    HostEventRecorder first (*productHost (VP::firstLevel));
+    HostEventRecorder second (*productHost (VP::firstLevel + 1));
+    HostEventRecorder third (*productHost (VP::firstLevel + 2));
 
     press (grid, at (0, 100));
     drag (grid, at (0, 40));
@@ -153,7 +153,7 @@ TEST_F (CurveSequencerFixture, FooterClicksCycleTheShapeAndFooterDragsCopyIt)
     // Pressing step 2's footer and dragging copies its shape (1) to each step reached; releasing
     // elsewhere cycles nothing.
     for (int i = 3; i < 6; ++i)
-        setViewValue (VP::firstShape + i, 4.0f);
+        setProductValue (VP::firstShape + i, 4.0f);
     press (grid, at (2, 185));
     drag (grid, at (3, 190));
     drag (grid, at (5, 150)); // the curve area, still a footer press
@@ -164,7 +164,7 @@ TEST_F (CurveSequencerFixture, FooterClicksCycleTheShapeAndFooterDragsCopyIt)
     EXPECT_EQ (shape (5), 1.0f);
 
     // Host changes reach the footer at the step's next tick.
-    setViewValue (VP::firstShape + 7, 3.0f);
+    setProductValue (VP::firstShape + 7, 3.0f);
     EXPECT_EQ (view.steps[7]->footer->shape, 0);
     view.steps[7]->timerCallback();
     EXPECT_EQ (view.steps[7]->shape, 3);
@@ -177,15 +177,15 @@ TEST_F (CurveSequencerFixture, EachStepRampsToWhereTheNextStepStarts)
     tick (view);
 
     // Step 0's level reaches step 15, the one before it.
-    setViewValue (VP::firstLevel, 0.2f);
+    setProductValue (VP::firstLevel, 0.2f);
     view.steps[0]->timerCallback();
     EXPECT_FLOAT_EQ (view.steps[15]->endLevel, 0.2f);
 
     // A step falling from 1 (shape 3) makes the previous step ramp up to 1.
-    setViewValue (VP::firstShape + 6, 3.0f);
+    setProductValue (VP::firstShape + 6, 3.0f);
     view.steps[6]->timerCallback();
     EXPECT_EQ (view.steps[5]->endLevel, 1.0f);
-    setViewValue (VP::firstShape + 6, 0.0f);
+    setProductValue (VP::firstShape + 6, 0.0f);
     view.steps[6]->timerCallback();
     EXPECT_EQ (view.steps[5]->endLevel, view.steps[6]->level);
 }
@@ -199,7 +199,7 @@ TEST_F (CurveSequencerFixture, RightClickEditsTheLevelOrTheShapeUnderThePointerB
 
     ASSERT_EQ (delegate.calls.size(), 3u);
     EXPECT_EQ (delegate.calls[0][0].displayName, "Level3");
-    EXPECT_EQ (delegate.calls[0][0].parameter, viewParameter (VP::firstLevel + 2));
+    EXPECT_EQ (delegate.calls[0][0].parameter, productParameter (VP::firstLevel + 2));
     EXPECT_EQ (delegate.calls[1][0].displayName, "Shape5");
     EXPECT_EQ (delegate.calls[2][0].displayName, "Level7");
 
@@ -246,7 +246,7 @@ TEST_F (CurveSequencerFixture, StepsDrawTheirCurveFillAndFooterInTheirShade)
 {
     auto& view = sequencer();
     for (int i = 0; i < 16; ++i)
-        setViewValue (VP::firstLevel + i, 0.5f);
+        setProductValue (VP::firstLevel + i, 0.5f);
     tick (view);
     const auto colour = juce::Colour (0xff00b8f8);
     view.setColour (colour);
@@ -300,7 +300,7 @@ TEST_F (CurveSequencerFixture, LevelMarksLabelTheirLinesAboveTheirRightEnd)
 // footer clicks and ticks change nothing there and touch no missing host parameter.
 TEST_F (CurveSequencerFixture, AStepWithoutHostParametersIsDrawnButBindsNothing)
 {
-    auto control = std::make_unique<CurveSequencerContainer> (viewParameter (VP::firstLevel), sequencerLinks (true), "Loose");
+    auto control = std::make_unique<CurveSequencerContainer> (productParameter (VP::firstLevel), sequencerLinks (true), "Loose");
     auto& view = *control;
     view.attach (processor.valueTreeState);
     parent.addAndMakeVisible (view);

@@ -15,8 +15,8 @@ protected:
     // A pad 440 x 233 under a 33-pixel title: D = 200, and 40 pixels per octave from 12 Hz.
     DoubleFilterContainer& placePad (int lowPassSwitch = TP::lowPassOn)
     {
-        auto linked = testParameters ({ TP::lowPassResonance, lowPassSwitch, TP::highPassCutoff, TP::highPassResonance, TP::highPassOn });
-        return placeOnTestTree (std::make_unique<DoubleFilterContainer> (testParameter (TP::lowPassCutoff), linked, "Filters"),
+        auto linked = productParameters ({ TP::lowPassResonance, lowPassSwitch, TP::highPassCutoff, TP::highPassResonance, TP::highPassOn });
+        return placeOnProduct (std::make_unique<DoubleFilterContainer> (productParameter (TP::lowPassCutoff), linked, "Filters"),
                                 { 0, 0, 440, 233 });
     }
 };
@@ -48,7 +48,7 @@ TEST_F (DoubleFilterTest, LayoutAndHandlesFollowTheRules)
     EXPECT_EQ (pad.lowPassHandle, juce::Point<int> (375, 133));
     EXPECT_EQ (pad.highPassHandle, juce::Point<int> (122, 133));
 
-    setTestValue (TP::highPassResonance, 12.0f);
+    setProductValue (TP::highPassResonance, 12.0f);
     pad.timerCallback();
     EXPECT_EQ (pad.highPassHandle, juce::Point<int> (122, 83));
 
@@ -86,16 +86,16 @@ TEST_F (DoubleFilterTest, APressMovesTheNearerFilterAndDragsSetCutoffAndResonanc
     for (const auto& k : cases)
     {
         for (int index : { TP::lowPassCutoff, TP::lowPassResonance, TP::highPassCutoff, TP::highPassResonance })
-            setTestValue (index, testParameter (index)->defaultValue);
+            setProductValue (index, productParameter (index)->defaultValue);
 
-        setTestValue (TP::lowPassOn, k.lowPassOn ? 1.0f : 0.0f);
-        setTestValue (TP::highPassOn, k.highPassOn ? 1.0f : 0.0f);
+        setProductValue (TP::lowPassOn, k.lowPassOn ? 1.0f : 0.0f);
+        setProductValue (TP::highPassOn, k.highPassOn ? 1.0f : 0.0f);
         pad.timerCallback();
         pad.highPassHandle = { 200, 133 };
         pad.lowPassHandle = { 300, 133 };
 
-        HostEventRecorder lowCutoff (*testHost (TP::lowPassCutoff));
-        HostEventRecorder highResonance (*testHost (TP::highPassResonance));
+        HostEventRecorder lowCutoff (*productHost (TP::lowPassCutoff));
+        HostEventRecorder highResonance (*productHost (TP::highPassResonance));
         press (pad, k.press);
         drag (pad, k.dragTo);
         release (pad, k.dragTo);
@@ -105,19 +105,19 @@ TEST_F (DoubleFilterTest, APressMovesTheNearerFilterAndDragsSetCutoffAndResonanc
 
         if (k.movesLowPass || k.movesHighPass)
         {
-            EXPECT_NEAR (testValue (cutoff), k.expectedCutoff, k.expectedCutoff * 1.0e-3f) << k.what;
-            EXPECT_NEAR (testValue (resonance), k.expectedResonance, 0.01f) << k.what;
+            EXPECT_NEAR (productValue (cutoff), k.expectedCutoff, k.expectedCutoff * 1.0e-3f) << k.what;
+            EXPECT_NEAR (productValue (resonance), k.expectedResonance, 0.01f) << k.what;
             EXPECT_EQ (pad.lowPassSelected, k.movesLowPass) << k.what;
         }
 
         if (! k.movesHighPass)
         {
-            EXPECT_NEAR (testValue (TP::highPassCutoff), 100.0f, 0.01f) << k.what;
+            EXPECT_NEAR (productValue (TP::highPassCutoff), 100.0f, 0.01f) << k.what;
         }
 
         if (! k.movesLowPass)
         {
-            EXPECT_NEAR (testValue (TP::lowPassCutoff), 8000.0f, 0.01f) << k.what;
+            EXPECT_NEAR (productValue (TP::lowPassCutoff), 8000.0f, 0.01f) << k.what;
         }
 
         EXPECT_EQ (lowCutoff.events, k.movesLowPass ? "[v]" : "") << k.what << ": one gesture from press to release";
@@ -128,15 +128,15 @@ TEST_F (DoubleFilterTest, APressMovesTheNearerFilterAndDragsSetCutoffAndResonanc
 TEST_F (DoubleFilterTest, ThePressOnAToggleOnlySwitchesItsFilter)
 {
     auto& pad = placePad();
-    const float cutoff = testValue (TP::lowPassCutoff);
-    const float resonance = testValue (TP::lowPassResonance);
+    const float cutoff = productValue (TP::lowPassCutoff);
+    const float resonance = productValue (TP::lowPassResonance);
 
     click (*pad.lowPassToggle->button, { 40, 12 });
 
-    EXPECT_EQ (testValue (TP::lowPassOn), 0.0f) << "the toggle switched its filter";
-    EXPECT_EQ (testValue (TP::lowPassCutoff), cutoff) << "no drag started under the toggle";
-    EXPECT_EQ (testValue (TP::lowPassResonance), resonance);
-    EXPECT_EQ (testValue (TP::highPassCutoff), 100.0f);
+    EXPECT_EQ (productValue (TP::lowPassOn), 0.0f) << "the toggle switched its filter";
+    EXPECT_EQ (productValue (TP::lowPassCutoff), cutoff) << "no drag started under the toggle";
+    EXPECT_EQ (productValue (TP::lowPassResonance), resonance);
+    EXPECT_EQ (productValue (TP::highPassCutoff), 100.0f);
     EXPECT_FALSE (pad.dragging);
 
     pad.timerCallback();
@@ -164,10 +164,10 @@ TEST_F (DoubleFilterTest, TheResponseStaysInsideTheDrawnRange)
 
     for (const auto& k : cases)
     {
-        setTestValue (TP::lowPassOn, k.lowPassOn ? 1.0f : 0.0f);
-        setTestValue (TP::highPassOn, k.highPassOn ? 1.0f : 0.0f);
-        setTestValue (TP::lowPassCutoff, k.lowPassCutoff);
-        setTestValue (TP::lowPassResonance, k.lowPassResonance);
+        setProductValue (TP::lowPassOn, k.lowPassOn ? 1.0f : 0.0f);
+        setProductValue (TP::highPassOn, k.highPassOn ? 1.0f : 0.0f);
+        setProductValue (TP::lowPassCutoff, k.lowPassCutoff);
+        setProductValue (TP::lowPassResonance, k.lowPassResonance);
         pad.timerCallback();
         snapshot (pad);
 
@@ -197,9 +197,9 @@ TEST_F (DoubleFilterTest, TheResponseStaysInsideTheDrawnRange)
 TEST_F (DoubleFilterTest, ReadoutsGiveEachFiltersSettingsInItsState)
 {
     auto& pad = placePad();
-    setTestValue (TP::lowPassCutoff, 1000.0f);
-    setTestValue (TP::lowPassResonance, -6.0f);
-    setTestValue (TP::highPassOn, 0.0f);
+    setProductValue (TP::lowPassCutoff, 1000.0f);
+    setProductValue (TP::lowPassResonance, -6.0f);
+    setProductValue (TP::highPassOn, 0.0f);
     pad.timerCallback();
     snapshot (pad);
 
@@ -212,14 +212,14 @@ TEST_F (DoubleFilterTest, ReadoutsGiveEachFiltersSettingsInItsState)
 TEST_F (DoubleFilterTest, ASwitchReadsOnFromHalfAtAttachButFromAnyChangeAfterwards)
 {
     auto& pad = placePad (TP::softSwitch);
-    ASSERT_NEAR (testValue (TP::softSwitch), 0.3f, 1.0e-6f);
+    ASSERT_NEAR (productValue (TP::softSwitch), 0.3f, 1.0e-6f);
     EXPECT_FALSE (pad.lowPassOn) << "0.3 at attach reads as off";
 
-    setTestValue (TP::softSwitch, 0.2f);
+    setProductValue (TP::softSwitch, 0.2f);
     pad.timerCallback();
     EXPECT_TRUE (pad.lowPassOn) << "any value but 0 that arrives as a change reads as on";
 
-    setTestValue (TP::softSwitch, 0.0f);
+    setProductValue (TP::softSwitch, 0.0f);
     pad.timerCallback();
     EXPECT_FALSE (pad.lowPassOn);
 }
@@ -227,7 +227,7 @@ TEST_F (DoubleFilterTest, ASwitchReadsOnFromHalfAtAttachButFromAnyChangeAfterwar
 TEST_F (DoubleFilterTest, RightClickOpensNothingAndMovesNothing)
 {
     auto& pad = placePad();
-    HostEventRecorder cutoff (*testHost (TP::highPassCutoff));
+    HostEventRecorder cutoff (*productHost (TP::highPassCutoff));
 
     press (pad, { 122, 133 }, true);
     drag (pad, { 300, 200 }, true);
@@ -236,13 +236,13 @@ TEST_F (DoubleFilterTest, RightClickOpensNothingAndMovesNothing)
 
     EXPECT_TRUE (delegate.calls.empty());
     EXPECT_EQ (cutoff.events, "");
-    EXPECT_EQ (testValue (TP::lowPassOn), 1.0f);
+    EXPECT_EQ (productValue (TP::lowPassOn), 1.0f);
 }
 
 TEST_F (DoubleFilterTest, AFilterWithoutItsHostParametersStaysInert)
 {
-    auto linked = testParameters ({ TP::meter, TP::lowPassOn, TP::highPassCutoff, TP::highPassResonance, TP::highPassOn });
-    auto& pad = placeOnTestTree (std::make_unique<DoubleFilterContainer> (testParameter (TP::meter), linked, "Half"), { 0, 0, 440, 233 });
+    auto linked = productParameters ({ TP::meter, TP::lowPassOn, TP::highPassCutoff, TP::highPassResonance, TP::highPassOn });
+    auto& pad = placeOnProduct (std::make_unique<DoubleFilterContainer> (productParameter (TP::meter), linked, "Half"), { 0, 0, 440, 233 });
 
     snapshot (pad);
     EXPECT_EQ (pad.lowPassReadout->getText(), "");
@@ -253,5 +253,5 @@ TEST_F (DoubleFilterTest, AFilterWithoutItsHostParametersStaysInert)
     press (pad, { 300, 133 });
     drag (pad, { 320, 150 });
     release (pad, { 320, 150 });
-    EXPECT_EQ (testValue (TP::highPassCutoff), 100.0f) << "only the missing low-pass filter was picked";
+    EXPECT_EQ (productValue (TP::highPassCutoff), 100.0f) << "only the missing low-pass filter was picked";
 }

@@ -30,20 +30,20 @@ protected:
     // low-pass cutoff (second mark).
     DoubleSliderContainer& placeTrack (Parameter* first, Parameter* second, std::vector<float> colours = {})
     {
-        return placeOnTestTree (std::make_unique<DoubleSliderContainer> (first, second, "Band", colours), { 0, 0, 400, 100 });
+        return placeOnProduct (std::make_unique<DoubleSliderContainer> (first, second, "Band", colours), { 0, 0, 400, 100 });
     }
 
     void setMarks (DoubleSliderContainer& track, float first, float second)
     {
-        setTestValue (TP::highPassCutoff, first);
-        setTestValue (TP::lowPassCutoff, second);
+        setProductValue (TP::highPassCutoff, first);
+        setProductValue (TP::lowPassCutoff, second);
         track.timerCallback();
     }
 };
 
 TEST_F (DoubleSliderTest, PressesGrabTheNearerMarkOrTheBandAndDragsSetTheFrequencies)
 {
-    auto& track = placeTrack (testParameter (TP::highPassCutoff), testParameter (TP::lowPassCutoff));
+    auto& track = placeTrack (productParameter (TP::highPassCutoff), productParameter (TP::lowPassCutoff));
     ASSERT_EQ (track.titleHeight, 33);
 
     const float third = frequencyAt (1.0f / 3.0f);        // 200 Hz
@@ -80,14 +80,14 @@ TEST_F (DoubleSliderTest, PressesGrabTheNearerMarkOrTheBandAndDragsSetTheFrequen
     {
         setMarks (track, k.first, k.second);
 
-        HostEventRecorder first (*testHost (TP::highPassCutoff));
-        HostEventRecorder second (*testHost (TP::lowPassCutoff));
+        HostEventRecorder first (*productHost (TP::highPassCutoff));
+        HostEventRecorder second (*productHost (TP::lowPassCutoff));
         press (track, k.press);
         drag (track, k.dragTo);
         release (track, k.dragTo);
 
-        EXPECT_NEAR (testValue (TP::highPassCutoff), k.expectedFirst, k.expectedFirst * 1.0e-3f) << k.what;
-        EXPECT_NEAR (testValue (TP::lowPassCutoff), k.expectedSecond, k.expectedSecond * 1.0e-3f) << k.what;
+        EXPECT_NEAR (productValue (TP::highPassCutoff), k.expectedFirst, k.expectedFirst * 1.0e-3f) << k.what;
+        EXPECT_NEAR (productValue (TP::lowPassCutoff), k.expectedSecond, k.expectedSecond * 1.0e-3f) << k.what;
         EXPECT_EQ (first.events, k.firstEvents) << k.what;
         EXPECT_EQ (second.events, k.secondEvents) << k.what;
         EXPECT_EQ (track.dragMode, DoubleSliderContainer::DragMode::none) << k.what;
@@ -96,13 +96,13 @@ TEST_F (DoubleSliderTest, PressesGrabTheNearerMarkOrTheBandAndDragsSetTheFrequen
 
 TEST_F (DoubleSliderTest, MarksFollowTheValuesOnALogarithmicTrack)
 {
-    auto& track = placeTrack (testParameter (TP::highPassCutoff), testParameter (TP::lowPassCutoff));
+    auto& track = placeTrack (productParameter (TP::highPassCutoff), productParameter (TP::lowPassCutoff));
 
     // At attach: 100 Hz and 8000 Hz.
     EXPECT_NEAR (track.firstPosition, std::log (5.0f) / std::log (1000.0f), 1.0e-4f);
     EXPECT_NEAR (track.secondPosition, std::log (400.0f) / std::log (1000.0f), 1.0e-4f);
 
-    setTestValue (TP::lowPassCutoff, 632.4555f);
+    setProductValue (TP::lowPassCutoff, 632.4555f);
     EXPECT_NEAR (track.secondPosition, std::log (400.0f) / std::log (1000.0f), 1.0e-4f) << "moved only at the tick";
     track.timerCallback();
     EXPECT_NEAR (track.secondPosition, 0.5f, 1.0e-4f);
@@ -110,7 +110,7 @@ TEST_F (DoubleSliderTest, MarksFollowTheValuesOnALogarithmicTrack)
 
 TEST_F (DoubleSliderTest, ValuesReadInWholeHertzRoundedHalfAway)
 {
-    auto& track = placeTrack (testParameter (TP::lowPassCutoff), testParameter (TP::gain));
+    auto& track = placeTrack (productParameter (TP::lowPassCutoff), productParameter (TP::gain));
 
     const struct { int index; float value; const char* first; const char* second; } cases[] = {
         { TP::lowPassCutoff, 440.4f, "440 Hz", nullptr },
@@ -121,8 +121,8 @@ TEST_F (DoubleSliderTest, ValuesReadInWholeHertzRoundedHalfAway)
 
     for (const auto& k : cases)
     {
-        setTestValue (k.index, k.value);
-        ASSERT_NEAR (testValue (k.index), k.value, 1.0e-4f);
+        setProductValue (k.index, k.value);
+        ASSERT_NEAR (productValue (k.index), k.value, 1.0e-4f);
         snapshot (track);
 
         if (k.first != nullptr)
@@ -146,7 +146,7 @@ TEST_F (DoubleSliderTest, ColoursArriveBitForBitAndOnlyTheBandDims)
         EXPECT_EQ (DoubleSliderContainer::colourFromBits (floatWithBits (bits)).getARGB(), bits) << std::hex << bits;
 
     const juce::uint32 left = 0xff204060u, band = 0xff80a0b0u, right = 0xffff6759u;
-    auto& track = placeTrack (testParameter (TP::highPassCutoff), testParameter (TP::lowPassCutoff),
+    auto& track = placeTrack (productParameter (TP::highPassCutoff), productParameter (TP::lowPassCutoff),
                               { floatWithBits (left), floatWithBits (band), floatWithBits (right) });
     setMarks (track, frequencyAt (0.25f), frequencyAt (0.75f));
 
@@ -162,18 +162,18 @@ TEST_F (DoubleSliderTest, ColoursArriveBitForBitAndOnlyTheBandDims)
     EXPECT_TRUE (coloursNear (pixel (track, 350, 40), juce::Colour (right)));
 
     // Fewer than three values keep the default colours.
-    DoubleSliderContainer plain (testParameter (TP::highPassCutoff), testParameter (TP::lowPassCutoff), "", { 1.0f, 2.0f });
+    DoubleSliderContainer plain (productParameter (TP::highPassCutoff), productParameter (TP::lowPassCutoff), "", { 1.0f, 2.0f });
     ASSERT_EQ (plain.colours.size(), 3u);
     EXPECT_EQ (plain.colours[1].getARGB(), 0xff00b8f8u);
 }
 
 TEST_F (DoubleSliderTest, RightClickOffersBothParametersAndMovesNothing)
 {
-    auto& track = placeTrack (testParameter (TP::highPassCutoff), testParameter (TP::lowPassCutoff));
-    const float first = testValue (TP::highPassCutoff);
-    const float second = testValue (TP::lowPassCutoff);
+    auto& track = placeTrack (productParameter (TP::highPassCutoff), productParameter (TP::lowPassCutoff));
+    const float first = productValue (TP::highPassCutoff);
+    const float second = productValue (TP::lowPassCutoff);
 
-    HostEventRecorder events (*testHost (TP::highPassCutoff));
+    HostEventRecorder events (*productHost (TP::highPassCutoff));
     press (track, { 200, 60 }, true);
     drag (track, { 300, 60 }, true);
     release (track, { 300, 60 });
@@ -181,17 +181,17 @@ TEST_F (DoubleSliderTest, RightClickOffersBothParametersAndMovesNothing)
     ASSERT_EQ (delegate.calls.size(), 1u);
     ASSERT_EQ (delegate.calls[0].size(), 2u);
     EXPECT_EQ (delegate.calls[0][0].displayName, "HIGH PASS CUTOFF");
-    EXPECT_EQ (delegate.calls[0][0].parameter, testParameter (TP::highPassCutoff));
+    EXPECT_EQ (delegate.calls[0][0].parameter, productParameter (TP::highPassCutoff));
     EXPECT_EQ (delegate.calls[0][1].displayName, "LOW PASS CUTOFF");
     EXPECT_FALSE (delegate.calls[0][1].useCustomRange);
-    EXPECT_EQ (testValue (TP::highPassCutoff), first);
-    EXPECT_EQ (testValue (TP::lowPassCutoff), second);
+    EXPECT_EQ (productValue (TP::highPassCutoff), first);
+    EXPECT_EQ (productValue (TP::lowPassCutoff), second);
     EXPECT_EQ (events.events, "");
 }
 
 TEST_F (DoubleSliderTest, AMarkWithoutAHostParameterStaysInert)
 {
-    auto& track = placeTrack (testParameter (TP::meter), testParameter (TP::lowPassCutoff));
+    auto& track = placeTrack (productParameter (TP::meter), productParameter (TP::lowPassCutoff));
     EXPECT_EQ (track.firstHostParameter, nullptr);
 
     press (track, { 20, 60 });
@@ -201,5 +201,5 @@ TEST_F (DoubleSliderTest, AMarkWithoutAHostParameterStaysInert)
     snapshot (track);
 
     EXPECT_EQ (track.firstLabel->getText(), "");
-    EXPECT_NEAR (testValue (TP::lowPassCutoff), 8000.0f, 0.01f) << "the other mark was not grabbed";
+    EXPECT_NEAR (productValue (TP::lowPassCutoff), 8000.0f, 0.01f) << "the other mark was not grabbed";
 }

@@ -10,7 +10,7 @@ protected:
     // 300 x 100 under a 33-pixel title.
     DropdownListContainer& placeList (int index, std::vector<std::string> labels)
     {
-        return placeOnTestTree (std::make_unique<DropdownListContainer> (testParameter (index), "Mode", labels), { 0, 0, 300, 100 });
+        return placeOnProduct (std::make_unique<DropdownListContainer> (productParameter (index), "Mode", labels), { 0, 0, 300, 100 });
     }
 };
 
@@ -43,14 +43,14 @@ TEST_F (DropdownListTest, ChangesShowWhenTheOwnerAppliesThem)
     EXPECT_EQ (list.itemLabel->getText(), "Mid");
     EXPECT_EQ (list.comboBox->getSelectedId(), 2);
 
-    setTestValue (TP::choice, 2.0f);
+    setProductValue (TP::choice, 2.0f);
     EXPECT_EQ (list.itemLabel->getText(), "Mid");
     list.applyPendingUpdate();
     EXPECT_EQ (list.itemLabel->getText(), "High");
 
     // A choice from the menu sets the parameter.
     list.comboBox->setSelectedId (1, juce::sendNotificationSync);
-    EXPECT_EQ (testValue (TP::choice), 0.0f);
+    EXPECT_EQ (productValue (TP::choice), 0.0f);
 }
 
 TEST_F (DropdownListTest, ValuesPickTheNearestItemOrNone)
@@ -67,7 +67,7 @@ TEST_F (DropdownListTest, ValuesPickTheNearestItemOrNone)
 
     for (const auto& k : cases)
     {
-        setTestValue (TP::gain, k.value);
+        setProductValue (TP::gain, k.value);
         list.applyPendingUpdate();
         EXPECT_EQ (list.itemLabel->getText(), k.shown) << k.value;
         EXPECT_EQ (list.comboBox->getSelectedId(), k.selectedId) << k.value;
@@ -80,7 +80,7 @@ TEST_F (DropdownListTest, ArrowsStepAndWrap)
 
     // The arrows step from the value received, applied or not.
     click (*list.nextButton, { 20, 20 });
-    EXPECT_EQ (testValue (TP::choice), 2.0f);
+    EXPECT_EQ (productValue (TP::choice), 2.0f);
 
     const struct { float from; bool next; float expected; } cases[] = {
         { 0.0f, false, 2.0f }, // "previous" on the first item selects the last
@@ -91,18 +91,18 @@ TEST_F (DropdownListTest, ArrowsStepAndWrap)
 
     for (const auto& k : cases)
     {
-        setTestValue (TP::choice, k.from);
+        setProductValue (TP::choice, k.from);
         click (k.next ? *list.nextButton : *list.previousButton, { 20, 20 });
-        EXPECT_EQ (testValue (TP::choice), k.expected) << k.from << (k.next ? " next" : " previous");
+        EXPECT_EQ (productValue (TP::choice), k.expected) << k.from << (k.next ? " next" : " previous");
     }
 
     // With no items "previous" assigns -1 and "next" 0.
     auto& empty = placeList (TP::gain, {});
     click (*empty.previousButton, { 20, 20 });
-    EXPECT_EQ (testValue (TP::gain), -1.0f);
-    setTestValue (TP::gain, 3.0f);
+    EXPECT_EQ (productValue (TP::gain), -1.0f);
+    setProductValue (TP::gain, 3.0f);
     click (*empty.nextButton, { 20, 20 });
-    EXPECT_EQ (testValue (TP::gain), 0.0f);
+    EXPECT_EQ (productValue (TP::gain), 0.0f);
 }
 
 // Showing a value never writes one: JUCE's asynchronous combo-box notification would otherwise
@@ -111,16 +111,16 @@ TEST_F (DropdownListTest, ShowingAValueWritesNothingBack)
 {
     auto& list = placeList (TP::gain, { "A", "B", "C" });
 
-    setTestValue (TP::gain, 5.0f);
+    setProductValue (TP::gain, 5.0f);
     list.applyPendingUpdate();
     drainMessages();
-    EXPECT_EQ (testValue (TP::gain), 5.0f) << "a value without an item stays";
+    EXPECT_EQ (productValue (TP::gain), 5.0f) << "a value without an item stays";
 
-    setTestValue (TP::gain, 1.0f);
+    setProductValue (TP::gain, 1.0f);
     list.applyPendingUpdate();
-    setTestValue (TP::gain, 2.0f);
+    setProductValue (TP::gain, 2.0f);
     drainMessages();
-    EXPECT_EQ (testValue (TP::gain), 2.0f) << "a newer value is not overwritten by the one shown";
+    EXPECT_EQ (productValue (TP::gain), 2.0f) << "a newer value is not overwritten by the one shown";
 }
 
 TEST_F (DropdownListTest, DimmingChangesOnlyTheColoursAlpha)
@@ -152,10 +152,10 @@ TEST_F (DropdownListTest, RightClickOpensTheEditorAndStepsNothing)
     click (*list.nextButton, { 20, 20 }, true);
     click (*list.comboBox, { 150, 30 }, true);
 
-    EXPECT_EQ (testValue (TP::choice), 1.0f);
+    EXPECT_EQ (productValue (TP::choice), 1.0f);
     ASSERT_EQ (delegate.calls.size(), 2u);
     EXPECT_EQ (delegate.calls[0][0].displayName, "MODE");
-    EXPECT_EQ (delegate.calls[0][0].parameter, testParameter (TP::choice));
+    EXPECT_EQ (delegate.calls[0][0].parameter, productParameter (TP::choice));
 }
 
 TEST_F (DropdownListTest, WithoutAHostParameterTheListStaysInert)

@@ -13,7 +13,7 @@ protected:
     // The grains view is 400 x 200 below a 33-pixel title.
     DustmillViewContainer& dustmill()
     {
-        return placeView (std::make_unique<DustmillViewContainer> (viewParameter (VP::mix), "Dust"), { 0, 0, 400, 233 });
+        return placeOnProduct (std::make_unique<DustmillViewContainer> (productParameter (VP::mix), "Dust"), { 0, 0, 400, 233 });
     }
 
     // A grain running from depth 1 to 1.5 at x = 0.5, y = 0: a horizontal stroke at y = 100 from
@@ -208,5 +208,5 @@ TEST_F (DustmillViewFixture, RightClickOnTheViewOpensTheControlEditor)
 
     ASSERT_EQ (delegate.calls.size(), 1u);
     EXPECT_EQ (delegate.calls[0][0].displayName, "DUST");
-    EXPECT_EQ (delegate.calls[0][0].parameter, viewParameter (VP::mix));
+    EXPECT_EQ (delegate.calls[0][0].parameter, productParameter (VP::mix));
 }

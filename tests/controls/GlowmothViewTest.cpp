@@ -12,9 +12,9 @@ class GlowmothViewFixture : public ViewFixture
 protected:
     GlowmothViewContainer& moth (int meter = VP::glowMeter, juce::Rectangle<int> bounds = { 0, 0, 400, 300 })
     {
-        auto view = std::make_unique<GlowmothViewContainer> (viewParameter (meter), "Moth");
+        auto view = std::make_unique<GlowmothViewContainer> (productParameter (meter), "Moth");
         view->meterLookup = productMeters();
-        return placeView (std::move (view), bounds);
+        return placeOnProduct (std::move (view), bounds);
     }
 
     // Writes the moth's meter values as the audio thread does.
@@ -182,10 +182,10 @@ TEST_F (GlowmothViewFixture, OnlyTheFloatsTheMeterKeepsAreRead)
     EXPECT_EQ (none.leftReadout->getText(), "");
 
     // A kernel that publishes its buffers later is found at a later tick.
-    auto late = std::make_unique<GlowmothViewContainer> (viewParameter (VP::glowMeter), "Late");
+    auto late = std::make_unique<GlowmothViewContainer> (productParameter (VP::glowMeter), "Late");
     bool published = false;
     late->meterLookup = [&] (int index) { return published ? product.kernel.meterBuffer (index) : nullptr; };
-    auto& lateView = placeView (std::move (late), { 0, 0, 400, 300 });
+    auto& lateView = placeOnProduct (std::move (late), { 0, 0, 400, 300 });
     EXPECT_EQ (lateView.meterBuffer, nullptr);
     published = true;
     write (VP::glowMeter, { 0.0f, 0.0f, 440.0f, 0.0f });
@@ -224,6 +224,6 @@ TEST_F (GlowmothViewFixture, RightClickOnAWingOrAReadoutOpensTheControlEditor)
     {
         ASSERT_EQ (call.size(), 1u);
         EXPECT_EQ (call[0].displayName, "MOTH");
-        EXPECT_EQ (call[0].parameter, viewParameter (VP::glowMeter));
+        EXPECT_EQ (call[0].parameter, productParameter (VP::glowMeter));
     }
 }

@@ -10,13 +10,13 @@ protected:
     // 300 x 233 under a 33-pixel title: a pad 200 high. X and Y are 0..1 levels at 0.25.
     HourlockXYControlContainer& placePad (juce::Component* holder = nullptr)
     {
-        auto pad = std::make_unique<HourlockXYControlContainer> (testParameter (TP::levelA), testParameter (TP::levelB),
-                                                                 testParameter (TP::momentary), "Hourlock");
+        auto pad = std::make_unique<HourlockXYControlContainer> (productParameter (TP::levelA), productParameter (TP::levelB),
+                                                                 productParameter (TP::momentary), "Hourlock");
         if (holder == nullptr)
-            return placeOnTestTree (std::move (pad), { 0, 0, 300, 233 });
+            return placeOnProduct (std::move (pad), { 0, 0, 300, 233 });
 
         auto& placed = *pad;
-        placed.attach (testProcessor.tree);
+        placed.attach (product.valueTreeState);
         holder->addAndMakeVisible (placed);
         placed.setBounds (0, 0, 300, 233);
         controls.push_back (std::move (pad));
@@ -35,21 +35,21 @@ TEST_F (HourlockTest, HoldingThePadRaisesTheMomentaryParameterAndShowsTheTime)
     auto& pad = placePad();
     ASSERT_EQ (pad.titleHeight, 33);
 
-    HostEventRecorder momentary (*testHost (TP::momentary));
+    HostEventRecorder momentary (*productHost (TP::momentary));
     press (pad, { 150, 33 });
-    EXPECT_EQ (testValue (TP::momentary), 1.0f);
-    EXPECT_EQ (testValue (TP::levelA), 0.5f);
-    EXPECT_EQ (testValue (TP::levelB), 1.0f);
+    EXPECT_EQ (productValue (TP::momentary), 1.0f);
+    EXPECT_EQ (productValue (TP::levelA), 0.5f);
+    EXPECT_EQ (productValue (TP::levelB), 1.0f);
     EXPECT_EQ (readoutAfterPaint (pad), "2000ms");
 
     drag (pad, { 150, 133 });
     EXPECT_EQ (readoutAfterPaint (pad), "1025ms");
 
     release (pad, { 150, 133 });
-    EXPECT_EQ (testValue (TP::momentary), 0.0f);
+    EXPECT_EQ (productValue (TP::momentary), 0.0f);
     EXPECT_EQ (momentary.events, "[v]") << "one gesture from press to release";
-    EXPECT_EQ (testValue (TP::levelB), 0.5f) << "X and Y keep the last drag's values";
-    EXPECT_EQ (testValue (TP::levelA), 0.5f);
+    EXPECT_EQ (productValue (TP::levelB), 0.5f) << "X and Y keep the last drag's values";
+    EXPECT_EQ (productValue (TP::levelA), 0.5f);
     EXPECT_EQ (pad.positionX.load(), 0.0f);
     EXPECT_EQ (pad.positionY.load(), 0.0f);
     EXPECT_FALSE (pad.dragging);
@@ -57,7 +57,7 @@ TEST_F (HourlockTest, HoldingThePadRaisesTheMomentaryParameterAndShowsTheTime)
     EXPECT_EQ (pad.positionY.load(), 0.0f) << "the drag's own changes do not move the released pad";
     EXPECT_EQ (readoutAfterPaint (pad), "");
 
-    setTestValue (TP::levelB, 0.75f);
+    setProductValue (TP::levelB, 0.75f);
     pad.timerCallback();
     EXPECT_EQ (pad.positionY.load(), 0.75f) << "a later change does";
 }
@@ -67,12 +67,12 @@ TEST_F (HourlockTest, APressOnTheTitleHoldsWithoutDragging)
     auto& pad = placePad();
 
     press (pad, { 150, 10 });
-    EXPECT_EQ (testValue (TP::momentary), 1.0f);
+    EXPECT_EQ (productValue (TP::momentary), 1.0f);
     EXPECT_FALSE (pad.dragging);
-    EXPECT_EQ (testValue (TP::levelA), 0.25f);
+    EXPECT_EQ (productValue (TP::levelA), 0.25f);
     EXPECT_EQ (readoutAfterPaint (pad), "50ms") << "the displayed Y is still at the bottom";
     release (pad, { 150, 10 });
-    EXPECT_EQ (testValue (TP::momentary), 0.0f);
+    EXPECT_EQ (productValue (TP::momentary), 0.0f);
 }
 
 TEST_F (HourlockTest, TheMomentaryValueSetsCircleReadoutAndDecayBox)
@@ -93,7 +93,7 @@ TEST_F (HourlockTest, TheMomentaryValueSetsCircleReadoutAndDecayBox)
 
     for (const auto& k : cases)
     {
-        setTestValue (TP::momentary, k.momentary);
+        setProductValue (TP::momentary, k.momentary);
         const auto image = snapshot (pad);
 
         EXPECT_EQ (image.getPixelAt (181, 133).getAlpha() > 0xe0, k.largeCircle) << k.momentary;
@@ -116,7 +116,7 @@ TEST_F (HourlockTest, TheDecayCurveBendsWithX)
 TEST_F (HourlockTest, RightClickOffersXAndYAndHoldsNothing)
 {
     auto& pad = placePad();
-    HostEventRecorder momentary (*testHost (TP::momentary));
+    HostEventRecorder momentary (*productHost (TP::momentary));
 
     click (pad, { 150, 100 }, true);
 
@@ -125,7 +125,7 @@ TEST_F (HourlockTest, RightClickOffersXAndYAndHoldsNothing)
     EXPECT_EQ (delegate.calls[0][0].displayName, "LEVEL A");
     EXPECT_EQ (delegate.calls[0][1].displayName, "LEVEL B");
     EXPECT_EQ (momentary.events, "");
-    EXPECT_EQ (testValue (TP::levelA), 0.25f);
+    EXPECT_EQ (productValue (TP::levelA), 0.25f);
     EXPECT_EQ (pad.positionX.load(), 0.0f);
 }
 
@@ -133,10 +133,10 @@ TEST_F (HourlockTest, TheMomentaryParameterReturnsToZeroWhenThePadGoesMidPress)
 {
     {
         auto& pad = placePad();
-        HostEventRecorder momentary (*testHost (TP::momentary));
+        HostEventRecorder momentary (*productHost (TP::momentary));
         press (pad, { 150, 100 });
         pad.setVisible (false);
-        EXPECT_EQ (testValue (TP::momentary), 0.0f) << "hidden";
+        EXPECT_EQ (productValue (TP::momentary), 0.0f) << "hidden";
         EXPECT_EQ (momentary.events, "[v]");
         destroy (pad);
         release (parent, { 1, 1 });
@@ -149,17 +149,17 @@ TEST_F (HourlockTest, TheMomentaryParameterReturnsToZeroWhenThePadGoesMidPress)
         press (pad, { 150, 100 });
         holder.setVisible (false);
         pad.timerCallback();
-        EXPECT_EQ (testValue (TP::momentary), 0.0f) << "hidden with its parent";
+        EXPECT_EQ (productValue (TP::momentary), 0.0f) << "hidden with its parent";
         parent.removeChildComponent (&holder);
         destroy (pad);
         release (parent, { 1, 1 });
     }
     {
         auto& pad = placePad();
-        HostEventRecorder momentary (*testHost (TP::momentary));
+        HostEventRecorder momentary (*productHost (TP::momentary));
         press (pad, { 150, 100 });
         destroy (pad);
-        EXPECT_EQ (testValue (TP::momentary), 0.0f) << "destroyed";
+        EXPECT_EQ (productValue (TP::momentary), 0.0f) << "destroyed";
         EXPECT_EQ (momentary.events, "[v]");
         release (parent, { 1, 1 });
     }

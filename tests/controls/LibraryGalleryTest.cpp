@@ -28,50 +28,50 @@ namespace
 // Renders the other products' controls into the build tree (gallery/) with plausible inputs.
 TEST_F (TestTreeFixture, GalleryRendersOtherProductsControls)
 {
-    auto& band = placeOnTestTree (std::make_unique<DoubleSliderContainer> (testParameter (TP::highPassCutoff),
-                                                                           testParameter (TP::lowPassCutoff), "Band", std::vector<float> {}),
+    auto& band = placeOnProduct (std::make_unique<DoubleSliderContainer> (productParameter (TP::highPassCutoff),
+                                                                           productParameter (TP::lowPassCutoff), "Band", std::vector<float> {}),
                                   { 0, 0, 400, 100 });
-    setTestValue (TP::highPassCutoff, 180.0f);
-    setTestValue (TP::lowPassCutoff, 4200.0f);
+    setProductValue (TP::highPassCutoff, 180.0f);
+    setProductValue (TP::lowPassCutoff, 4200.0f);
     band.timerCallback();
     writeGalleryPng (band, "double-slider");
     band.setDimmed (true);
     writeGalleryPng (band, "double-slider-dimmed");
     destroy (band);
 
-    auto& filters = placeOnTestTree (std::make_unique<DoubleFilterContainer> (testParameter (TP::lowPassCutoff),
-                                                                              testParameters ({ TP::lowPassResonance, TP::lowPassOn, TP::highPassCutoff,
+    auto& filters = placeOnProduct (std::make_unique<DoubleFilterContainer> (productParameter (TP::lowPassCutoff),
+                                                                              productParameters ({ TP::lowPassResonance, TP::lowPassOn, TP::highPassCutoff,
                                                                                                 TP::highPassResonance, TP::highPassOn }),
                                                                               "Filters"),
                                      { 0, 0, 440, 233 });
-    setTestValue (TP::lowPassResonance, 9.0f);
-    setTestValue (TP::highPassResonance, 3.0f);
-    setTestValue (TP::highPassCutoff, 160.0f);
+    setProductValue (TP::lowPassResonance, 9.0f);
+    setProductValue (TP::highPassResonance, 3.0f);
+    setProductValue (TP::highPassCutoff, 160.0f);
     filters.timerCallback();
     writeGalleryPng (filters, "double-filter");
-    setTestValue (TP::highPassOn, 0.0f);
+    setProductValue (TP::highPassOn, 0.0f);
     filters.timerCallback();
     writeGalleryPng (filters, "double-filter-high-pass-off");
     destroy (filters);
 
-    auto& button = placeOnTestTree (std::make_unique<SimpleButtonContainer> (testParameter (TP::levelA), "Randomise"), { 0, 0, 160, 60 });
+    auto& button = placeOnProduct (std::make_unique<SimpleButtonContainer> (productParameter (TP::levelA), "Randomise"), { 0, 0, 160, 60 });
     button.setColour (juce::Colour (0xff00b8f8));
     writeGalleryPng (button, "simple-button");
     destroy (button);
 
-    setTestValue (TP::levelA, 0.3f);
-    setTestValue (TP::levelB, 0.5f);
-    setTestValue (TP::levelC, 0.6f);
-    setTestValue (TP::gain, 6.0f);
-    auto& envelope = placeOnTestTree (std::make_unique<ADSRContainer> (testParameter (TP::levelA),
-                                                                       testParameters ({ TP::levelB, TP::levelC, TP::gain }), "Envelope"),
+    setProductValue (TP::levelA, 0.3f);
+    setProductValue (TP::levelB, 0.5f);
+    setProductValue (TP::levelC, 0.6f);
+    setProductValue (TP::gain, 6.0f);
+    auto& envelope = placeOnProduct (std::make_unique<ADSRContainer> (productParameter (TP::levelA),
+                                                                       productParameters ({ TP::levelB, TP::levelC, TP::gain }), "Envelope"),
                                       { 0, 0, 240, 160 });
     envelope.setColour (juce::Colour (0xffff6759));
     writeGalleryPng (envelope, "adsr");
     destroy (envelope);
 
-    auto& hourlock = placeOnTestTree (std::make_unique<HourlockXYControlContainer> (testParameter (TP::levelA), testParameter (TP::levelB),
-                                                                                    testParameter (TP::momentary), "Hourlock"),
+    auto& hourlock = placeOnProduct (std::make_unique<HourlockXYControlContainer> (productParameter (TP::levelA), productParameter (TP::levelB),
+                                                                                    productParameter (TP::momentary), "Hourlock"),
                                       { 0, 0, 300, 233 });
     writeGalleryPng (hourlock, "hourlock-idle");
     press (hourlock, { 220, 90 });
@@ -81,7 +81,7 @@ TEST_F (TestTreeFixture, GalleryRendersOtherProductsControls)
     writeGalleryPng (hourlock, "hourlock-dimmed");
     destroy (hourlock);
 
-    auto& list = placeOnTestTree (std::make_unique<DropdownListContainer> (testParameter (TP::choice), "Scale",
+    auto& list = placeOnProduct (std::make_unique<DropdownListContainer> (productParameter (TP::choice), "Scale",
                                                                            std::vector<std::string> { "Chromatic", "MajorScale", "MinorScale" }),
                                   { 0, 0, 300, 100 });
     list.applyPendingUpdate();
@@ -105,15 +105,15 @@ TEST_F (TestTreeFixture, GalleryRendersOtherProductsControls)
     const MutableRowDescription rows[] = { { "Level", &percent }, { "Active", &onOff }, { "Time", &time } };
     const MutableModeTable table { { "Volume", { &rows[0], &rows[1], &rows[2] } } };
 
-    auto& composite = placeOnTestTree (std::make_unique<MutableContainer> (testParameters ({ TP::levelA, TP::levelB, TP::levelC }), "Mutable"),
+    auto& composite = placeOnProduct (std::make_unique<MutableContainer> (productParameters ({ TP::levelA, TP::levelB, TP::levelC }), "Mutable"),
                                        { 0, 0, 160, 360 });
     composite.modeTable = &table;
     composite.rows = { { composite.slider1.get(), 2.0f }, { composite.onOff.get(), 1.0f }, { composite.knob3.get(), 2.0f } };
     for (auto& row : composite.rows)
         row.control->setVisible (true);
-    setTestValue (TP::levelA, 0.72f);
-    setTestValue (TP::levelB, 1.0f);
-    setTestValue (TP::levelC, 0.4f);
+    setProductValue (TP::levelA, 0.72f);
+    setProductValue (TP::levelB, 1.0f);
+    setProductValue (TP::levelC, 0.4f);
     composite.applyPendingUpdate();
     writeGalleryPng (composite, "mutable");
     destroy (composite);

@@ -8,8 +8,6 @@
 #include "controls/MutableContainer.h"
 #include "controls/SimpleButtonContainer.h"
 
-#include <atomic>
-#include <thread>
 
 using TP = TestParameter::Index;
 
@@ -17,16 +15,7 @@ using TP = TestParameter::Index;
 // thread keeps changing every host parameter of their tree, as host automation does.
 TEST_F (TestTreeFixture, OtherProductsControlsLiveThroughAParameterStorm)
 {
-    std::atomic<bool> running { true };
-    std::thread automation ([this, &running]
-    {
-        juce::Random random (7);
-        auto& parameters = testProcessor.getParameters();
-
-        while (running.load())
-            for (auto* p : parameters)
-                p->setValueNotifyingHost (random.nextFloat());
-    });
+    ParameterStorm storm (product);
 
     const MutableValueRange range { 0.0f, 0.0f, 100.0f, "%", nullptr, nullptr, 1 };
     const MutableRowDescription row { "Row", &range };
@@ -35,44 +24,28 @@ TEST_F (TestTreeFixture, OtherProductsControlsLiveThroughAParameterStorm)
     for (int round = 0; round < 40; ++round)
     {
         std::vector<std::unique_ptr<UIContainer>> built;
-        built.push_back (std::make_unique<DoubleSliderContainer> (testParameter (TP::highPassCutoff), testParameter (TP::lowPassCutoff),
+        built.push_back (std::make_unique<DoubleSliderContainer> (productParameter (TP::highPassCutoff), productParameter (TP::lowPassCutoff),
                                                                   "Band", std::vector<float> {}));
-        built.push_back (std::make_unique<DoubleFilterContainer> (testParameter (TP::lowPassCutoff),
-                                                                  testParameters ({ TP::lowPassResonance, TP::lowPassOn, TP::highPassCutoff,
+        built.push_back (std::make_unique<DoubleFilterContainer> (productParameter (TP::lowPassCutoff),
+                                                                  productParameters ({ TP::lowPassResonance, TP::lowPassOn, TP::highPassCutoff,
                                                                                     TP::highPassResonance, TP::highPassOn }),
                                                                   "Filters"));
-        built.push_back (std::make_unique<SimpleButtonContainer> (testParameter (TP::levelA), "Go"));
-        built.push_back (std::make_unique<ADSRContainer> (testParameter (TP::levelA), testParameters ({ TP::levelB, TP::levelC, TP::gain }),
+        built.push_back (std::make_unique<SimpleButtonContainer> (productParameter (TP::levelA), "Go"));
+        built.push_back (std::make_unique<ADSRContainer> (productParameter (TP::levelA), productParameters ({ TP::levelB, TP::levelC, TP::gain }),
                                                           "Envelope"));
-        built.push_back (std::make_unique<HourlockXYControlContainer> (testParameter (TP::levelA), testParameter (TP::levelB),
-                                                                       testParameter (TP::momentary), "Hourlock"));
-        built.push_back (std::make_unique<DropdownListContainer> (testParameter (TP::choice), "Mode",
+        built.push_back (std::make_unique<HourlockXYControlContainer> (productParameter (TP::levelA), productParameter (TP::levelB),
+                                                                       productParameter (TP::momentary), "Hourlock"));
+        built.push_back (std::make_unique<DropdownListContainer> (productParameter (TP::choice), "Mode",
                                                                   std::vector<std::string> { "Low", "Mid", "High" }));
 
-        auto composite = std::make_unique<MutableContainer> (testParameters ({ TP::levelA, TP::levelB, TP::levelC }), "Mutable");
+        auto composite = std::make_unique<MutableContainer> (productParameters ({ TP::levelA, TP::levelB, TP::levelC }), "Mutable");
         composite->modeTable = &table;
         composite->rows = { { composite->slider1.get(), 1.0f }, { composite->onOff.get(), 1.0f }, { composite->knob3.get(), 1.0f } };
         for (auto& r : composite->rows)
             r.control->setVisible (true);
         built.push_back (std::move (composite));
 
-        for (auto& control : built)
-        {
-            control->attach (testProcessor.tree);
-            parent.addAndMakeVisible (*control);
-            control->setBounds (0, 0, 300, 233);
-        }
-
-        for (int tick = 0; tick < 3; ++tick)
-        {
-            for (auto& control : built)
-            {
-                if (auto* timer = dynamic_cast<juce::Timer*> (control.get()))
-                    timer->timerCallback();
-                control->applyPendingUpdate();
-                snapshot (*control);
-            }
-        }
+        exercise (built, product.valueTreeState, { 0, 0, 300, 233 }, 3);
 
         if (round % 8 == 0)
             drainMessages();
@@ -80,8 +53,6 @@ TEST_F (TestTreeFixture, OtherProductsControlsLiveThroughAParameterStorm)
         built.clear();
     }
 
-    running = false;
-    automation.join();
     drainMessages();
     SUCCEED();
 }
@@ -90,17 +61,17 @@ TEST_F (TestTreeFixture, OtherProductsControlsLiveThroughAParameterStorm)
 // ticks, paints and takes clicks and drags without reaching a host parameter.
 TEST_F (TestTreeFixture, OtherProductsControlsWithoutHostParametersStayInert)
 {
-    auto* unpublished = testParameter (TP::meter);
+    auto* unpublished = productParameter (TP::meter);
     const std::vector<Parameter*> five (5, unpublished);
 
     std::vector<UIContainer*> placed {
-        &placeOnTestTree (std::make_unique<DoubleSliderContainer> (unpublished, unpublished, "A", std::vector<float> {}), { 0, 0, 200, 100 }),
-        &placeOnTestTree (std::make_unique<DoubleFilterContainer> (unpublished, five, "B"), { 0, 0, 300, 200 }),
-        &placeOnTestTree (std::make_unique<SimpleButtonContainer> (unpublished, "C"), { 0, 0, 100, 50 }),
-        &placeOnTestTree (std::make_unique<ADSRContainer> (unpublished, five, "D"), { 0, 0, 200, 150 }),
-        &placeOnTestTree (std::make_unique<HourlockXYControlContainer> (unpublished, unpublished, unpublished, "E"), { 0, 0, 300, 200 }),
-        &placeOnTestTree (std::make_unique<DropdownListContainer> (unpublished, "F", std::vector<std::string> { "x", "y" }), { 0, 0, 200, 80 }),
-        &placeOnTestTree (std::make_unique<MutableContainer> (five, "G"), { 0, 0, 200, 300 }),
+        &placeOnProduct (std::make_unique<DoubleSliderContainer> (unpublished, unpublished, "A", std::vector<float> {}), { 0, 0, 200, 100 }),
+        &placeOnProduct (std::make_unique<DoubleFilterContainer> (unpublished, five, "B"), { 0, 0, 300, 200 }),
+        &placeOnProduct (std::make_unique<SimpleButtonContainer> (unpublished, "C"), { 0, 0, 100, 50 }),
+        &placeOnProduct (std::make_unique<ADSRContainer> (unpublished, five, "D"), { 0, 0, 200, 150 }),
+        &placeOnProduct (std::make_unique<HourlockXYControlContainer> (unpublished, unpublished, unpublished, "E"), { 0, 0, 300, 200 }),
+        &placeOnProduct (std::make_unique<DropdownListContainer> (unpublished, "F", std::vector<std::string> { "x", "y" }), { 0, 0, 200, 80 }),
+        &placeOnProduct (std::make_unique<MutableContainer> (five, "G"), { 0, 0, 200, 300 }),
     };
 
     auto& composite = dynamic_cast<MutableContainer&> (*placed.back());
@@ -111,7 +82,7 @@ TEST_F (TestTreeFixture, OtherProductsControlsWithoutHostParametersStayInert)
     composite.rows = { { composite.slider1.get(), 1.0f }, { composite.onOff.get(), 1.0f }, { composite.knob3.get(), 1.0f } };
 
     // Also a control built without any parameter at all.
-    auto& bare = placeOnTestTree (std::make_unique<DropdownListContainer> (nullptr, "H", std::vector<std::string> { "x" }), { 0, 0, 200, 80 });
+    auto& bare = placeOnProduct (std::make_unique<DropdownListContainer> (nullptr, "H", std::vector<std::string> { "x" }), { 0, 0, 200, 80 });
     placed.push_back (&bare);
 
     for (auto* control : placed)
@@ -128,6 +99,6 @@ TEST_F (TestTreeFixture, OtherProductsControlsWithoutHostParametersStayInert)
         snapshot (*control);
     }
 
-    for (auto* p : testProcessor.getParameters())
+    for (auto* p : product.getParameters())
         EXPECT_EQ (p->getValue(), p->getDefaultValue()) << p->getName (100);
 }

@@ -12,7 +12,7 @@ protected:
     // Curves area 280 x 140 inside the 1-pixel frame: centre y 70, 4 pixels per point.
     MultiOscilloscopeContainer& scope()
     {
-        return placeView (std::make_unique<MultiOscilloscopeContainer> (viewParameter (VP::mix), "Scope"), { 0, 0, 282, 142 });
+        return placeOnProduct (std::make_unique<MultiOscilloscopeContainer> (productParameter (VP::mix), "Scope"), { 0, 0, 282, 142 });
     }
 };
 

@@ -18,7 +18,7 @@ protected:
 
     MutableContainer& placeComposite()
     {
-        auto& composite = placeOnTestTree (std::make_unique<MutableContainer> (testParameters ({ TP::levelA, TP::levelB, TP::levelC }), "Mutable"),
+        auto& composite = placeOnProduct (std::make_unique<MutableContainer> (productParameters ({ TP::levelA, TP::levelB, TP::levelC }), "Mutable"),
                                            { 0, 0, 200, 400 });
         composite.modeTable = &table;
         composite.rows = { { composite.slider1.get(), 1.0f }, { composite.onOff.get(), 2.0f }, { composite.knob3.get(), 1.0f } };
@@ -41,7 +41,7 @@ protected:
 
 TEST_F (MutableContainerTest, EightHiddenSubControlsAndRowsStackedByWeight)
 {
-    MutableContainer bare (testParameters ({ TP::levelA, TP::levelB, TP::levelC }), "Bare");
+    MutableContainer bare (productParameters ({ TP::levelA, TP::levelB, TP::levelC }), "Bare");
     EXPECT_FALSE (bare.showTitle);
     ASSERT_EQ (bare.subControls().size(), 8u);
     for (auto* control : bare.subControls())
@@ -49,7 +49,7 @@ TEST_F (MutableContainerTest, EightHiddenSubControlsAndRowsStackedByWeight)
 
     EXPECT_EQ (bare.scaleChoice->buttons.size(), 3u);
     EXPECT_TRUE (bare.scaleChoice->normalisedValues);
-    EXPECT_EQ (bare.knob2->parameter, testParameter (TP::levelB));
+    EXPECT_EQ (bare.knob2->parameter, productParameter (TP::levelB));
 
     auto& composite = placeComposite();
     EXPECT_EQ (composite.slider1->getBounds(), juce::Rectangle<int> (0, 0, 200, 100));
@@ -61,20 +61,20 @@ TEST_F (MutableContainerTest, AppliedUpdatesLabelAndDimTheRows)
 {
     auto& composite = placeComposite();
 
-    setTestValue (TP::levelA, 0.25f);
-    setTestValue (TP::levelC, 0.5f);
+    setProductValue (TP::levelA, 0.25f);
+    setProductValue (TP::levelC, 0.5f);
     EXPECT_EQ (composite.slider1->lookAndFeel.fixedText, "") << "nothing shows before the owner applies";
 
     composite.applyPendingUpdate();
     EXPECT_EQ (composite.slider1->lookAndFeel.fixedText, "25.0%");
     EXPECT_EQ (composite.knob3->lookAndFeel.fixedText, "125.0ms") << "through the range's converter";
 
-    setTestValue (TP::levelB, 0.0f);
+    setProductValue (TP::levelB, 0.0f);
     composite.applyPendingUpdate();
     EXPECT_TRUE (composite.knob3->dimmed) << "a switch row at 0 dims its linked row";
     EXPECT_EQ (composite.onOff->button->getToggleState(), false);
 
-    setTestValue (TP::levelB, 0.7f);
+    setProductValue (TP::levelB, 0.7f);
     composite.applyPendingUpdate();
     EXPECT_FALSE (composite.knob3->dimmed);
 }
@@ -84,7 +84,7 @@ TEST_F (MutableContainerTest, EachParameterKeepsOnlyItsLatestValue)
     auto& composite = placeComposite();
 
     for (float value : { 0.1f, 0.2f, 0.3f })
-        setTestValue (TP::levelA, value);
+        setProductValue (TP::levelA, value);
 
     composite.applyPendingUpdate();
     EXPECT_EQ (composite.slider1->lookAndFeel.fixedText, "30.0%");
@@ -99,7 +99,7 @@ TEST_F (MutableContainerTest, UpdatesWithoutARowAreDropped)
     auto& composite = placeComposite();
     composite.rows.resize (2);
 
-    setTestValue (TP::levelC, 0.5f);
+    setProductValue (TP::levelC, 0.5f);
     composite.applyPendingUpdate();
 
     composite.rows.push_back ({ composite.knob3.get(), 1.0f });
@@ -134,7 +134,7 @@ TEST_F (MutableContainerTest, AnIncompleteSetUpDoesNothing)
 
         delegate.calls.clear();
         composite.knob3->lookAndFeel.fixedText = {};
-        setTestValue (TP::levelC, 0.5f);
+        setProductValue (TP::levelC, 0.5f);
         composite.applyPendingUpdate();
         snapshot (composite);
         click (composite, { 100, 350 }, true);
@@ -148,7 +148,7 @@ TEST_F (MutableContainerTest, AnIncompleteSetUpDoesNothing)
         composite.rows = { { composite.slider1.get(), 1.0f }, { composite.onOff.get(), 2.0f }, { composite.knob3.get(), 1.0f } };
         composite.applyPendingUpdate();
         EXPECT_EQ (composite.knob3->lookAndFeel.fixedText, "125.0ms") << k.what;
-        setTestValue (TP::levelC, 0.25f);
+        setProductValue (TP::levelC, 0.25f);
         composite.applyPendingUpdate();
     }
 }
@@ -173,7 +173,7 @@ TEST_F (MutableContainerTest, RightClickOffersTheRowInItsCustomRange)
         ASSERT_EQ (delegate.calls[0].size(), 1u);
         const auto& entry = delegate.calls[0][0];
         EXPECT_EQ (entry.displayName, k.name);
-        EXPECT_EQ (entry.parameter, testParameter (k.parameter));
+        EXPECT_EQ (entry.parameter, productParameter (k.parameter));
         EXPECT_TRUE (entry.useCustomRange);
         EXPECT_EQ (entry.customDefault, k.range->customDefault);
         EXPECT_EQ (entry.unitText, k.range->unitText);
@@ -183,8 +183,8 @@ TEST_F (MutableContainerTest, RightClickOffersTheRowInItsCustomRange)
         EXPECT_EQ (entry.fromProportion, k.range->fromProportion);
     }
 
-    EXPECT_EQ (testValue (TP::levelB), 0.25f) << "the right click on the toggle switched nothing";
-    EXPECT_EQ (testValue (TP::levelA), 0.25f);
+    EXPECT_EQ (productValue (TP::levelB), 0.25f) << "the right click on the toggle switched nothing";
+    EXPECT_EQ (productValue (TP::levelA), 0.25f);
 }
 
 TEST_F (MutableContainerTest, TheScaleChoiceWritesHalves)
@@ -198,9 +198,9 @@ TEST_F (MutableContainerTest, TheScaleChoiceWritesHalves)
     snapshot (composite);
 
     click (*composite.scaleChoice->buttons[1], { 5, 5 });
-    EXPECT_EQ (testValue (TP::levelB), 0.5f) << "Major";
+    EXPECT_EQ (productValue (TP::levelB), 0.5f) << "Major";
     click (*composite.scaleChoice->buttons[2], { 5, 5 });
-    EXPECT_EQ (testValue (TP::levelB), 1.0f) << "Minor";
+    EXPECT_EQ (productValue (TP::levelB), 1.0f) << "Minor";
 }
 
 TEST_F (MutableContainerTest, TheColourReachesEverySubControl)

@@ -15,7 +15,7 @@ protected:
     // 250 wide: one note of the axis is 2 pixels (125 notes from 13 to 138).
     PhaserViewContainer& phaser()
     {
-        return placeView (std::make_unique<PhaserViewContainer> (viewParameter (VP::mix), viewParameter (VP::cutoff), "Phaser"),
+        return placeOnProduct (std::make_unique<PhaserViewContainer> (productParameter (VP::mix), productParameter (VP::cutoff), "Phaser"),
                           { 0, 0, 250, 200 });
     }
 
@@ -164,26 +164,26 @@ TEST_F (PhaserViewFixture, DraggingMovesTheFrequency127SemitonesPerWidth)
 
     for (const auto& k : cases)
     {
-        setViewValue (VP::cutoff, k.start);
+        setProductValue (VP::cutoff, k.start);
         press (view, { 100, 100 });
         drag (view, { 100 + k.move / 2, 120 });
         drag (view, { 100 + k.move, 90 });
         release (view, { 100 + k.move, 90 });
-        EXPECT_NEAR (viewValue (VP::cutoff), k.expected, k.expected * 1.0e-3f) << k.start << " moved " << k.move;
+        EXPECT_NEAR (productValue (VP::cutoff), k.expected, k.expected * 1.0e-3f) << k.start << " moved " << k.move;
     }
 
     // A press on the title counts like one anywhere else.
-    setViewValue (VP::cutoff, 440.0f);
+    setProductValue (VP::cutoff, 440.0f);
     press (*view.title, { 10, 5 });
     drag (*view.title, { 135, 5 });
     release (*view.title, { 135, 5 });
-    EXPECT_NEAR (viewValue (VP::cutoff), noteToFrequency (frequencyToNote (440.0f) + 63.5f), 2.0f);
+    EXPECT_NEAR (productValue (VP::cutoff), noteToFrequency (frequencyToNote (440.0f) + 63.5f), 2.0f);
 }
 
 TEST_F (PhaserViewFixture, RightClickOpensNothingAndMovesNothing)
 {
     auto& view = phaser();
-    setViewValue (VP::cutoff, 440.0f);
+    setProductValue (VP::cutoff, 440.0f);
 
     click (view, { 100, 100 }, true);
     press (view, { 100, 100 }, true);
@@ -191,5 +191,5 @@ TEST_F (PhaserViewFixture, RightClickOpensNothingAndMovesNothing)
     release (view, { 200, 100 });
 
     EXPECT_TRUE (delegate.calls.empty());
-    EXPECT_NEAR (viewValue (VP::cutoff), 440.0f, 0.01f);
+    EXPECT_NEAR (productValue (VP::cutoff), 440.0f, 0.01f);
 }

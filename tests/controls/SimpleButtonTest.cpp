@@ -15,7 +15,7 @@ namespace
 
 TEST_F (TestTreeFixture, SimpleButtonForwardsLeftClicksToItsListenerOnly)
 {
-    auto& control = placeOnTestTree (std::make_unique<SimpleButtonContainer> (testParameter (TP::levelA), "Tap me"), { 0, 0, 120, 60 });
+    auto& control = placeOnProduct (std::make_unique<SimpleButtonContainer> (productParameter (TP::levelA), "Tap me"), { 0, 0, 120, 60 });
 
     EXPECT_EQ (control.button->getButtonText(), "Tap me") << "the design's own case";
     EXPECT_EQ (control.title->getText(), "TAP ME");
@@ -36,13 +36,13 @@ TEST_F (TestTreeFixture, SimpleButtonForwardsLeftClicksToItsListenerOnly)
     ASSERT_EQ (delegate.calls.size(), 1u);
     ASSERT_EQ (delegate.calls[0].size(), 1u);
     EXPECT_EQ (delegate.calls[0][0].displayName, "TAP ME");
-    EXPECT_EQ (delegate.calls[0][0].parameter, testParameter (TP::levelA));
-    EXPECT_EQ (testValue (TP::levelA), 0.25f);
+    EXPECT_EQ (delegate.calls[0][0].parameter, productParameter (TP::levelA));
+    EXPECT_EQ (productValue (TP::levelA), 0.25f);
 }
 
 TEST_F (TestTreeFixture, SimpleButtonTakesTheColourOnItsButton)
 {
-    auto& control = placeOnTestTree (std::make_unique<SimpleButtonContainer> (testParameter (TP::levelA), "Go"), { 0, 0, 120, 60 });
+    auto& control = placeOnProduct (std::make_unique<SimpleButtonContainer> (productParameter (TP::levelA), "Go"), { 0, 0, 120, 60 });
 
     control.setColour (juce::Colour (0xffff6759));
     EXPECT_EQ (control.button->findColour (juce::TextButton::buttonColourId).getARGB(), 0xffff6759u);

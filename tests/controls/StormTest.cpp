@@ -6,8 +6,6 @@
 #include "controls/RadioContainer.h"
 #include "controls/SliderContainer.h"
 
-#include <atomic>
-#include <thread>
 
 using FP = FlangerParameter::Index;
 
@@ -17,16 +15,7 @@ TEST_F (ControlFixture, ParameterStormWhileControlsComeAndGo)
 {
     processor.prepareToPlay (44100.0, 512);
 
-    std::atomic<bool> running { true };
-    std::thread automation ([this, &running]
-    {
-        juce::Random random (42);
-        auto& parameters = processor.getParameters();
-
-        while (running.load())
-            for (auto* p : parameters)
-                p->setValueNotifyingHost (random.nextFloat());
-    });
+    ParameterStorm storm (processor);
 
     for (int round = 0; round < 40; ++round)
     {
@@ -44,19 +33,7 @@ TEST_F (ControlFixture, ParameterStormWhileControlsComeAndGo)
         meter->meterLookup = kernelMeters();
         built.push_back (std::move (meter));
 
-        for (auto& control : built)
-        {
-            control->attach (processor.valueTreeState);
-            parent.addAndMakeVisible (*control);
-            control->setBounds (0, 0, 120, 200);
-        }
-
-        for (auto& control : built)
-        {
-            if (auto* timer = dynamic_cast<juce::Timer*> (control.get()))
-                timer->timerCallback();
-            snapshot (*control);
-        }
+        exercise (built, processor.valueTreeState, { 0, 0, 120, 200 });
 
         // Let the attachments' asynchronous updates run now and then.
         if (round % 8 == 0)
@@ -65,8 +42,6 @@ TEST_F (ControlFixture, ParameterStormWhileControlsComeAndGo)
         built.clear();
     }
 
-    running = false;
-    automation.join();
     drainMessages();
     SUCCEED();
 }

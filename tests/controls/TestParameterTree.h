@@ -1,11 +1,6 @@
 #pragma once
 
-#include "ControlFixture.h"
-
-#include "engine/ParameterList.h"
-#include "engine/PluginProcessor.h"
-
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "TestProduct.h"
 
 // The library's controls on a parameter list of their own, not the flanger's: a switch, a switch
 // made of a plain float, an integer choice, floats with converters (note-domain frequencies) and
@@ -60,91 +55,7 @@ public:
     }
 };
 
-// Publishes the test list's host parameters exactly as a product's processor does.
-class TestParameterProcessor : public juce::AudioProcessor
+// The library's controls bound to a test product over that list.
+class TestTreeFixture : public TestProductFixture<TestParameterList>
 {
-public:
-    TestParameterProcessor() : tree (*this, nullptr, "Parameters", PluginProcessor::createParameterLayout (parameters)) {}
-
-    const juce::String getName() const override { return "Test"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    TestParameterList parameters;
-    juce::AudioProcessorValueTreeState tree;
-};
-
-// The control fixture's window, mouse and delegate, with controls bound to the test tree.
-class TestTreeFixture : public ControlFixture
-{
-protected:
-    ~TestTreeFixture() override
-    {
-        // The controls go before the tree they are bound to.
-        parent.removeAllChildren();
-        controls.clear();
-    }
-
-    Parameter* testParameter (int index) const
-    {
-        return testProcessor.parameters[static_cast<size_t> (index)].get();
-    }
-
-    std::vector<Parameter*> testParameters (std::initializer_list<int> indices) const
-    {
-        std::vector<Parameter*> result;
-        for (int index : indices)
-            result.push_back (testParameter (index));
-        return result;
-    }
-
-    HostParameter* testHost (int index)
-    {
-        return findHostParameter (testProcessor.tree, juce::String (testParameter (index)->id));
-    }
-
-    float testValue (int index)
-    {
-        auto* p = testHost (index);
-        return p->convertFrom0to1 (p->getValue());
-    }
-
-    void setTestValue (int index, float value)
-    {
-        auto* p = testHost (index);
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
-    }
-
-    // Attaches the control to the test tree, gives it the recording delegate and places it.
-    template <typename Control>
-    Control& placeOnTestTree (std::unique_ptr<Control> control, juce::Rectangle<int> bounds)
-    {
-        auto& c = *control;
-        c.attach (testProcessor.tree);
-        c.delegate = &delegate;
-        parent.addAndMakeVisible (c);
-        c.setBounds (bounds);
-        controls.push_back (std::move (control));
-        return c;
-    }
-
-    static juce::Colour pixel (juce::Component& component, int x, int y)
-    {
-        return snapshot (component).getPixelAt (x, y);
-    }
-
-    TestParameterProcessor testProcessor;
 };

@@ -1,10 +1,6 @@
 #pragma once
 
-#include "ControlFixture.h"
-
-#include "engine/DSPKernel.h"
-#include "engine/ParameterList.h"
-#include "engine/PluginProcessor.h"
+#include "TestProduct.h"
 
 // A small product made for the view tests: one parameter of each kind a control meets (a switch,
 // an integer, floats with and without converters), two meters (one of four floats), and the
@@ -60,125 +56,19 @@ public:
     }
 };
 
-// The product's kernel: no signal path, only the meter buffers and a way to write them as the
-// audio thread does.
-class ViewKernel : public DSPKernel
-{
-public:
-    ViewKernel() { setParameterList (std::make_unique<ViewParameterList>()); }
-
-    void discreteParameterChanged (int, float) override {}
-    void reset() override {}
-
-    void writeMeterValue (int index, int channel, float value) noexcept { writeMeter (index, channel, value); }
-};
-
-// The product's processor: the kernel and a parameter tree over its parameter list.
-class ViewProcessor : public juce::AudioProcessor
-{
-public:
-    ViewProcessor()
-        : juce::AudioProcessor (BusesProperties().withInput ("In", juce::AudioChannelSet::stereo())
-                                                 .withOutput ("Out", juce::AudioChannelSet::stereo())),
-          valueTreeState (*this, nullptr, "Parameters", PluginProcessor::createParameterLayout (kernel.getParameters()))
-    {
-    }
-
-    const juce::String getName() const override { return "Views"; }
-    void prepareToPlay (double sampleRate, int) override { kernel.prepareToPlay (2, sampleRate); }
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    ViewKernel kernel;
-    juce::AudioProcessorValueTreeState valueTreeState;
-};
-
 // The window, mouse and delegate of ControlFixture, with the views built for the test product.
-class ViewFixture : public ControlFixture
+class ViewFixture : public TestProductFixture<ViewParameterList>
 {
 protected:
-    ViewFixture() { product.prepareToPlay (44100.0, 512); }
-
-    // The views leave the test product's tree before the product goes.
-    ~ViewFixture() override
-    {
-        parent.removeAllChildren();
-        controls.clear();
-    }
-
-    Parameter* viewParameter (int index) const
-    {
-        return product.kernel.getParameters()[static_cast<size_t> (index)].get();
-    }
-
-    HostParameter* viewHost (int index)
-    {
-        return findHostParameter (product.valueTreeState, juce::String (viewParameter (index)->id));
-    }
-
-    float viewValue (int index)
-    {
-        auto* p = viewHost (index);
-        return p->convertFrom0to1 (p->getValue());
-    }
-
-    void setViewValue (int index, float value)
-    {
-        auto* p = viewHost (index);
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
-    }
-
-    MeterBufferLookup productMeters()
-    {
-        return [this] (int index) { return product.kernel.meterBuffer (index); };
-    }
-
     // The sequencer's linked parameters: levels 2 .. 16, then (withShapes) the 16 shapes.
     std::vector<Parameter*> sequencerLinks (bool withShapes) const
     {
         std::vector<Parameter*> linked;
         for (int i = 1; i < 16; ++i)
-            linked.push_back (viewParameter (ViewParameter::firstLevel + i));
+            linked.push_back (productParameter (ViewParameter::firstLevel + i));
         if (withShapes)
             for (int i = 0; i < 16; ++i)
-                linked.push_back (viewParameter (ViewParameter::firstShape + i));
+                linked.push_back (productParameter (ViewParameter::firstShape + i));
         return linked;
     }
-
-    // Attaches the view to the test product's tree, gives it the recording delegate and places
-    // it in the window.
-    template <typename View>
-    View& placeView (std::unique_ptr<View> view, juce::Rectangle<int> bounds)
-    {
-        auto& v = *view;
-        v.attach (product.valueTreeState);
-        v.delegate = &delegate;
-        parent.addAndMakeVisible (v);
-        v.setBounds (bounds);
-        controls.push_back (std::move (view));
-        return v;
-    }
-
-    // Paints the component as the window would and returns the picture.
-    static juce::Image render (juce::Component& component)
-    {
-        juce::Image image (juce::Image::ARGB, juce::jmax (1, component.getWidth()), juce::jmax (1, component.getHeight()), true);
-        juce::Graphics g (image);
-        component.paintEntireComponent (g, false);
-        return image;
-    }
-
-    ViewProcessor product;
 };

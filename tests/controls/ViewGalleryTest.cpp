@@ -15,7 +15,7 @@ TEST_F (ViewFixture, GalleryRendersTheViews)
 {
     float centreNotes[2] { 64.0f, 79.0f };
     float spreads[2] { 6.0f, 12.0f };
-    auto& phaser = placeView (std::make_unique<PhaserViewContainer> (viewParameter (VP::mix), viewParameter (VP::cutoff), "Phaser"),
+    auto& phaser = placeOnProduct (std::make_unique<PhaserViewContainer> (productParameter (VP::mix), productParameter (VP::cutoff), "Phaser"),
                               { 0, 0, 400, 200 });
     phaser.centreNotes = centreNotes;
     phaser.spreads = spreads;
@@ -30,8 +30,8 @@ TEST_F (ViewFixture, GalleryRendersTheViews)
     };
     for (const auto& k : shapers)
     {
-        auto& shaper = placeView (std::make_unique<WaveshaperViewContainer> (viewParameter (VP::mix), "Shaper",
-                                                                             viewParameter (VP::drive), viewParameter (VP::bias)),
+        auto& shaper = placeOnProduct (std::make_unique<WaveshaperViewContainer> (productParameter (VP::mix), "Shaper",
+                                                                             productParameter (VP::drive), productParameter (VP::bias)),
                                   { 0, 0, 240, 240 });
         shaper.shape = k.shape;
         shaper.drive = k.drive;
@@ -41,11 +41,11 @@ TEST_F (ViewFixture, GalleryRendersTheViews)
         writeGalleryPng (shaper, k.name);
     }
 
-    auto& scope = placeView (std::make_unique<MultiOscilloscopeContainer> (viewParameter (VP::mix), "Scope"), { 0, 0, 400, 160 });
+    auto& scope = placeOnProduct (std::make_unique<MultiOscilloscopeContainer> (productParameter (VP::mix), "Scope"), { 0, 0, 400, 160 });
     scope.curves->advance (700);
     writeGalleryPng (scope, "view-multi-oscilloscope");
 
-    auto& dust = placeView (std::make_unique<DustmillViewContainer> (viewParameter (VP::mix), "Grains"), { 0, 0, 400, 273 });
+    auto& dust = placeOnProduct (std::make_unique<DustmillViewContainer> (productParameter (VP::mix), "Grains"), { 0, 0, 400, 273 });
     juce::Random random (3);
     for (int i = 0; i < 24; ++i)
     {
@@ -67,11 +67,11 @@ TEST_F (ViewFixture, GalleryRendersTheViews)
     {
         for (int i = 0; i < 16; ++i)
         {
-            setViewValue (VP::firstLevel + i, 0.5f + 0.45f * std::sin (static_cast<float> (i) * 0.7f));
-            setViewValue (VP::firstShape + i, static_cast<float> (i % 5));
+            setProductValue (VP::firstLevel + i, 0.5f + 0.45f * std::sin (static_cast<float> (i) * 0.7f));
+            setProductValue (VP::firstShape + i, static_cast<float> (i % 5));
         }
 
-        auto& sequencer = placeView (std::make_unique<CurveSequencerContainer> (viewParameter (VP::firstLevel),
+        auto& sequencer = placeOnProduct (std::make_unique<CurveSequencerContainer> (productParameter (VP::firstLevel),
                                                                                 sequencerLinks (withShapes), "Sequencer"),
                                      { 0, 0, 480, 273 });
         sequencer.setColour (juce::Colour (0xff00b8f8));
@@ -80,9 +80,9 @@ TEST_F (ViewFixture, GalleryRendersTheViews)
         writeGalleryPng (sequencer, withShapes ? "view-curve-sequencer" : "view-curve-sequencer-levels");
     }
 
-    auto moth = std::make_unique<GlowmothViewContainer> (viewParameter (VP::glowMeter), "Moth");
+    auto moth = std::make_unique<GlowmothViewContainer> (productParameter (VP::glowMeter), "Moth");
     moth->meterLookup = productMeters();
-    auto& glow = placeView (std::move (moth), { 0, 0, 400, 300 });
+    auto& glow = placeOnProduct (std::move (moth), { 0, 0, 400, 300 });
     product.kernel.writeMeterValue (VP::glowMeter, 0, 0.15f);
     product.kernel.writeMeterValue (VP::glowMeter, 1, 0.45f);
     product.kernel.writeMeterValue (VP::glowMeter, 2, 446.3f);

@@ -7,8 +7,6 @@
 #include "controls/PhaserViewContainer.h"
 #include "controls/WaveshaperViewContainer.h"
 
-#include <atomic>
-#include <thread>
 
 using VP = ViewParameter::Index;
 
@@ -16,22 +14,13 @@ using VP = ViewParameter::Index;
 // host parameter of their product and writing its meters, as the audio thread does.
 TEST_F (ViewFixture, ParameterStormWhileViewsComeAndGo)
 {
-    std::atomic<bool> running { true };
-    std::thread audio ([this, &running]
+    // The audio thread also writes the meters.
+    ParameterStorm storm (product, [this] (juce::Random& random)
     {
-        juce::Random random (7);
-        auto& parameters = product.getParameters();
+        for (int channel = 0; channel < 4; ++channel)
+            product.kernel.writeMeterValue (VP::glowMeter, channel, random.nextFloat() * (channel < 2 ? 1.5f : 2000.0f));
 
-        while (running.load())
-        {
-            for (auto* p : parameters)
-                p->setValueNotifyingHost (random.nextFloat());
-
-            for (int channel = 0; channel < 4; ++channel)
-                product.kernel.writeMeterValue (VP::glowMeter, channel, random.nextFloat() * (channel < 2 ? 1.5f : 2000.0f));
-
-            product.kernel.writeMeterValue (VP::pulseMeter, 0, random.nextFloat());
-        }
+        product.kernel.writeMeterValue (VP::pulseMeter, 0, random.nextFloat());
     });
 
     float centreNotes[2] { 60.0f, 72.0f };
@@ -41,20 +30,20 @@ TEST_F (ViewFixture, ParameterStormWhileViewsComeAndGo)
     {
         std::vector<std::unique_ptr<UIContainer>> built;
 
-        auto phaser = std::make_unique<PhaserViewContainer> (viewParameter (VP::mix), viewParameter (VP::cutoff), "Phaser");
+        auto phaser = std::make_unique<PhaserViewContainer> (productParameter (VP::mix), productParameter (VP::cutoff), "Phaser");
         phaser->centreNotes = centreNotes;
         phaser->spreads = spreads;
         phaser->notchCount = 4;
         built.push_back (std::move (phaser));
 
-        auto shaper = std::make_unique<WaveshaperViewContainer> (viewParameter (VP::mix), "Shaper", viewParameter (VP::drive),
-                                                                 viewParameter (VP::bias));
+        auto shaper = std::make_unique<WaveshaperViewContainer> (productParameter (VP::mix), "Shaper", productParameter (VP::drive),
+                                                                 productParameter (VP::bias));
         shaper->shape = round % 9;
         built.push_back (std::move (shaper));
 
-        built.push_back (std::make_unique<MultiOscilloscopeContainer> (viewParameter (VP::mix), "Scope"));
+        built.push_back (std::make_unique<MultiOscilloscopeContainer> (productParameter (VP::mix), "Scope"));
 
-        auto dust = std::make_unique<DustmillViewContainer> (viewParameter (VP::mix), "Dust");
+        auto dust = std::make_unique<DustmillViewContainer> (productParameter (VP::mix), "Dust");
         Grain grain;
         grain.depth = 3000.0f;
         grain.length = 8000.0f;
@@ -62,40 +51,28 @@ TEST_F (ViewFixture, ParameterStormWhileViewsComeAndGo)
         dust->grainsView->grains = { grain };
         built.push_back (std::move (dust));
 
-        built.push_back (std::make_unique<CurveSequencerContainer> (viewParameter (VP::firstLevel), sequencerLinks (true), "Steps"));
-        built.push_back (std::make_unique<CurveSequencerContainer> (viewParameter (VP::firstLevel), sequencerLinks (false), "Levels"));
+        built.push_back (std::make_unique<CurveSequencerContainer> (productParameter (VP::firstLevel), sequencerLinks (true), "Steps"));
+        built.push_back (std::make_unique<CurveSequencerContainer> (productParameter (VP::firstLevel), sequencerLinks (false), "Levels"));
 
         for (int meter : { VP::glowMeter, VP::pulseMeter })
         {
-            auto moth = std::make_unique<GlowmothViewContainer> (viewParameter (meter), "Moth");
+            auto moth = std::make_unique<GlowmothViewContainer> (productParameter (meter), "Moth");
             moth->meterLookup = productMeters();
             built.push_back (std::move (moth));
         }
 
-        for (auto& view : built)
+        exercise (built, product.valueTreeState, { 0, 0, 320, 240 }, 1, [] (UIContainer& view)
         {
-            view->attach (product.valueTreeState);
-            parent.addAndMakeVisible (*view);
-            view->setBounds (0, 0, 320, 240);
-        }
-
-        for (auto& view : built)
-        {
-            if (auto* timer = dynamic_cast<juce::Timer*> (view.get()))
-                timer->timerCallback();
-
-            if (auto* sequencer = dynamic_cast<CurveSequencerContainer*> (view.get()))
+            if (auto* sequencer = dynamic_cast<CurveSequencerContainer*> (&view))
                 for (auto& step : sequencer->steps)
                     step->timerCallback();
 
-            if (auto* scope = dynamic_cast<MultiOscilloscopeContainer*> (view.get()))
+            if (auto* scope = dynamic_cast<MultiOscilloscopeContainer*> (&view))
                 scope->curves->advanceFrame();
 
-            if (auto* dust = dynamic_cast<DustmillViewContainer*> (view.get()))
+            if (auto* dust = dynamic_cast<DustmillViewContainer*> (&view))
                 dust->grainsView->advanceFrame();
-
-            snapshot (*view);
-        }
+        });
 
         if (round % 8 == 0)
             drainMessages();
@@ -103,8 +80,6 @@ TEST_F (ViewFixture, ParameterStormWhileViewsComeAndGo)
         built.clear();
     }
 
-    running = false;
-    audio.join();
     drainMessages();
     SUCCEED();
 }

@@ -14,8 +14,8 @@ protected:
     // 320 x 320: one output unit is 100 pixels (H / 3.2), two input units 200 (W / 1.6).
     WaveshaperViewContainer& shaper()
     {
-        return placeView (std::make_unique<WaveshaperViewContainer> (viewParameter (VP::mix), "Shaper",
-                                                                     viewParameter (VP::drive), viewParameter (VP::bias)),
+        return placeOnProduct (std::make_unique<WaveshaperViewContainer> (productParameter (VP::mix), "Shaper",
+                                                                     productParameter (VP::drive), productParameter (VP::bias)),
                           { 0, 0, 320, 320 });
     }
 
@@ -195,29 +195,29 @@ TEST_F (WaveshaperViewFixture, DraggingUpAddsAHundredPerOutputUnitAndRightOnePer
 
     for (const auto& k : cases)
     {
-        setViewValue (VP::drive, 0.0f);
-        setViewValue (VP::bias, 0.0f);
+        setProductValue (VP::drive, 0.0f);
+        setProductValue (VP::bias, 0.0f);
         press (view, { 160, 160 });
         drag (view, { 160 + k.dx / 2, 160 + k.dy / 2 });
         drag (view, { 160 + k.dx, 160 + k.dy });
         release (view, { 160 + k.dx, 160 + k.dy });
-        EXPECT_NEAR (viewValue (VP::drive), k.drive, 0.02f) << k.dx << ", " << k.dy;
-        EXPECT_NEAR (viewValue (VP::bias), k.bias, 0.01f) << k.dx << ", " << k.dy;
+        EXPECT_NEAR (productValue (VP::drive), k.drive, 0.02f) << k.dx << ", " << k.dy;
+        EXPECT_NEAR (productValue (VP::bias), k.bias, 0.01f) << k.dx << ", " << k.dy;
     }
 
     // The right button neither drags nor opens the control editor.
-    setViewValue (VP::drive, 0.0f);
+    setProductValue (VP::drive, 0.0f);
     press (view, { 160, 160 }, true);
     drag (view, { 160, 60 }, true);
     release (view, { 160, 60 });
-    EXPECT_EQ (viewValue (VP::drive), 0.0f);
+    EXPECT_EQ (productValue (VP::drive), 0.0f);
     EXPECT_TRUE (delegate.calls.empty());
 }
 
 TEST_F (WaveshaperViewFixture, AxesOnASwitchOrAnIntegerMoveInTheirLegalSteps)
 {
-    auto& view = placeView (std::make_unique<WaveshaperViewContainer> (viewParameter (VP::mix), "Shaper",
-                                                                       viewParameter (VP::power), viewParameter (VP::steps)),
+    auto& view = placeOnProduct (std::make_unique<WaveshaperViewContainer> (productParameter (VP::mix), "Shaper",
+                                                                       productParameter (VP::power), productParameter (VP::steps)),
                             { 0, 0, 320, 320 });
 
     // Up by a hundredth of an output unit adds 1 to the switch; right by two input units adds 1 step.
@@ -230,14 +230,14 @@ TEST_F (WaveshaperViewFixture, AxesOnASwitchOrAnIntegerMoveInTheirLegalSteps)
 
     for (const auto& k : cases)
     {
-        setViewValue (VP::power, 0.0f);
-        setViewValue (VP::steps, 2.0f);
-        HostEventRecorder steps (*viewHost (VP::steps));
+        setProductValue (VP::power, 0.0f);
+        setProductValue (VP::steps, 2.0f);
+        HostEventRecorder steps (*productHost (VP::steps));
         press (view, { 160, 160 });
         drag (view, { 160 + k.dx, 160 + k.dy });
         release (view, { 160 + k.dx, 160 + k.dy });
-        EXPECT_EQ (viewValue (VP::power), k.power) << k.dx << ", " << k.dy;
-        EXPECT_EQ (viewValue (VP::steps), k.steps) << k.dx << ", " << k.dy;
+        EXPECT_EQ (productValue (VP::power), k.power) << k.dx << ", " << k.dy;
+        EXPECT_EQ (productValue (VP::steps), k.steps) << k.dx << ", " << k.dy;
         EXPECT_EQ (steps.events, k.steps == 2.0f ? "[]" : "[v]") << "one gesture, a value only when it changed";
     }
 }
