@@ -152,6 +152,27 @@ protected:
     juce::int64 eventTime = juce::Time::currentTimeMillis();
 };
 
+// Renders a component over the editor's background into the build tree's gallery (name.png), for a
+// person to look at.
+inline void writeGalleryPng (juce::Component& component, const juce::String& name)
+{
+    const juce::File folder (KOVRIN_GALLERY_DIR);
+    folder.createDirectory();
+    const auto file = folder.getChildFile (name + ".png");
+    file.deleteFile();
+
+    juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colour (0xff1e1e1e));
+        component.paintEntireComponent (g, false);
+    }
+
+    juce::FileOutputStream stream (file);
+    ASSERT_TRUE (stream.openedOk()) << file.getFullPathName();
+    juce::PNGImageFormat().writeImageToStream (image, stream);
+}
+
 // Colour channels compared with a little tolerance for anti-aliasing and gradient rounding.
 inline ::testing::AssertionResult coloursNear (juce::Colour actual, juce::Colour expected, int tolerance = 3)
 {

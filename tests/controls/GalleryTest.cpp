@@ -9,28 +9,6 @@
 
 using FP = FlangerParameter::Index;
 
-namespace
-{
-    void writePng (juce::Component& component, const juce::String& name)
-    {
-        const juce::File folder (KOVRIN_GALLERY_DIR);
-        folder.createDirectory();
-        const auto file = folder.getChildFile (name + ".png");
-        file.deleteFile();
-
-        juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
-        {
-            juce::Graphics g (image);
-            g.fillAll (juce::Colour (0xff1e1e1e));
-            component.paintEntireComponent (g, false);
-        }
-
-        juce::FileOutputStream stream (file);
-        ASSERT_TRUE (stream.openedOk()) << file.getFullPathName();
-        juce::PNGImageFormat().writeImageToStream (image, stream);
-    }
-}
-
 // Renders every control of the library into the build tree (gallery/) for a person to look at.
 TEST_F (ControlFixture, GalleryRendersEveryControl)
 {
@@ -40,20 +18,20 @@ TEST_F (ControlFixture, GalleryRendersEveryControl)
                           { 0, 0, 80, 300 });
     slider.narrow = true;
     slider.resized();
-    writePng (slider, "slider");
+    writeGalleryPng (slider, "slider");
 
     auto& knob = place (std::make_unique<KnobContainer> (parameter (FP::delayTime), "Time", std::vector<std::string> {}),
                         { 0, 0, 120, 160 });
-    writePng (knob, "knob");
+    writeGalleryPng (knob, "knob");
     knob.setDimmed (true);
-    writePng (knob, "knob-dimmed");
+    writeGalleryPng (knob, "knob-dimmed");
 
     const char* curves[] = { "shape", "warmth", "waveform" };
     for (const auto* curve : curves)
     {
         auto& waveform = place (std::make_unique<WaveformKnobContainer> (parameter (FP::lfoDepthA), curve, curve),
                                 { 0, 0, 120, 160 });
-        writePng (waveform, juce::String ("knob-") + curve);
+        writeGalleryPng (waveform, juce::String ("knob-") + curve);
     }
 
     auto& shapes = place (std::make_unique<RadioContainer> (parameter (FP::lfoTypeA), "Shape",
@@ -61,7 +39,7 @@ TEST_F (ControlFixture, GalleryRendersEveryControl)
                           { 0, 0, 90, 300 });
     shapes.buttonLookAndFeel.drawShapeIcons = true;
     shapes.timerCallback();
-    writePng (shapes, "radio-shapes");
+    writeGalleryPng (shapes, "radio-shapes");
 
     auto& polarity = place (std::make_unique<RadioContainer> (parameter (FP::polarity), "Polarity",
                                                               std::vector<std::string> { "+", "-" }),
@@ -69,12 +47,12 @@ TEST_F (ControlFixture, GalleryRendersEveryControl)
     polarity.narrow = true;
     polarity.resized();
     polarity.timerCallback();
-    writePng (polarity, "radio-polarity");
+    writeGalleryPng (polarity, "radio-polarity");
 
     auto& onOff = place (std::make_unique<OnOffContainer> (parameter (FP::inputFilterType), "Switch",
                                                            std::vector<std::string> { "HP", "LS" }),
                          { 0, 0, 90, 90 });
-    writePng (onOff, "onoff");
+    writeGalleryPng (onOff, "onoff");
 
     for (int type : { 5, 1 })
     {
@@ -85,7 +63,7 @@ TEST_F (ControlFixture, GalleryRendersEveryControl)
         setPlainValue (FP::inputFilterResonance, type == 5 ? 9.0f : 6.0f);
         pad.needsRepaint = true;
         pad.timerCallback();
-        writePng (pad, "filter-pad-type" + juce::String (type));
+        writeGalleryPng (pad, "filter-pad-type" + juce::String (type));
     }
 
     auto& meter = place (std::make_unique<PeakMeterContainer> (parameter (FP::lfoAMeter), "LFO A"), { 0, 0, 50, 220 });
@@ -97,7 +75,7 @@ TEST_F (ControlFixture, GalleryRendersEveryControl)
     buffer[0] = 0.6f;
     buffer[1] = -0.3f;
     meter.timerCallback();
-    writePng (meter, "meter");
+    writeGalleryPng (meter, "meter");
 
     PresetButtonLookAndFeel presetLook;
     juce::TextButton presetButton ("4BARS");
@@ -105,7 +83,7 @@ TEST_F (ControlFixture, GalleryRendersEveryControl)
     presetButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff252525));
     presetButton.setColour (juce::TextButton::textColourOnId, juce::Colour (0xff00b8f8));
     presetButton.setSize (200, 36);
-    writePng (presetButton, "preset-button");
+    writeGalleryPng (presetButton, "preset-button");
     presetButton.setLookAndFeel (nullptr);
 
     EXPECT_TRUE (juce::File (KOVRIN_GALLERY_DIR).getChildFile ("filter-pad-type1.png").existsAsFile());
