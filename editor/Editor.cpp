@@ -351,27 +351,27 @@ void Editor::selectCurrentPreset()
         design->header->setCurrentPreset (index, true);
 }
 
+float Editor::currentPlainValue (const juce::String& parameterId) const
+{
+    if (const auto* value = processor.valueTreeState.getRawParameterValue (parameterId))
+        return value->load();
+
+    return 0.0f;
+}
+
 void Editor::bindRules()
 {
-    const auto currentValue = [this] (const juce::String& id)
-    {
-        if (findHostParameter (processor.valueTreeState, id) == nullptr)
-            return 0;
-
-        return truncatedValue (static_cast<float> (processor.valueTreeState.getParameterAsValue (id).getValue()));
-    };
-
     for (auto& rule : enableRules)
     {
         for (auto& condition : rule->conditions)
-            condition.currentValue = currentValue (condition.parameterId);
+            condition.currentValue = truncatedValue (currentPlainValue (condition.parameterId));
 
         rule->dirty = true;
     }
 
     for (auto& rule : visibilityRules)
     {
-        rule->currentValue = currentValue (rule->parameterId);
+        rule->currentValue = truncatedValue (currentPlainValue (rule->parameterId));
         rule->dirty = true;
     }
 

@@ -72,6 +72,11 @@ public:
     // The control of a parameter index, or null when it has none.
     UIContainer* controlAt (int parameterIndex) const;
 
+    // A host parameter's current plain value; 0 for an ID without a host parameter. The tree's
+    // property of the value lags behind a change from another thread (JUCE copies it there on a
+    // timer), so an editor that opens right after automation would start from an old value.
+    float currentPlainValue (const juce::String& parameterId) const;
+
     std::map<int, std::unique_ptr<UIContainer>> controls;
     PluginProcessor& processor;
     std::unique_ptr<PluginDesign> design;

@@ -109,10 +109,18 @@ void PluginHeader::setCurrentPreset (int index, bool justLoaded)
     if (current == nullptr)
         return;
 
+    // Only a preset made current by a load replaces a restored name that matched no preset: the
+    // sound is still the restored one when the list is merely refreshed.
+    if (justLoaded)
+        showsUnmatchedName = false;
+
     presetBrowser->selectPreset (index, current);
 
-    presetName = current->name;
-    showName (modifiedMarker + presetName);
+    if (! showsUnmatchedName)
+    {
+        presetName = current->name;
+        showName (modifiedMarker + presetName);
+    }
 
     if (justLoaded)
     {
@@ -126,7 +134,14 @@ void PluginHeader::setCurrentPreset (int index, bool justLoaded)
 void PluginHeader::setPresetName (const juce::String& name)
 {
     presetName = name;
+    showsUnmatchedName = true;
     showName (name);
+
+    // The restore's own parameter changes came before this call: the restored sound is not
+    // modified, and the next refresh must not put the previous preset's name back.
+    parameterChangedFlag.store (false, std::memory_order_release);
+    modifiedMarker.clear();
+    refreshPending = false;
 }
 
 void PluginHeader::refreshPresetName()
@@ -138,11 +153,16 @@ void PluginHeader::refreshPresetName()
 
     refreshPending = false;
 
-    if (auto* current = currentPreset())
+    if (! showsUnmatchedName)
     {
+        auto* current = currentPreset();
+        if (current == nullptr)
+            return;
+
         presetName = current->name;
-        showName (modifiedMarker + presetName);
     }
+
+    showName (modifiedMarker + presetName);
 }
 
 void PluginHeader::groupSelected (PresetListEntry* group, int row)

@@ -76,6 +76,9 @@ public:
     juce::String modifiedMarker;
     juce::String presetName { "DEFAULT" };
     bool refreshPending = false;
+    // The name shown is a restored name that matched no preset, not the processor's current
+    // preset (which still is the one before the restore).
+    bool showsUnmatchedName = false;
 
     // Raised from whatever thread changes a host parameter (the editor's listener); the message
     // thread turns it into the "*" marker. Only this flag crosses threads.

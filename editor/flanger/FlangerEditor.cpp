@@ -51,14 +51,14 @@ FlangerEditor::FlangerEditor (PluginProcessor& pluginProcessor)
     if (auto* meter = control<PeakMeterContainer> (lfoAMeter))
         meter->stereo = true;
 
-    lfoBMeterStereo = currentValue ("LFOBDestination") != 2.0f;
+    lfoBMeterStereo = currentPlainValue ("LFOBDestination") != 2.0f;
     if (auto* meter = control<PeakMeterContainer> (lfoBMeter))
         meter->stereo = lfoBMeterStereo;
 
     if (auto* meter = control<PeakMeterContainer> (envelopeMeter))
         meter->stereo = true;
 
-    showFilterType (currentValue ("InputFilterType"));
+    showFilterType (currentPlainValue ("InputFilterType"));
 
     for (const int index : { lfoAMeter, lfoBMeter, envelopeMeter })
     {
@@ -70,18 +70,13 @@ FlangerEditor::FlangerEditor (PluginProcessor& pluginProcessor)
         }
     }
 
-    lfoAFree = currentValue ("LFOSyncModeA") != 0.0f;
-    lfoBFree = currentValue ("LFOSyncModeB") != 0.0f;
+    lfoAFree = currentPlainValue ("LFOSyncModeA") != 0.0f;
+    lfoBFree = currentPlainValue ("LFOSyncModeB") != 0.0f;
     showRateKnobs (lfoSyncRateA, lfoFreeRateA, lfoAFree);
     showRateKnobs (lfoSyncRateB, lfoFreeRateB, lfoBFree);
 }
 
 FlangerEditor::~FlangerEditor() = default;
-
-float FlangerEditor::currentValue (const char* parameterId)
-{
-    return static_cast<float> (processor.valueTreeState.getParameterAsValue (parameterId).getValue());
-}
 
 void FlangerEditor::showFilterType (float filterTypeValue)
 {

@@ -23,9 +23,6 @@ public:
     bool lfoBMeterStereo = false;
 
 private:
-    // The current plain value of a host parameter.
-    float currentValue (const char* parameterId);
-
     void showFilterType (float filterTypeValue);
     void showRateKnobs (int syncedRateIndex, int freeRateIndex, bool free);
 
