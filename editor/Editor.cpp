@@ -27,6 +27,9 @@ Editor::Editor (PluginProcessor& pluginProcessor, std::unique_ptr<PluginDesign> 
       controlEditorOverlay (std::make_unique<ControlEditorOverlay>()),
       pageSelector (std::make_unique<PageSelector> (this))
 {
+    // The editor fills its whole area: nothing behind it needs painting.
+    setOpaque (true);
+
     auto& selectorLook = pageSelector->buttonLookAndFeel;
     selectorLook.useCustomColours = true;
     selectorLook.textOnColour = juce::Colour (0xff1d1d1d);

@@ -45,9 +45,7 @@ private:
 
 std::unique_ptr<HostedEditor> HostedEditor::open (juce::AudioPluginInstance& instance)
 {
-    if (! instance.hasEditor())
-        return nullptr;
-
+    // Asking hasEditor() first would make JUCE create and destroy a whole view just to answer.
     std::unique_ptr<juce::AudioProcessorEditor> editor (instance.createEditorIfNeeded());
     if (editor == nullptr)
         return nullptr;
