@@ -29,16 +29,7 @@ Editor::Editor (PluginProcessor& pluginProcessor, std::unique_ptr<PluginDesign> 
 {
     // The editor fills its whole area: nothing behind it needs painting.
     setOpaque (true);
-
-    auto& selectorLook = pageSelector->buttonLookAndFeel;
-    selectorLook.useCustomColours = true;
-    selectorLook.textOnColour = juce::Colour (0xff1d1d1d);
-    selectorLook.textOffColour = juce::Colour (0xffffffff);
-    selectorLook.boxOnColour = juce::Colour (0xffeee2df);
-    selectorLook.boxOffColour = juce::Colour (0xff00b8f8);
-    selectorLook.squareBox = false;
-    selectorLook.outlineWhenOff = false;
-    selectorLook.gradientWhenOff = true;
+    stylePageSelector();
 
     design->setUp (processor.productIdentifier);
     enableRules = design->getEnableRules();
@@ -49,10 +40,8 @@ Editor::Editor (PluginProcessor& pluginProcessor, std::unique_ptr<PluginDesign> 
 
     buildControls (*builder);
 
-    for (auto* page : design->pages)
-        for (const auto& item : page->items)
-            if (auto* section = dynamic_cast<Section*> (item.component))
-                section->setUpContainers();
+    for (auto* section : sections())
+        section->setUpContainers();
 
     header.processor = &processor;
     header.delegate = this;
@@ -66,7 +55,54 @@ Editor::Editor (PluginProcessor& pluginProcessor, std::unique_ptr<PluginDesign> 
         selectCurrentPreset();
 
     addAndMakeVisible (header);
+    addPages();
 
+    // Above the pages, the about panel topmost.
+    addChildComponent (*controlEditorOverlay);
+    addChildComponent (*header.presetBrowser);
+    addChildComponent (*header.aboutOverlay);
+
+    std::vector<PresetGroup*> groups;
+    for (auto& group : processor.groups)
+        groups.push_back (group.get());
+    header.presetBrowser->setGroups (std::move (groups));
+    header.setPresetList (processor.filteredPresets());
+
+    followHostParameters();
+    bindRules();
+    setSizeLimitsAndSize();
+
+    refreshPresetList();
+    initialised = true;
+}
+
+void Editor::stylePageSelector()
+{
+    auto& look = pageSelector->buttonLookAndFeel;
+    look.useCustomColours = true;
+    look.textOnColour = juce::Colour (0xff1d1d1d);
+    look.textOffColour = juce::Colour (0xffffffff);
+    look.boxOnColour = juce::Colour (0xffeee2df);
+    look.boxOffColour = juce::Colour (0xff00b8f8);
+    look.squareBox = false;
+    look.outlineWhenOff = false;
+    look.gradientWhenOff = true;
+}
+
+std::vector<Section*> Editor::sections() const
+{
+    std::vector<Section*> result;
+
+    for (auto* page : design->pages)
+        for (const auto& item : page->items)
+            if (auto* section = dynamic_cast<Section*> (item.component))
+                result.push_back (section);
+
+    return result;
+}
+
+void Editor::addPages()
+{
     std::vector<std::string> pageNames;
     for (auto* page : design->pages)
     {
@@ -83,52 +119,42 @@ Editor::Editor (PluginProcessor& pluginProcessor, std::unique_ptr<PluginDesign> 
     // A stored page outside the range hides every page.
     for (size_t i = 0; i < design->pages.size(); ++i)
         design->pages[i]->setVisible (static_cast<int> (i) == processor.selectedPage);
+}
 
-    // Above the pages, the about panel topmost.
-    addChildComponent (*controlEditorOverlay);
-    addChildComponent (*header.presetBrowser);
-    addChildComponent (*header.aboutOverlay);
-
-    {
-        std::vector<PresetGroup*> groups;
-        for (auto& group : processor.groups)
-            groups.push_back (group.get());
-        header.presetBrowser->setGroups (std::move (groups));
-    }
-    header.setPresetList (processor.filteredPresets());
-
-    // Every control and record the changes reach exists now: follow the host parameters. The
-    // follower only stores values and raises the header's flag; the timer does the rest.
+void Editor::followHostParameters()
+{
+    // Every control and record the changes reach exists now. The follower only stores values and
+    // raises the header's flag; the timer does the rest on the message thread.
     for (auto& parameter : processor.getKernel().getParameters())
         if (! parameter->isMeter && findHostParameter (processor.valueTreeState, juce::String (parameter->id)) != nullptr)
             hostParameterIds.push_back (parameter->id);
 
-    follower = std::make_unique<ParameterFollower> (header.parameterChangedFlag);
+    follower = std::make_unique<ParameterFollower> (design->header->parameterChangedFlag);
     follower->follow (processor.valueTreeState, hostParameterIds);
+}
 
-    bindRules();
-
+void Editor::setSizeLimitsAndSize()
+{
+    // Resizable by the host (limits that differ) and by a corner resizer, at the design's ratio.
     setResizable (false, true);
+
     const auto baseWidth = static_cast<float> (design->baseWidth);
     const auto baseHeight = static_cast<float> (design->baseHeight);
     setResizeLimits (static_cast<int> (design->minimumScale * baseWidth), static_cast<int> (design->minimumScale * baseHeight),
                      static_cast<int> (design->maximumScale * baseWidth), static_cast<int> (design->maximumScale * baseHeight));
     getConstrainer()->setFixedAspectRatio (static_cast<double> (baseWidth / baseHeight));
 
+    // The size the user left the last editor of this instance at.
     if (processor.editorSizeSaved)
     {
         setSize (static_cast<int> (processor.editorWidth), static_cast<int> (processor.editorHeight));
-    }
-    else
-    {
-        setSize (design->baseWidth, design->baseHeight);
-        processor.editorWidth = baseWidth;
-        processor.editorHeight = baseHeight;
-        processor.editorSizeSaved = true;
+        return;
     }
 
-    refreshPresetList();
-    initialised = true;
+    setSize (design->baseWidth, design->baseHeight);
+    processor.editorWidth = baseWidth;
+    processor.editorHeight = baseHeight;
+    processor.editorSizeSaved = true;
 }
 
 Editor::~Editor()
@@ -287,146 +313,12 @@ void Editor::dispatchParameterChanges()
             parameterChanged (juce::String (hostParameterIds[slot]), follower->latest (slot));
 }
 
-void Editor::parameterChanged (const juce::String& parameterId, float newValue)
-{
-    const int32_t value = truncatedValue (newValue);
-
-    for (auto& rule : enableRules)
-    {
-        for (auto& condition : rule->conditions)
-        {
-            if (condition.parameterId == parameterId)
-            {
-                condition.currentValue = value;
-                rule->dirty = true;
-                break;
-            }
-        }
-    }
-
-    for (auto& rule : visibilityRules)
-    {
-        if (rule->parameterId == parameterId)
-        {
-            rule->currentValue = value;
-            rule->dirty = true;
-            break;
-        }
-    }
-}
-
-void Editor::handOverRestoredState()
-{
-    juce::String restoredName;
-    bool found = false;
-
-    {
-        const juce::ScopedLock sl (processor.getPresetStoreLock());
-        restoredName = processor.restoredPresetName;
-        found = processor.restoredPresetFound.load();
-        processor.stateRestored = false;
-    }
-
-    if (found)
-        selectCurrentPreset();
-    else
-        design->header->setPresetName (restoredName);
-}
-
-void Editor::selectCurrentPreset()
-{
-    // A restore leaves the matched preset's position in the full list behind, while the browser
-    // shows the filtered list: selecting by that position could load another preset over the
-    // restored sound. The filtered list gives the preset's own row (or none when it is filtered
-    // out), and selecting its own row loads nothing.
-    auto list = processor.filteredPresets();
-    design->header->setPresetList (std::move (list));
-
-    Preset* current = nullptr;
-    int index = -1;
-    {
-        const juce::ScopedLock sl (processor.getPresetStoreLock());
-        current = processor.currentPreset;
-        index = processor.currentPresetIndex;
-    }
-
-    if (current != nullptr)
-        design->header->setCurrentPreset (index, true);
-}
-
 float Editor::currentPlainValue (const juce::String& parameterId) const
 {
     if (const auto* value = processor.valueTreeState.getRawParameterValue (parameterId))
         return value->load();
 
     return 0.0f;
-}
-
-void Editor::bindRules()
-{
-    for (auto& rule : enableRules)
-    {
-        for (auto& condition : rule->conditions)
-            condition.currentValue = truncatedValue (currentPlainValue (condition.parameterId));
-
-        rule->dirty = true;
-    }
-
-    for (auto& rule : visibilityRules)
-    {
-        rule->currentValue = truncatedValue (currentPlainValue (rule->parameterId));
-        rule->dirty = true;
-    }
-
-    applyRules();
-}
-
-void Editor::applyRules()
-{
-    for (auto& rule : enableRules)
-        if (rule->dirty)
-            applyEnableRule (*rule);
-
-    for (auto& rule : visibilityRules)
-        if (rule->dirty)
-            applyVisibilityRule (*rule);
-}
-
-void Editor::applyEnableRule (EnableRule& rule)
-{
-    bool holds = true;
-
-    for (const auto& condition : rule.conditions)
-    {
-        const auto& accepted = condition.acceptedValues;
-        if (std::find (accepted.begin(), accepted.end(), condition.currentValue) == accepted.end())
-            holds = false;
-    }
-
-    for (const int target : rule.targets)
-        if (auto* control = controlAt (target))
-            control->setDimmed (! holds);
-
-    rule.dirty = false;
-}
-
-void Editor::setControlVisible (int parameterIndex, bool shouldBeVisible)
-{
-    if (auto* control = controlAt (parameterIndex))
-        control->setVisible (shouldBeVisible);
-}
-
-void Editor::applyVisibilityRule (VisibilityRule& rule)
-{
-    for (const auto& group : rule.groups)
-        for (const int index : group)
-            setControlVisible (index, false);
-
-    if (rule.currentValue >= 0 && static_cast<size_t> (rule.currentValue) < rule.groups.size())
-        for (const int index : rule.groups[static_cast<size_t> (rule.currentValue)])
-            setControlVisible (index, true);
-
-    rule.dirty = false;
 }
 
 void Editor::showControlEditor (std::vector<ControlEditorEntry> entries)

@@ -17,6 +17,7 @@
 #include <vector>
 
 class PluginProcessor;
+class Section;
 
 // The product-independent editor window. From a product's design it builds the header, the pages
 // of titled sections, one control per parameter of the kernel's list, the page selector and the
@@ -88,12 +89,19 @@ public:
     float referenceHeight = 420.0f;
 
 private:
+    void stylePageSelector();
+    std::vector<Section*> sections() const;
+    void addPages();
+    void followHostParameters();
+    void setSizeLimitsAndSize();
+
     void buildControls (ContainerBuilder& builder);
     void placeControl (int parameterIndex, UIContainer& control);
 
     // Shows a state the host restored, or the current preset, in the header and the browser.
     void handOverRestoredState();
     void selectCurrentPreset();
+    void showFilteredPresets (bool justLoaded);
 
     // Hands the follower's fresh values to parameterChanged.
     void dispatchParameterChanges();

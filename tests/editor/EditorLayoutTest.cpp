@@ -113,6 +113,16 @@ TEST_F (EditorFixture, PlacesHeaderSectionsAndControlsAt900x330)
         EXPECT_EQ (control.delegate, &window) << "parameter " << expected.index;
     }
 
+    // The header's logos and preset name, laid out in a header 40 pixels high.
+    auto& header = *design.header;
+    header.setBounds (0, 0, 900, 40);
+    EXPECT_EQ (header.appLogoButton.getBounds(), juce::Rectangle<int> (2, 4, 32, 32));
+    EXPECT_EQ (header.makerLogoButton.getBounds(), juce::Rectangle<int> (862, 4, 32, 32));
+    EXPECT_EQ (header.presetBar.getBounds(), juce::Rectangle<int> (338, 4, 224, 32));
+    EXPECT_EQ (header.presetNameButton.getBounds(), juce::Rectangle<int> (21, 0, 180, 32));
+    EXPECT_TRUE (header.appLogoButton.isVisible());
+    EXPECT_FALSE (header.productImageButton.isVisible());
+
     // The resonance has a control (the filter pad edits it) that is never shown.
     auto& resonance = controlOf (FP::inputFilterResonance);
     EXPECT_EQ (resonance.getParentComponent(), nullptr);
