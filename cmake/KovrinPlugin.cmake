@@ -37,6 +37,7 @@ target_compile_options(KovrinFlanger PRIVATE -fno-trapping-math)
 
 include(${CMAKE_CURRENT_LIST_DIR}/PresetArchive.cmake)
 include(${PROJECT_SOURCE_DIR}/resources/fonts/KovrinFonts.cmake)
+include(${PROJECT_SOURCE_DIR}/resources/drawings/KovrinDrawings.cmake)
 
 # The JUCE headers exactly as the modules in KovrinFlanger are compiled (include paths and
 # definitions), without compiling the modules again. Our JUCE layers link it privately.

@@ -94,7 +94,7 @@ const juce::String PluginProcessor::getName() const
 
 bool PluginProcessor::hasEditor() const
 {
-    return false;
+    return true;
 }
 
 const juce::String PluginProcessor::getProgramName (int)

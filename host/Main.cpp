@@ -1,5 +1,6 @@
 // kovrin-host: a command-line VST3 host for checking the built module from the outside.
 
+#include "HostedEditor.h"
 #include "HostedPlugin.h"
 #include "ModuleFactoryInfo.h"
 #include "WavFiles.h"
@@ -22,6 +23,11 @@ usage:
   kovrin-host state BUNDLE [--in FILE] [--set ID=VALUE ...] [--norm ID=VALUE ...] [--out FILE]
       Restores the component state chunk from FILE (if given), sets parameters, then prints the
       chunk the component reports (IComponent::getState) as a hex dump and saves it to FILE.
+  kovrin-host editor BUNDLE [--resize WxH ...] [--show SECONDS]
+      Opens the plug-in's editor through its VST3 view in a window on the desktop (needs a
+      display) and prints the size the view opens at; each --resize asks the view for a size as a
+      user dragging the window's corner would and prints the size it accepted. --show keeps the
+      window open for that many seconds.
   kovrin-host render IN.wav OUT.wav [options]
       Processes a WAV file through the plug-in and writes 32-bit float WAV.
         --plugin BUNDLE  the module to load (default: the one this build made)
@@ -45,13 +51,14 @@ Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
     struct Arguments
     {
         juce::StringArray positional;
-        juce::StringArray plainSettings, normalisedSettings;
+        juce::StringArray plainSettings, normalisedSettings, resizes;
         juce::String inFile, outFile;
         juce::String plugin { KOVRIN_DEFAULT_BUNDLE };
         double tempo = 120.0;
         bool playing = false;
         int block = 512;
         double rate = 0.0;
+        double showSeconds = 0.0;
         bool bypass = false;
         bool mono = false;
     };
@@ -80,6 +87,8 @@ Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
             else if (arg == "--tempo")     result.tempo = value().getDoubleValue();
             else if (arg == "--block")     result.block = value().getIntValue();
             else if (arg == "--rate")      result.rate = value().getDoubleValue();
+            else if (arg == "--resize")    result.resizes.add (value());
+            else if (arg == "--show")      result.showSeconds = value().getDoubleValue();
             else if (arg == "--playing")   result.playing = true;
             else if (arg == "--bypass")    result.bypass = true;
             else if (arg == "--mono")      result.mono = true;
@@ -98,6 +107,8 @@ Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
             error = "--tempo must be positive";
         else if (result.rate < 0.0)
             error = "--rate must be positive";
+        else if (result.showSeconds < 0.0)
+            error = "--show must not be negative";
 
         return error.isEmpty();
     }
@@ -367,6 +378,44 @@ Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
         return 0;
     }
 
+    juce::String sizeText (juce::Rectangle<int> size)
+    {
+        return juce::String (size.getWidth()) + "x" + juce::String (size.getHeight());
+    }
+
+    int runEditor (const Arguments& args)
+    {
+        if (args.positional.size() != 2)
+            return (std::cerr << usage, 1);
+
+        auto plugin = loadOrReport (args.positional[1], {});
+        if (plugin == nullptr)
+            return 2;
+
+        auto editor = HostedEditor::open (plugin->getInstance());
+        if (editor == nullptr)
+            return (std::cerr << "error: the plug-in opens no editor\n", 2);
+
+        printKey ("editor", sizeText (editor->getSize()));
+
+        for (const auto& request : args.resizes)
+        {
+            const int width = request.upToFirstOccurrenceOf ("x", false, true).getIntValue();
+            const int height = request.fromFirstOccurrenceOf ("x", false, true).getIntValue();
+
+            if (width <= 0 || height <= 0)
+                return (std::cerr << "error: expected --resize WxH, got " << request << '\n', 1);
+
+            print ("resize\t" + juce::String (width) + "x" + juce::String (height) + "\t" + sizeText (editor->requestSize (width, height)));
+        }
+
+        if (args.showSeconds > 0.0)
+            HostedEditor::runMessageLoopFor (static_cast<int> (args.showSeconds * 1000.0));
+
+        editor.reset();
+        return 0;
+    }
+
     int runRender (const Arguments& args)
     {
         if (args.positional.size() != 3)
@@ -468,6 +517,7 @@ int main (int argc, char* argv[])
     if (command == "layouts")  return runLayouts (args);
     if (command == "state")    return runState (args);
     if (command == "render")   return runRender (args);
+    if (command == "editor")   return runEditor (args);
 
     std::cerr << "error: unknown command " << command << "\n\n" << usage;
     return 1;

@@ -27,6 +27,12 @@ namespace juce
 {
     // JUCE's own message pump step (juce_events); returns false once nothing is pending.
     bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+
+    // Rectangles in failure messages as "x y width height".
+    inline void PrintTo (const Rectangle<int>& rectangle, std::ostream* os)
+    {
+        *os << rectangle.toString();
+    }
 }
 
 // Runs the messages already posted to the message thread (asynchronous attachment updates).

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "editor/flanger/FlangerEditor.h"
+#include "engine/flanger/FlangerProcessor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace juce
+{
+    // JUCE's own message pump step (juce_events); returns false once nothing is pending.
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace EditorBench
+{
+    inline void dispatchPendingMessages()
+    {
+        for (int i = 0; i < 10000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+        {
+        }
+    }
+
+    // A block of noise through the processor, as a host's audio callback gives it.
+    inline void processBlock (juce::AudioProcessor& processor, juce::Random& random)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample (channel, i, random.nextFloat() * 0.5f - 0.25f);
+
+        processor.processBlock (buffer, midi);
+    }
+
+    // A prepared flanger with a second of audio behind it, so the meters have values.
+    inline std::unique_ptr<FlangerProcessor> makeProcessor()
+    {
+        auto processor = std::make_unique<FlangerProcessor>();
+        processor->prepareToPlay (44100.0, 512);
+
+        juce::Random random (1);
+        for (int block = 0; block < 86; ++block)
+            processBlock (*processor, random);
+
+        return processor;
+    }
+
+    // Paints the whole editor into an image, as a window's full repaint does.
+    inline void paintFullFrame (juce::Component& editor, juce::Image& image)
+    {
+        juce::Graphics g (image);
+        editor.paintEntireComponent (g, true);
+    }
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "CategoriesSelectorDelegate.h"
+
+#include "controls/PresetButtonLookAndFeel.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <vector>
+
+// Toggle buttons, one per preset category a design names, and the lower-case names of those that
+// are on. The preset browser filters by its own; the save-as dialog writes its selector's choice
+// into a new preset.
+class CategoriesSelector : public juce::Component
+{
+public:
+    CategoriesSelector();
+    ~CategoriesSelector() override;
+
+    // Appends one button per name, showing it in upper case.
+    void setCategories (const std::vector<juce::String>& names);
+
+    // Switches on, without notification, every button one of these lower-case names stands for;
+    // the selection becomes the list as given.
+    void setSelection (const std::vector<juce::String>& names);
+
+    CategoriesSelectorDelegate* delegate = nullptr;
+    std::vector<juce::String> selection;
+    bool proportionalLayout = false;
+    PresetButtonLookAndFeel lookAndFeel;
+    std::vector<std::unique_ptr<juce::ToggleButton>> buttons;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CategoriesSelector)
+};

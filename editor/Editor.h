@@ -1,0 +1,122 @@
+#pragma once
+
+#include "ContainerBuilder.h"
+#include "ControlEditorOverlay.h"
+#include "PageSelector.h"
+#include "PluginDesign.h"
+#include "PluginHeaderDelegate.h"
+
+#include "controls/ParameterFollower.h"
+#include "controls/UIContainerDelegate.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class PluginProcessor;
+class Section;
+
+// The product-independent editor window. From a product's design it builds the header, the pages
+// of titled sections, one control per parameter of the kernel's list, the page selector and the
+// overlays; afterwards it only shows, hides and dims controls, lays the window out, answers the
+// header's preset requests and keeps the header's preset name up to date.
+//
+// Parameter changes may come on any thread (the audio thread under host automation). They only
+// reach a follower of atomics and the header's modified flag; the editor's timer hands them to
+// parameterChanged on the message thread, so nothing else ever runs on the changing thread and a
+// change during construction or destruction touches nothing half-built.
+class Editor : public juce::AudioProcessorEditor,
+               public PluginHeaderDelegate,
+               public UIContainerDelegate,
+               public PageSelectorDelegate,
+               public juce::Timer
+{
+public:
+    // Takes the design for its lifetime and the builder for the construction only.
+    Editor (PluginProcessor& processor, std::unique_ptr<PluginDesign> design, std::unique_ptr<ContainerBuilder> builder);
+    ~Editor() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    // A host parameter changed since the last tick (message thread). A product editor that
+    // overrides it calls this version first.
+    virtual void parameterChanged (const juce::String& parameterId, float newValue);
+
+    // Every 83 ms. A product editor that overrides it calls this version first.
+    void timerCallback() override;
+
+    // PluginHeaderDelegate: the preset actions and the dice.
+    void groupSelected (PresetListEntry* group, int row) override;
+    void presetSelected (int row) override;
+    void previousPreset() override;
+    void nextPreset() override;
+    void savePreset (Preset* preset) override;
+    void savePresetAs (juce::String name, std::vector<juce::String> categories) override;
+    void deletePreset (juce::String name) override;
+    void categoriesChanged (std::vector<juce::String> categories) override;
+    void searchTextChanged (juce::String text) override;
+    void refreshPresetList() override;
+    void randomiseParameters() override;
+
+    void showControlEditor (std::vector<ControlEditorEntry> entries) override;
+    void pageSelected (int pageIndex) override;
+
+    // Reads every rule's parameters and applies all rules.
+    void bindRules();
+    // Applies the rules whose values changed.
+    void applyRules();
+
+    // The control of a parameter index, or null when it has none.
+    UIContainer* controlAt (int parameterIndex) const;
+
+    // A host parameter's current plain value; 0 for an ID without a host parameter. The tree's
+    // property of the value lags behind a change from another thread (JUCE copies it there on a
+    // timer), so an editor that opens right after automation would start from an old value.
+    float currentPlainValue (const juce::String& parameterId) const;
+
+    std::map<int, std::unique_ptr<UIContainer>> controls;
+    PluginProcessor& processor;
+    std::unique_ptr<PluginDesign> design;
+    std::unique_ptr<ControlEditorOverlay> controlEditorOverlay;
+    int bottomStripMinimum = 50;
+    float bottomStripFraction = 0.15f;
+    std::unique_ptr<PageSelector> pageSelector;
+    bool initialised = false;
+    float referenceHeight = 420.0f;
+
+private:
+    void stylePageSelector();
+    std::vector<Section*> sections() const;
+    void addPages();
+    void followHostParameters();
+    void setSizeLimitsAndSize();
+
+    void buildControls (ContainerBuilder& builder);
+    void placeControl (int parameterIndex, UIContainer& control);
+
+    // Shows a state the host restored, or the current preset, in the header and the browser.
+    void handOverRestoredState();
+    void selectCurrentPreset();
+    void showFilteredPresets (bool justLoaded);
+
+    // Hands the follower's fresh values to parameterChanged.
+    void dispatchParameterChanges();
+
+    void applyEnableRule (EnableRule& rule);
+    void applyVisibilityRule (VisibilityRule& rule);
+    void setControlVisible (int parameterIndex, bool shouldBeVisible);
+
+    // Read once when the editor opens; owned from then on.
+    std::vector<std::unique_ptr<EnableRule>> enableRules;
+    std::vector<std::unique_ptr<VisibilityRule>> visibilityRules;
+
+    // The host parameters' IDs, in list order: the follower's slots.
+    std::vector<std::string> hostParameterIds;
+    std::unique_ptr<ParameterFollower> follower;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
+};

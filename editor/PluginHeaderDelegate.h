@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+struct Preset;
+struct PresetListEntry;
+
+// What the header bar and the preset browser behind it ask of the editor: preset choices, the
+// preset files and the dice. Everything runs on the message thread.
+class PluginHeaderDelegate
+{
+public:
+    virtual ~PluginHeaderDelegate() = default;
+
+    virtual void groupSelected (PresetListEntry* group, int row) = 0;
+    // row: a position in the filtered preset list.
+    virtual void presetSelected (int row) = 0;
+    virtual void previousPreset() = 0;
+    virtual void nextPreset() = 0;
+    virtual void savePreset (Preset* preset) = 0;
+    virtual void savePresetAs (juce::String name, std::vector<juce::String> categories) = 0;
+    virtual void deletePreset (juce::String name) = 0;
+    virtual void categoriesChanged (std::vector<juce::String> categories) = 0;
+    virtual void searchTextChanged (juce::String text) = 0;
+    virtual void refreshPresetList() = 0;
+    virtual void randomiseParameters() = 0;
+};

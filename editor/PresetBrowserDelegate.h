@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+struct PresetListEntry;
+
+// What the preset browser asks of the header that owns it.
+class PresetBrowserDelegate
+{
+public:
+    virtual ~PresetBrowserDelegate() = default;
+
+    virtual void groupSelected (PresetListEntry* group, int row) = 0;
+    virtual void presetSelected (int row) = 0;
+    virtual void saveCurrentPreset() = 0;
+    // categories: lower case.
+    virtual void savePresetAs (juce::String name, std::vector<juce::String> categories) = 0;
+    virtual void deleteCurrentPreset() = 0;
+    virtual void categoriesChanged (std::vector<juce::String> categories) = 0;
+    virtual void searchTextChanged (juce::String text) = 0;
+    virtual void refreshPresetList() = 0;
+};
