@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 
+#include "IconPaths.h"
 #include "PresetInput.h"
 #include "PresetSettings.h"
 #include "ProcessorParameters.h"
@@ -280,20 +281,7 @@ juce::File PluginProcessor::userPresetFile (const juce::String& name) const
 juce::Image PluginProcessor::makeUserGroupImage() const
 {
     constexpr int size = 480;
-    const float w = static_cast<float> (size);
-    const float h = static_cast<float> (size);
-
-    // A head above shoulders.
-    const float d = w / 2.5f;
-    const float q = d * 0.25f;
-
-    juce::Path path;
-    path.addEllipse ((w - d) * 0.5f, (h - d) * 0.5f - q, d, d);
-
-    const float shoulderY = h * 3.0f * 0.25f + d * 0.5f - q;
-    path.startNewSubPath (w / 5.0f, shoulderY);
-    path.addCentredArc (w / 5.0f + (w - (w + w) / 5.0f) * 0.5f, shoulderY, 0.3f * w, h * 0.5f * 0.5f, 0.0f,
-                        -juce::MathConstants<float>::halfPi, juce::MathConstants<float>::halfPi, false);
+    const auto path = UserPath().createPath (static_cast<float> (size), static_cast<float> (size));
 
     juce::Image image (juce::Image::ARGB, size, size, true);
     juce::Graphics g (image);
