@@ -5,6 +5,8 @@
 
 #include "tests/engine/FilePermissions.h"
 
+#include <optional>
+
 using FP = FlangerParameter::Index;
 
 TEST_F (BrowserFixture, SaveAsWritesTheNameAsTypedAndMakesThatPresetCurrent)
@@ -102,6 +104,20 @@ TEST_F (BrowserFixture, FavouriteMarksOfUserPresetsSurviveTheRescansOfSavesAndDe
 
     clickRow (shown.groupsList, 2);
     EXPECT_EQ (presetRows(), (std::vector<juce::String> { "KEEP" }));
+
+    // Deleting the favourite itself takes its mark away rather than keeping it for a file that
+    // may come back: a later preset of that name is no favourite.
+    choosePreset (userPresetOf (kept));
+    confirmWith (shown.deleteButton);
+    EXPECT_EQ (presetRows(), std::vector<juce::String>());
+    EXPECT_FALSE (processor.presetStore.favouritesText().contains ("KEEP"));
+
+    clickRow (shown.groupsList, 0);
+    saveAs ("Keep");
+    ASSERT_NE (userPresetOf (kept), nullptr);
+    EXPECT_FALSE (userPresetOf (kept)->favourite);
+    clickRow (shown.groupsList, 2);
+    EXPECT_EQ (presetRows(), std::vector<juce::String>());
 }
 
 TEST_F (BrowserFixture, AFailedWriteKeepsTheEditedSoundAndTellsTheUser)
