@@ -18,6 +18,7 @@ TEST_F (BrowserFixture, GalleryShowsTheBrowserAndItsDialogs)
     writeGalleryPng (*editor, "browser-search");
 
     choosePreset (presetNamed ("MY TAKE", true));
+    editor->timerCallback(); // the header's name as the next refresh shows it, without "*"
     clickButton (shown.deleteButton);
     writeGalleryPng (*editor, "browser-confirm-delete");
     clickButton (shown.confirmDialog.cancelButton);
