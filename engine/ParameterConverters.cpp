@@ -7,10 +7,6 @@ namespace
     constexpr float oneThird = 0.33333334f;
     constexpr float frequencyToNoteInputScale = 0.1223122f;
     constexpr double frequencyToNoteOutputScale = 17.312339782714844;
-    constexpr float noteToFrequencyExponentScale = 0.0577622652f;
-    constexpr double noteZeroFrequency = 8.175799369812012;
-    constexpr float lowestNote = -1500.0f;
-    constexpr float highestNote = 1499.0f;
 }
 
 float roundHalfAway (float x) noexcept
@@ -61,7 +57,7 @@ float logFrequencyTo0to1 (float minimum, float maximum, float value)
 float frequencyToNote (float frequency)
 {
     if (! (frequency > 0.0f))
-        return lowestNote;
+        return NoteScale::lowestNote;
 
     const float scaled = frequency * frequencyToNoteInputScale;
     return static_cast<float> (std::log (static_cast<double> (scaled)) * frequencyToNoteOutputScale);
@@ -69,12 +65,12 @@ float frequencyToNote (float frequency)
 
 float noteToFrequency (float note)
 {
-    if (note <= lowestNote)
+    if (note <= NoteScale::lowestNote)
         return 0.0f;
 
-    if (note > highestNote)
-        note = highestNote;
+    if (note > NoteScale::highestNote)
+        note = NoteScale::highestNote;
 
-    const float exponent = note * noteToFrequencyExponentScale;
-    return static_cast<float> (std::exp (static_cast<double> (exponent)) * noteZeroFrequency);
+    const float exponent = note * NoteScale::exponentPerNote;
+    return static_cast<float> (std::exp (static_cast<double> (exponent)) * static_cast<double> (NoteScale::noteZeroFrequency));
 }
