@@ -186,6 +186,34 @@ void BiquadFilter::clearMemory() noexcept
         static_cast<IPPBiquadState&> (*state).state = nullptr;
 }
 
+bool BiquadFilter::memoryBelow (float limit) const
+{
+    for (size_t c = 0; c < states.size(); ++c)
+    {
+        float memory[2];
+        readMemory (static_cast<int> (c), memory);
+        if (! (std::fabs (memory[0]) < limit && std::fabs (memory[1]) < limit))
+            return false;
+    }
+    return true;
+}
+
+void BiquadFilter::readMemory (int channel, float* values) const
+{
+    const auto& state = static_cast<const IPPBiquadState&> (*states[static_cast<size_t> (channel)]);
+    values[0] = values[1] = 0.0f;
+    if (state.state != nullptr)
+        vectorBiquadGetDelayLine (state.state, values);
+}
+
+void BiquadFilter::writeMemory (int channel, const float* values)
+{
+    auto& state = static_cast<IPPBiquadState&> (*states[static_cast<size_t> (channel)]);
+    const float taps[6] = { coefficients.b0, coefficients.b1, coefficients.b2, 1.0f, coefficients.a1, coefficients.a2 };
+    vectorBiquadInit (&state.state, taps, 1, values, state.buffer);
+    state.coefficientsLoaded = coefficientsVersion;
+}
+
 uint64_t BiquadFilter::stretchFor (uint64_t numSamples, const BiquadFilterParameters& parameters) const noexcept
 {
     const bool perSample = parameters.frequency.buffer != nullptr && parameters.resonance.buffer != nullptr;
@@ -202,6 +230,7 @@ void BiquadFilter::updateCoefficients (const BiquadFilterParameters& parameters,
     if (! (frequency == lastFrequency) || ! (resonance == lastResonance) || ! (gain == lastGain) || filterType != lastType)
     {
         computeCoefficients (coefficients, frequency, resonance, gain, filterType);
+        ++coefficientsVersion;
         lastFrequency = frequency;
         lastResonance = resonance;
         lastGain = gain;
@@ -211,6 +240,10 @@ void BiquadFilter::updateCoefficients (const BiquadFilterParameters& parameters,
 
 void BiquadFilter::loadState (IPPBiquadState& state)
 {
+    if (state.state != nullptr && state.coefficientsLoaded == coefficientsVersion)
+        return;
+
+    state.coefficientsLoaded = coefficientsVersion;
     const float taps[6] = { coefficients.b0, coefficients.b1, coefficients.b2, 1.0f, coefficients.a1, coefficients.a2 };
     float delay[2] = { 0.0f, 0.0f };
     if (state.state != nullptr)

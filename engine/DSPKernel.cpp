@@ -35,6 +35,7 @@ float DSPKernel::randomValue (int, float value)
 void DSPKernel::setParameterList (std::unique_ptr<ParameterList> list)
 {
     parameters = std::move (list);
+    parameters->gatherSmoothed();
     const auto count = parameters->size();
 
     mailboxes = std::make_unique<std::atomic<uint64_t>[]> (count);
@@ -42,6 +43,7 @@ void DSPKernel::setParameterList (std::unique_ptr<ParameterList> list)
         mailboxes[i].store (emptyMailbox, std::memory_order_relaxed);
 
     meterStorage.clear();
+    meterSlots.assign (count, nullptr);
     for (auto& parameter : *parameters)
     {
         if (! parameter->isMeter)
@@ -52,6 +54,7 @@ void DSPKernel::setParameterList (std::unique_ptr<ParameterList> list)
         for (size_t i = 0; i < valueCount; ++i)
             buffer[i].store (0.0f, std::memory_order_relaxed);
 
+        meterSlots[static_cast<size_t> (parameter->index)] = buffer.get();
         meterStorage[parameter->index] = std::move (buffer);
     }
 }
@@ -68,7 +71,8 @@ void DSPKernel::setParameter (uint64_t index, float value, uint64_t rampLength)
 
 void DSPKernel::applyPendingParameterChanges()
 {
-    if (! anyPending.exchange (false, std::memory_order_acq_rel))
+    // A plain load first: most blocks find nothing pending and need no read-modify-write.
+    if (! anyPending.load (std::memory_order_acquire) || ! anyPending.exchange (false, std::memory_order_acq_rel))
         return;
 
     const auto count = parameters->size();
@@ -132,12 +136,18 @@ void DSPKernel::applyParameter (uint64_t index, float v, uint64_t rampLength)
     }
 
     p.smoother->setTarget (target, glide, p.unit == ParameterUnit::integer);
+    smoothersTouched = true;
 }
 
 void DSPKernel::beginBlock (int numSamples, ParameterBufferList& buffers)
 {
     applyPendingParameterChanges();
-    parameters->fillBuffers (numSamples, buffers);
+    if (smoothersTouched || restingLength != numSamples || restingIn != &buffers)
+    {
+        restingLength = parameters->fillBuffers (numSamples, buffers) ? numSamples : 0;
+        restingIn = &buffers;
+        smoothersTouched = false;
+    }
 }
 
 std::vector<DSPKernel::RandomPair> DSPKernel::randomise()
@@ -206,6 +216,7 @@ void DSPKernel::prepareToPlay (int numChannels, double hostSampleRate)
             if (p.smoother != nullptr)
                 p.smoother->snap();
         }
+        smoothersTouched = true;
 
         metersPublished.store (true, std::memory_order_release);
     }
@@ -225,7 +236,7 @@ const std::atomic<float>* DSPKernel::meterBuffer (int index) const noexcept
 
 void DSPKernel::writeMeter (int index, int channel, float value) noexcept
 {
-    const auto found = meterStorage.find (index);
-    if (found != meterStorage.end())
-        found->second[static_cast<size_t> (channel)].store (value, std::memory_order_relaxed);
+    const auto position = static_cast<size_t> (index);
+    if (position < meterSlots.size() && meterSlots[position] != nullptr)
+        meterSlots[position][channel].store (value, std::memory_order_relaxed);
 }

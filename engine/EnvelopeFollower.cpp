@@ -53,6 +53,15 @@ void EnvelopeFollower::process (const float* input, float* output, int numSample
 
     float peak = 0.0f;
     peakAbsolute (measured, &peak, static_cast<uint64_t> (n));
+    processPeak (peak, output, n, channel, parameters);
+}
+
+void EnvelopeFollower::processPeak (float peak, float* output, int numSamples, int channel, const EnvelopeParameters& parameters)
+{
+    const int n = std::min (numSamples, processBlockMaxLength);
+    if (n <= 0 || envelope == nullptr || channel < 0 || channel >= std::max (channelCount, 1))
+        return;
+
     const float target = std::sqrt (peak);
 
     float& e = envelope[channel];
@@ -70,15 +79,28 @@ void EnvelopeFollower::process (const float* input, float* output, int numSample
         high = upperLimit;
     }
 
-    for (int i = 0; i < n; ++i)
-        output[i] = static_cast<float> (i) * slope + e;
-    vectorClamp (output, low, high, output, static_cast<uint64_t> (n));
+    // A linear ramp from the envelope, held within [low, high].
+    auto clamped = [low, high] (float x) { return low > x ? low : (high < x ? high : x); };
+    const float first = clamped (0.0f * slope + e);
+    lastFirstOutput = first * first * parameters.amount[0];
 
-    float next = slope + output[n - 1];
+    float lastValue;
+    if (output != nullptr)
+    {
+        for (int i = 0; i < n; ++i)
+            output[i] = static_cast<float> (i) * slope + e;
+        vectorClamp (output, low, high, output, static_cast<uint64_t> (n));
+        lastValue = output[n - 1];
+        for (int i = 0; i < n; ++i)
+            output[i] = output[i] * output[i] * parameters.amount[i];
+    }
+    else
+    {
+        lastValue = clamped (static_cast<float> (n - 1) * slope + e);
+    }
+
+    float next = slope + lastValue;
     next = low > next ? low : (high < next ? high : next);
     // A non-finite level (a NaN peak) must not stick: the envelope restarts from silence.
     e = std::isfinite (next) ? next : 0.0f;
-
-    for (int i = 0; i < n; ++i)
-        output[i] = output[i] * output[i] * parameters.amount[i];
 }

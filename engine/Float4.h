@@ -179,7 +179,17 @@ struct Float4
     static Float4 oddLanes (Float4 a, Float4 b) { return Float4 (a.v[1], a.v[3], b.v[1], b.v[3]); }
 #endif
 
-    // The first count lanes from p (count 0..4), the others zero; and the way back.
+    // The first count lanes from p (count 0..4), the others zero; and the way back. loadFirst and
+    // storeFirst take the whole four when count is 4.
+    static Float4 loadFirst (const float* p, int count) { return count == 4 ? load (p) : loadPartial (p, count); }
+    void storeFirst (float* p, int count) const
+    {
+        if (count == 4)
+            store (p);
+        else
+            storePartial (p, count);
+    }
+
     static Float4 loadPartial (const float* p, int count)
     {
         float lanes[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
@@ -191,6 +201,18 @@ struct Float4
         float lanes[4];
         store (lanes);
         std::memcpy (p, lanes, sizeof (float) * static_cast<size_t> (count));
+    }
+
+    // Calls group (i, count) for i = 0, 4, 8, ... below n; count is 4 but for the last group.
+    // The whole groups pass the 4 as a constant, so loadFirst and storeFirst take no branch there.
+    template <typename Group>
+    static void forEachFour (int n, Group&& group)
+    {
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+            group (i, 4);
+        if (i < n)
+            group (i, n - i);
     }
 
     friend Float4 operator+ (Float4 a, float b) { return a + broadcast (b); }

@@ -5,6 +5,7 @@
 #include "RandomGenerator.h"
 
 #include <memory>
+#include <vector>
 
 // What one LFO call reads; every entry is a per-sample buffer and may be null.
 struct LfoParameters
@@ -13,10 +14,21 @@ struct LfoParameters
     const float* offset = nullptr; // start offset in percent of the period (synced mode)
     const float* phase = nullptr;  // channels' phase difference in cycles, -0.5 .. 0.5
     const float* depth = nullptr;  // depth in percent
+
+    // Whether every value of the phase or the offset buffer equals its first: only such blocks
+    // can be skipped (see Lfo::skip).
+    bool steadyPhase = false;
+    bool steadyOffset = false;
 };
 
 // One low-frequency oscillator for up to two channels: six shapes, a free rate or a note division
 // locked to the host's position, a phase difference between the channels and 100 Hz smoothing.
+//
+// A block whose output nobody needs (its owner scales it by a depth of 0) can be skipped: the LFO
+// keeps its own state current (phase, random steps) and notes what the block's shape was made
+// of. When it is processed again, it first rebuilds its smoothing memory by running the noted
+// blocks through the same shape and smoothing code, so the output continues exactly as if it had
+// never skipped (to within 1e-9 after long skips).
 class Lfo : public ProcessBlock
 {
 public:
@@ -47,6 +59,14 @@ public:
                                    Lfo& second, float* secondLeft, float* secondRight, const LfoParameters& secondParameters,
                                    int numSamples);
 
+    // Whether skip() can stand in for processing this block. Not while synced random steps run
+    // (their draws depend on every sample's position) or while the phase difference or the
+    // synced offset glides.
+    bool canSkip (const LfoParameters& parameters) const noexcept;
+
+    // Advances the LFO over a block of the given channel count without producing its output.
+    void skip (int numSamples, int channels, const LfoParameters& parameters);
+
     float phase = 0.0f;
     std::unique_ptr<float[]> channel0Ramp;
     std::unique_ptr<float[]> depthFactors;
@@ -72,17 +92,70 @@ public:
     RandomGenerator random;
 
 private:
-    // What the ramp buffer holds in synced mode: positions from this start, step and length.
-    double syncedRampPosition = 0.0;
-    double syncedRampStep = 0.0;
-    int syncedRampLength = 0;
+    // Everything a block's shape is made from, apart from the per-sample phase and offset values.
+    struct Block
+    {
+        int length = 0;
+        int shape = sine;
+        bool synced = false;          // follows the host position in this block
+        float phaseDifference = 0.0f; // d: the first value of the phase buffer, 0 without one
+        // Free running: the ramp's start and step in cycles, and the random steps' values.
+        float startPhase = 0.0f;
+        float increment = 0.0f;
+        float randomValues[2] = { 0.0f, 0.0f };
+        // Synced: the position in beats and its step per sample, and the period in beats.
+        double position = 0.0;
+        double beatsPerSample = 0.0;
+        float period = 1.0f;
+    };
+
+    // A skipped block and its steady per-sample values.
+    struct SkippedBlock
+    {
+        Block block;
+        int channels = 1;
+        bool hasPhase = false;
+        float phase = 0.0f;
+        bool hasOffset = false;
+        float offset = 0.0f;
+    };
 
     float nextRandom() noexcept;
-    // The shape with its depth, before smoothing.
-    void generate (float* output, int n, int channel, const LfoParameters& parameters);
     BiquadFilterParameters smoothingParameters() const noexcept;
-    void smoothStereo (float* left, float* right, int n);
-    void processSynced (float* output, int n, int channel, const LfoParameters& parameters, float d);
-    void processFree (float* output, int n, int channel, const LfoParameters& parameters, float d);
+
+    // The block as the current settings and parameters describe it, without changing any state.
+    Block describe (int n, const LfoParameters& parameters) const noexcept;
+    // describe(), plus what a block changes in the free-running state: the random steps and the
+    // phase. Runs once per block, before either channel is rendered.
+    Block begin (int n, const LfoParameters& parameters);
     void stepFreeRandom (int n, bool hasPhase, float d, float periodMs);
+
+    // The shape of one block (before depth and smoothing) for channel 0 into left and channel 1
+    // into right; either may be null. Synced random steps update their step state; every other
+    // shape depends only on its arguments.
+    void render (const Block& block, float* left, float* right, const LfoParameters& parameters);
+    void renderFree (const Block& block, float* left, float* right, const float* phaseValues);
+    void renderSynced (const Block& block, float* left, float* right, const float* phaseValues, const float* offsetValues);
+    void renderSyncedRandom (const Block& block, const float* cycle, float* output, int channel);
+    void applyDepth (float* output, int n, const LfoParameters& parameters);
+
+    void smoothStereo (float* left, float* right, int n);
+
+    // Rebuilds the smoothing memory after skipped blocks (see the class comment).
+    void resumeAfterSkipping();
+    void replay (size_t first, bool fromAnchor);
+
+    Block current; // the block channel 0 began, for channel 1
+
+    // Skipped blocks since the last processed one, oldest first, in a ring.
+    std::vector<SkippedBlock> skipped;
+    size_t skippedFirst = 0;
+    size_t skippedCount = 0;
+    int64_t skippedSamples = 0;
+    // The smoothing memory when skipping began, while every block since is still in the ring.
+    float anchorMemory[2][2] = {};
+    bool anchorValid = false;
+    // Samples after which a memory started from zero agrees with the true one to 1e-10.
+    int64_t settlingSamples = 4096;
+    std::unique_ptr<float[]> replayBuffers[4]; // left, right, phase values, offset values
 };
