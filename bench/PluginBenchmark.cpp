@@ -33,16 +33,18 @@ namespace
             if (plugin == nullptr)
                 return;
 
+            // A DAW's automation reaches the parameter directly, without looking it up by name.
+            filterFrequency = plugin->findParameter ("InputFilterFrequency");
+            for (int i = 0; i < 2; ++i)
+                filterValues[i] = filterFrequency->getValueForText (juce::String (KernelSettings::filterFrequencyAt (i)));
+
             // A DAW runs a block as soon as it has activated an instance; the first prepare loads
             // "4bars", so the worst case sets only what it changes.
             plugin->setTransport ({ 120.0, true });
             runSegment();
             if (setting != "4bars")
-                for (const auto& s : KernelSettings::named (setting))
+                for (const auto& s : KernelSettings::worstChanges())
                     plugin->setParameterPlain (s.id, s.value);
-            for (int i = 0; i < 2; ++i)
-                filterValues[i] = plugin->findParameter ("InputFilterFrequency")
-                                      ->getValueForText (juce::String (KernelSettings::filterFrequencyAt (i)));
         }
 
         bool loaded() const { return plugin != nullptr; }
@@ -60,7 +62,7 @@ namespace
             for (int b = 0; b < blocks; ++b)
             {
                 if (modulateFilter)
-                    plugin->setParameterNormalised ("InputFilterFrequency", filterValues[(block++) % 2]);
+                    filterFrequency->setValueNotifyingHost (filterValues[(block++) % 2]);
                 juce::AudioBuffer<float> piece (segment.getArrayOfWritePointers(), 2, b * blockLength, blockLength);
                 plugin->process (piece);
             }
@@ -72,6 +74,7 @@ namespace
     private:
         std::unique_ptr<HostedPlugin> plugin;
         const bool modulateFilter;
+        juce::AudioProcessorParameter* filterFrequency = nullptr;
         NoiseSource source;
         juce::AudioBuffer<float> segment;
         float filterValues[2] = {};
@@ -88,6 +91,8 @@ namespace
             return;
         }
 
+        // A DAW's audio thread flushes denormals; so does this one, for both plug-ins alike.
+        juce::ScopedNoDenormals noDenormals;
         for (auto _ : state)
         {
             state.PauseTiming();
@@ -119,6 +124,7 @@ namespace
         juce::AudioBuffer<float> calfOutput (2, ours.blockLength);
         int64_t calfStart = 0;
 
+        juce::ScopedNoDenormals noDenormals;
         SideBySideTimer timer;
         timer.run (
             state, ours.blocks * ours.blockLength, [&] { ours.fillSegment(); }, [&] { ours.runSegment(); },
