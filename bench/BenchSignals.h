@@ -42,7 +42,7 @@ inline int blocksPerSegment (int blockLength) { return std::max (1, 4096 / block
 
 // Our processing and a peer's, timed segment by segment in turns (the order swapped every
 // iteration), so both see the same load on a shared machine. Reports both medians per stereo
-// frame and their ratio. setUp runs untimed before each of our segments.
+// frame and the median of the pairs' ratios. setUp runs untimed before each of our segments.
 class SideBySideTimer
 {
 public:
@@ -66,6 +66,7 @@ public:
             }
             oursTimes.push_back (oursNs);
             peerTimes.push_back (peerNs);
+            ratios.push_back (oursNs / peerNs);
             state.SetIterationTime ((oursNs + peerNs) * 1.0e-9);
         }
 
@@ -73,7 +74,8 @@ public:
         const double peerMedian = median (peerTimes) / framesPerSegment;
         state.counters["ns/frame"] = oursMedian;
         state.counters["peer ns/frame"] = peerMedian;
-        state.counters["ratio"] = peerMedian > 0.0 ? oursMedian / peerMedian : 0.0;
+        // Each pair of segments ran next to each other in time, under the same load.
+        state.counters["ratio"] = median (ratios);
     }
 
 private:
@@ -94,5 +96,5 @@ private:
         return v[v.size() / 2];
     }
 
-    std::vector<double> oursTimes, peerTimes;
+    std::vector<double> oursTimes, peerTimes, ratios;
 };

@@ -89,15 +89,30 @@ void DelayLine::read (DelayReader& reader, const float* delaySeconds, float* out
             Float4 position = (firstPositions + static_cast<float> (i)) - whole;
             position = position + Float4::keepWhere (Float4::lessThan (position, wrapBelow), capacities);
 
-            // Each sample's four taps lie side by side in the storage, so one load fetches them; a
-            // transpose turns four such rows into one vector per tap.
-            alignas (16) int32_t at[4];
-            position.storeTruncated (at);
-            Float4 y3 = Float4::load (storage + at[0] - 3); // sample i: y3 y2 y1 y0
-            Float4 y2 = Float4::load (storage + at[1] - 3); // sample i + 1
-            Float4 y1 = Float4::load (storage + at[2] - 3); // sample i + 2
-            Float4 y0 = Float4::load (storage + at[3] - 3); // sample i + 3
-            Float4::transpose (y3, y2, y1, y0);             // now y3 = tap y3 of the four samples, ...
+            Float4 y3, y2, y1, y0;
+            const float first = position[0];
+            if (! Float4::any (Float4::notEqual (position, Float4::broadcast (first) + Float4 (0.0f, 1.0f, 2.0f, 3.0f))))
+            {
+                // The usual case under slow modulation: four consecutive read positions. Tap k of
+                // the four samples then lies side by side in the storage, one load per tap.
+                const float* taps = storage + static_cast<int> (first);
+                y0 = Float4::load (taps);
+                y1 = Float4::load (taps - 1);
+                y2 = Float4::load (taps - 2);
+                y3 = Float4::load (taps - 3);
+            }
+            else
+            {
+                // Each sample's four taps lie side by side in the storage, so one load fetches them;
+                // a transpose turns four such rows into one vector per tap.
+                alignas (16) int32_t at[4];
+                position.storeTruncated (at);
+                y3 = Float4::load (storage + at[0] - 3); // sample i: y3 y2 y1 y0
+                y2 = Float4::load (storage + at[1] - 3); // sample i + 1
+                y1 = Float4::load (storage + at[2] - 3); // sample i + 2
+                y0 = Float4::load (storage + at[3] - 3); // sample i + 3
+                Float4::transpose (y3, y2, y1, y0);      // now y3 = tap y3 of the four samples, ...
+            }
 
             // Four-point Lagrange interpolation through y0..y3 at -1, 0, 1, 2, evaluated at fraction.
             const Float4 e = y2 - y1;

@@ -89,6 +89,16 @@ struct Float4
     // Rows a..d become columns: lane k of the result j is lane j of row k.
     static void transpose (Float4& a, Float4& b, Float4& c, Float4& d) { _MM_TRANSPOSE4_PS (a.v, b.v, c.v, d.v); }
 
+    // start + i * step for i = first .. first + 3, each computed in double precision and rounded
+    // to a float.
+    static Float4 doubleRamp (double start, double step, int first)
+    {
+        const __m128d starts = _mm_set1_pd (start), steps = _mm_set1_pd (step);
+        const __m128d low = _mm_add_pd (starts, _mm_mul_pd (_mm_set_pd (first + 1, first), steps));
+        const __m128d high = _mm_add_pd (starts, _mm_mul_pd (_mm_set_pd (first + 3, first + 2), steps));
+        return Float4 (_mm_movelh_ps (_mm_cvtpd_ps (low), _mm_cvtpd_ps (high)));
+    }
+
     // (a0 b0 a1 b1), (a2 b2 a3 b3), (a2 a3 a2 a3), (a0 a1 b0 b1), (a0 a2 b0 b2), (a1 a3 b1 b3).
     static Float4 interleaveLow (Float4 a, Float4 b) { return Float4 (_mm_unpacklo_ps (a.v, b.v)); }
     static Float4 interleaveHigh (Float4 a, Float4 b) { return Float4 (_mm_unpackhi_ps (a.v, b.v)); }
@@ -160,6 +170,14 @@ struct Float4
     static Float4 shiftedExponent (Float4 a, Float4 b, int32_t add)
     {
         return lanes (a, b, [add] (float x, float y) { return fromBits ((bits (x) - bits (y) + static_cast<uint32_t> (add)) << 23); });
+    }
+
+    static Float4 doubleRamp (double start, double step, int first)
+    {
+        Float4 r;
+        for (int k = 0; k < 4; ++k)
+            r.v[k] = static_cast<float> (start + (first + k) * step);
+        return r;
     }
 
     static void transpose (Float4& a, Float4& b, Float4& c, Float4& d)

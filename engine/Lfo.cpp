@@ -406,8 +406,7 @@ void Lfo::renderSynced (const Block& block, float* left, float* right, const flo
     // from the block's position as a float).
     float* positions = channel0Ramp.get();
     const auto start = static_cast<double> (static_cast<float> (block.position));
-    for (int i = 0; i < n; ++i)
-        positions[i] = static_cast<float> (start + i * block.beatsPerSample);
+    Float4::forEachFour (n, [&] (int i, int count) { Float4::doubleRamp (start, block.beatsPerSample, i).storeFirst (positions + i, count); });
 
     // The lagging channel is moved back by its share of the period.
     float lags[2] = { 0.0f, 0.0f };
