@@ -39,6 +39,9 @@ void DSPKernel::setParameterList (std::unique_ptr<ParameterList> list)
     const auto count = parameters->size();
 
     mailboxes = std::make_unique<std::atomic<uint64_t>[]> (count);
+    noteLimits.clear();
+    for (auto& parameter : *parameters)
+        noteLimits.emplace_back (frequencyToNote (parameter->minimum), frequencyToNote (parameter->maximum));
     for (size_t i = 0; i < count; ++i)
         mailboxes[i].store (emptyMailbox, std::memory_order_relaxed);
 
@@ -128,7 +131,7 @@ void DSPKernel::applyParameter (uint64_t index, float v, uint64_t rampLength)
     }
     else if (p.unit == ParameterUnit::frequency && (p.flags & ParameterFlags::linearFrequency) == 0)
     {
-        target = clampValue (frequencyToNote (v), frequencyToNote (lo), frequencyToNote (hi));
+        target = clampValue (frequencyToNote (v), noteLimits[index].first, noteLimits[index].second);
     }
     else
     {

@@ -98,6 +98,8 @@ private:
     bool prepared = false;
 
     std::unique_ptr<std::atomic<uint64_t>[]> mailboxes;
+    // frequencyToNote of each parameter's minimum and maximum, for the note-domain glides.
+    std::vector<std::pair<float, float>> noteLimits;
     std::atomic<bool> anyPending { false };
 
     // Set when a smoother may have changed since the last fill. While it is clear and the last

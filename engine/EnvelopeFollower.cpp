@@ -1,5 +1,6 @@
 #include "EnvelopeFollower.h"
 
+#include "Float4.h"
 #include "VectorFunctions.h"
 
 #include <algorithm>
@@ -84,19 +85,17 @@ void EnvelopeFollower::processPeak (float peak, float* output, int numSamples, i
     const float first = clamped (0.0f * slope + e);
     lastFirstOutput = first * first * parameters.amount[0];
 
-    float lastValue;
+    const float lastValue = clamped (static_cast<float> (n - 1) * slope + e);
     if (output != nullptr)
     {
-        for (int i = 0; i < n; ++i)
-            output[i] = static_cast<float> (i) * slope + e;
-        vectorClamp (output, low, high, output, static_cast<uint64_t> (n));
-        lastValue = output[n - 1];
-        for (int i = 0; i < n; ++i)
-            output[i] = output[i] * output[i] * parameters.amount[i];
-    }
-    else
-    {
-        lastValue = clamped (static_cast<float> (n - 1) * slope + e);
+        // The ramp, held within [low, high] (a NaN passes), squared and scaled, in one pass.
+        const Float4 lows = Float4::broadcast (low), highs = Float4::broadcast (high);
+        const Float4 slopes = Float4::broadcast (slope), start = Float4::broadcast (e);
+        Float4::forEachFour (n, [&] (int i, int count) {
+            Float4 y = (Float4 (0.0f, 1.0f, 2.0f, 3.0f) + static_cast<float> (i)) * slopes + start;
+            y = Float4::select (Float4::greaterThan (lows, y), lows, Float4::select (Float4::lessThan (highs, y), highs, y));
+            (y * y * Float4::loadFirst (parameters.amount + i, count)).storeFirst (output + i, count);
+        });
     }
 
     float next = slope + lastValue;

@@ -64,8 +64,9 @@ struct Float4
     static Float4 keepWhere (Float4 mask, Float4 a) { return Float4 (_mm_and_ps (mask.v, a.v)); }
     static Float4 either (Float4 a, Float4 b) { return Float4 (_mm_or_ps (a.v, b.v)); }
     static Float4 both (Float4 a, Float4 b) { return Float4 (_mm_and_ps (a.v, b.v)); }
-    // Whether any lane of a mask is set.
+    // Whether any lane of a mask is set; the lanes' sign bits as bits 0..3.
     static bool any (Float4 mask) { return _mm_movemask_ps (mask.v) != 0; }
+    static int bits (Float4 mask) { return _mm_movemask_ps (mask.v); }
 
     static Float4 abs (Float4 a) { return Float4 (_mm_and_ps (a.v, _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)))); }
 
@@ -154,6 +155,13 @@ struct Float4
     static Float4 either (Float4 a, Float4 b) { return lanes (a, b, [] (float x, float y) { return fromBits (bits (x) | bits (y)); }); }
     static Float4 both (Float4 a, Float4 b) { return lanes (a, b, [] (float x, float y) { return fromBits (bits (x) & bits (y)); }); }
     static bool any (Float4 mask) { return (bits (mask.v[0]) | bits (mask.v[1]) | bits (mask.v[2]) | bits (mask.v[3])) != 0; }
+    static int bits (Float4 mask)
+    {
+        int result = 0;
+        for (int k = 0; k < 4; ++k)
+            result |= static_cast<int> (bits (mask.v[k]) >> 31) << k;
+        return result;
+    }
 
     static Float4 abs (Float4 a) { return lanes (a, a, [] (float x, float) { return fromBits (bits (x) & 0x7fffffffu); }); }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 // A float counter that grows by the same step at every sample gives, within one binade, the same
@@ -9,6 +11,15 @@
 // value the additions one by one would reach.
 namespace FloatSteps
 {
+    // 2^e as a double, for exponents of normal doubles.
+    inline double powerOfTwo (int e) noexcept
+    {
+        const uint64_t bits = static_cast<uint64_t> (e + 1023) << 52;
+        double x;
+        std::memcpy (&x, &bits, sizeof x);
+        return x;
+    }
+
     // The smallest float whose double value is at least x.
     inline float smallestFloatAtLeast (double x) noexcept
     {
@@ -38,10 +49,11 @@ namespace FloatSteps
             // Within [2^(e-1), 2^e) every addition adds the step rounded to the binade's spacing,
             // unless the step falls exactly halfway between two multiples of the spacing (then the
             // rounding alternates), and as long as the exact sum stays below 2^e.
-            int exponent = 0;
-            std::frexp (value, &exponent);
-            const double binadeEnd = std::ldexp (1.0, exponent);
-            const double spacing = std::ldexp (1.0, exponent - 24);
+            uint32_t bits;
+            std::memcpy (&bits, &value, sizeof bits);
+            const int exponent = static_cast<int> (bits >> 23) - 126; // value in [2^(e-1), 2^e)
+            const double binadeEnd = powerOfTwo (exponent);
+            const double spacing = powerOfTwo (exponent - 24);
             const double steps = static_cast<double> (step) / spacing;
             if (steps - std::floor (steps) == 0.5)
                 continue;

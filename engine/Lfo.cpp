@@ -462,23 +462,38 @@ void Lfo::renderSynced (const Block& block, float* left, float* right, const flo
 void Lfo::renderSyncedRandom (const Block& block, const float* cycle, float* output, int channel)
 {
     // A new value at the start of each halved period; the lagging channel takes over the leading
-    // channel's value when its own step comes.
+    // channel's value when its own step comes. A step begins at the first sample at or below half
+    // the period after one above it, so the step flag after a sample is whether it lay above.
     const float half = block.period * 0.5f;
     const int other = 1 - channel;
     const bool draws = channelCount < 2 || (block.phaseDifference >= 0.0f) == (channel == 0);
-    for (int i = 0; i < block.length; ++i)
-    {
-        if (cycle[i] > half)
+    const Float4 halves = Float4::broadcast (half);
+
+    Float4::forEachFour (block.length, [&] (int i, int count) {
+        // Four samples without a new step hold the value, which is what nearly every group does.
+        const int above = Float4::bits (Float4::greaterThan (Float4::loadFirst (cycle + i, count), halves)) & ((1 << count) - 1);
+        const int before = ((above << 1) | (stepFlags[channel] != 0 ? 1 : 0)) & ((1 << count) - 1);
+        if ((before & ~above) == 0)
         {
-            stepFlags[channel] = 1;
+            Float4::broadcast (syncedRandom[channel]).storeFirst (output + i, count);
+            stepFlags[channel] = (above >> (count - 1)) & 1;
+            return;
         }
-        else if (stepFlags[channel] != 0)
+
+        for (int k = i; k < i + count; ++k)
         {
-            stepFlags[channel] = 0;
-            syncedRandom[channel] = draws ? nextRandom() : syncedRandom[other];
+            if (cycle[k] > half)
+            {
+                stepFlags[channel] = 1;
+            }
+            else if (stepFlags[channel] != 0)
+            {
+                stepFlags[channel] = 0;
+                syncedRandom[channel] = draws ? nextRandom() : syncedRandom[other];
+            }
+            output[k] = syncedRandom[channel];
         }
-        output[i] = syncedRandom[channel];
-    }
+    });
 }
 
 //==============================================================================

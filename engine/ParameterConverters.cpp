@@ -40,17 +40,23 @@ float squareTo0to1 (float minimum, float maximum, float value)
 
 float logFrequencyFrom0to1 (float minimum, float maximum, float x)
 {
-    x = clampValue (x, 0.0f, 1.0f);
-    const float lowNote = frequencyToNote (minimum);
-    const float highNote = frequencyToNote (maximum);
-    return noteToFrequency ((highNote - lowNote) * x + lowNote);
+    return logFrequencyFromNotes (frequencyToNote (minimum), frequencyToNote (maximum), x);
 }
 
 float logFrequencyTo0to1 (float minimum, float maximum, float value)
 {
+    return logFrequencyToNotes (minimum, maximum, frequencyToNote (minimum), frequencyToNote (maximum), value);
+}
+
+float logFrequencyFromNotes (float lowNote, float highNote, float x)
+{
+    x = clampValue (x, 0.0f, 1.0f);
+    return noteToFrequency ((highNote - lowNote) * x + lowNote);
+}
+
+float logFrequencyToNotes (float minimum, float maximum, float lowNote, float highNote, float value)
+{
     value = clampValue (value, minimum, maximum);
-    const float lowNote = frequencyToNote (minimum);
-    const float highNote = frequencyToNote (maximum);
     return (frequencyToNote (value) - lowNote) / (highNote - lowNote);
 }
 

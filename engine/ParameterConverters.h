@@ -16,6 +16,11 @@ float squareTo0to1 (float minimum, float maximum, float value);
 float logFrequencyFrom0to1 (float minimum, float maximum, float x);
 float logFrequencyTo0to1 (float minimum, float maximum, float value);
 
+// The same pair with the notes of the range's ends given (frequencyToNote of minimum and
+// maximum), for callers that convert often over one range.
+float logFrequencyFromNotes (float lowNote, float highNote, float x);
+float logFrequencyToNotes (float minimum, float maximum, float lowNote, float highNote, float value);
+
 // The note scale: note 0 at 8.1758 Hz, twelve notes to the octave (69 at 440 Hz). noteToFrequency
 // and its vector form vectorNoteToFrequency (VectorFunctions) share these.
 namespace NoteScale
