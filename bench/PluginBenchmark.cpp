@@ -33,7 +33,8 @@ namespace
             if (plugin == nullptr)
                 return;
 
-            // A DAW's automation reaches the parameter directly, without looking it up by name.
+            // Automation as a DAW plays it back: the value reaches the plug-in in the next block's
+            // parameter changes, through the parameter directly rather than looked up by name.
             filterFrequency = plugin->findParameter ("InputFilterFrequency");
             for (int i = 0; i < 2; ++i)
                 filterValues[i] = filterFrequency->getValueForText (juce::String (KernelSettings::filterFrequencyAt (i)));
@@ -62,7 +63,7 @@ namespace
             for (int b = 0; b < blocks; ++b)
             {
                 if (modulateFilter)
-                    filterFrequency->setValueNotifyingHost (filterValues[(block++) % 2]);
+                    filterFrequency->setValue (filterValues[(block++) % 2]);
                 juce::AudioBuffer<float> piece (segment.getArrayOfWritePointers(), 2, b * blockLength, blockLength);
                 plugin->process (piece);
             }

@@ -107,6 +107,10 @@ struct Float4
     static Float4 lowHalves (Float4 a, Float4 b) { return Float4 (_mm_movelh_ps (a.v, b.v)); }
     static Float4 evenLanes (Float4 a, Float4 b) { return Float4 (_mm_shuffle_ps (a.v, b.v, _MM_SHUFFLE (2, 0, 2, 0))); }
     static Float4 oddLanes (Float4 a, Float4 b) { return Float4 (_mm_shuffle_ps (a.v, b.v, _MM_SHUFFLE (3, 1, 3, 1))); }
+    // Four consecutive values one and two places back: (p3 c0 c1 c2) and (p2 p3 c0 c1) of the
+    // previous four p and the current four c.
+    static Float4 oneBack (Float4 previous, Float4 current) { return Float4 (_mm_shuffle_ps (twoBack (previous, current).v, current.v, _MM_SHUFFLE (2, 1, 2, 1))); }
+    static Float4 twoBack (Float4 previous, Float4 current) { return Float4 (_mm_shuffle_ps (previous.v, current.v, _MM_SHUFFLE (1, 0, 3, 2))); }
 #else
     float v[4];
 
@@ -203,6 +207,8 @@ struct Float4
     static Float4 lowHalves (Float4 a, Float4 b) { return Float4 (a.v[0], a.v[1], b.v[0], b.v[1]); }
     static Float4 evenLanes (Float4 a, Float4 b) { return Float4 (a.v[0], a.v[2], b.v[0], b.v[2]); }
     static Float4 oddLanes (Float4 a, Float4 b) { return Float4 (a.v[1], a.v[3], b.v[1], b.v[3]); }
+    static Float4 oneBack (Float4 previous, Float4 current) { return Float4 (previous.v[3], current.v[0], current.v[1], current.v[2]); }
+    static Float4 twoBack (Float4 previous, Float4 current) { return Float4 (previous.v[2], previous.v[3], current.v[0], current.v[1]); }
 #endif
 
     // The first count lanes from p (count 0..4), the others zero; and the way back. loadFirst and

@@ -394,19 +394,45 @@ namespace
         }
         else if constexpr (lanes == 2)
         {
-            // Lanes 2 and 3 carry other samples along, on zero taps, and are dropped.
+            // The input terms of direct form I, b0 x + b1 x1 + b2 x2, depend on no output: they are
+            // computed four samples at a time along each signal, and only the output terms run
+            // sample by sample, with the two signals side by side (lanes 2 and 3 are dropped).
+            // Each sample's arithmetic and its order stay as in step().
+            Float4 inputTaps[2][3];
+            for (int k = 0; k < 2; ++k)
+                for (int j = 0; j < 3; ++j)
+                    inputTaps[k][j] = Float4::broadcast (states[k]->taps[j]);
+            Float4 previous[2] = { Float4 (0.0f, 0.0f, x2[0], x1[0]), Float4 (0.0f, 0.0f, x2[1], x1[1]) };
+
             for (; i + 4 <= length; i += 4)
             {
-                const Float4 first = Float4::load (s0 + i), second = Float4::load (s1 + i);
-                const Float4 low = Float4::interleaveLow (first, second), high = Float4::interleaveHigh (first, second);
-                const Float4 out0 = step (low);
-                const Float4 out1 = step (Float4::highHalf (low));
-                const Float4 out2 = step (high);
-                const Float4 out3 = step (Float4::highHalf (high));
-                const Float4 pairs01 = Float4::lowHalves (out0, out1), pairs23 = Float4::lowHalves (out2, out3);
+                Float4 inputTerms[2];
+                for (int k = 0; k < 2; ++k)
+                {
+                    const Float4 x = Float4::load (signal[k] + i);
+                    inputTerms[k] = inputTaps[k][0] * x + inputTaps[k][1] * Float4::oneBack (previous[k], x)
+                                  + inputTaps[k][2] * Float4::twoBack (previous[k], x);
+                    previous[k] = x;
+                }
+
+                const Float4 low = Float4::interleaveLow (inputTerms[0], inputTerms[1]);
+                const Float4 high = Float4::interleaveHigh (inputTerms[0], inputTerms[1]);
+                Float4 out[4];
+                const Float4 terms[4] = { low, Float4::highHalf (low), high, Float4::highHalf (high) };
+                for (int k = 0; k < 4; ++k)
+                {
+                    out[k] = (terms[k] - a2 * y2) - a1 * y1;
+                    y2 = y1;
+                    y1 = out[k];
+                }
+                const Float4 pairs01 = Float4::lowHalves (out[0], out[1]), pairs23 = Float4::lowHalves (out[2], out[3]);
                 Float4::evenLanes (pairs01, pairs23).store (s0 + i);
                 Float4::oddLanes (pairs01, pairs23).store (s1 + i);
             }
+
+            // The last two inputs, for the samples left and the memory.
+            x2 = Float4 (previous[0][2], previous[1][2], 0.0f, 0.0f);
+            x1 = Float4 (previous[0][3], previous[1][3], 0.0f, 0.0f);
         }
         for (; i < length; ++i)
             scatter (i, step (gather (i)));
