@@ -214,6 +214,13 @@ void BiquadFilter::writeMemory (int channel, const float* values)
     state.coefficientsLoaded = coefficientsVersion;
 }
 
+void BiquadFilter::flushTinyMemory (float limit) noexcept
+{
+    for (auto& state : states)
+        if (auto* library = static_cast<IPPBiquadState&> (*state).state)
+            vectorBiquadFlushDelayLine (library, limit);
+}
+
 uint64_t BiquadFilter::stretchFor (uint64_t numSamples, const BiquadFilterParameters& parameters) const noexcept
 {
     const bool perSample = parameters.frequency.buffer != nullptr && parameters.resonance.buffer != nullptr;

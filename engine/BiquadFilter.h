@@ -83,6 +83,11 @@ public:
     // Silences every section's memory without allocating (recovery from non-finite values).
     void clearMemory() noexcept;
 
+    // Sets memory values of magnitude below the limit to exact zeros. A section left to decay on
+    // silence would otherwise end in the subnormal range, where it can hold a rounding pattern
+    // for good and where processors that do not flush denormals compute slowly.
+    void flushTinyMemory (float limit) noexcept;
+
     // Whether the filter passes every signal unchanged (to rounding) at this level: a shelf whose
     // resonance, or a peak whose gain, is exactly 0 dB.
     bool isFlatAt (float level) const noexcept { return level == 0.0f && (filterType == lowShelf || filterType == highShelf || filterType == peak); }

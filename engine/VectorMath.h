@@ -69,9 +69,14 @@ namespace VectorMath
     // 1e-6, |tanh x| <= |x| for small x (so a saturating feedback loop keeps decaying), exact 0 at 0.
     inline Float4 tanh (Float4 x)
     {
+        // Below this size tanh x equals x in single precision; a NaN passes as it is. Such lanes
+        // run the rational on 0, so tiny values never make subnormal intermediate results (slow
+        // where denormals are not flushed).
+        const Float4 passes = Float4::either (Float4::lessThan (Float4::abs (x), Float4::broadcast (0.0004f)), Float4::notEqual (x, x));
         const Float4 limit = Float4::broadcast (7.90531110763549805f);
         Float4 xc = Float4::minimum (x, limit);
         xc = Float4::maximum (xc, Float4() - limit);
+        xc = Float4::select (passes, Float4(), xc);
         const Float4 x2 = xc * xc;
 
         Float4 p = Float4::broadcast (-2.76076847742355e-16f);
@@ -88,10 +93,7 @@ namespace VectorMath
         q = q * x2 + 2.26843463243900e-03f;
         q = q * x2 + 4.89352518554385e-03f;
 
-        const Float4 result = p / q;
-        // Below this size tanh x equals x in single precision; a NaN passes as it is.
-        const Float4 passes = Float4::either (Float4::lessThan (Float4::abs (x), Float4::broadcast (0.0004f)), Float4::notEqual (x, x));
-        return Float4::select (passes, x, result);
+        return Float4::select (passes, x, p / q);
     }
 
     // x - floor (x), in [0, 1). Magnitudes of 2^23 and more are whole numbers already and give 0,

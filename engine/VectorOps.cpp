@@ -230,6 +230,19 @@ VectorStatus vectorBiquadGetDelayLine (const VectorBiquadState* state, float* de
     return vectorOk;
 }
 
+VectorStatus vectorBiquadFlushDelayLine (VectorBiquadState* state, float limit)
+{
+    if (state == nullptr)
+        return vectorNullPointer;
+    if (state->kind != biquadStateKind)
+        return vectorContextMismatch;
+
+    for (int i = 0; i < 2 * state->stageCount; ++i)
+        if (std::fabs (state->delay[i]) < limit)
+            state->delay[i] = 0.0f;
+    return vectorOk;
+}
+
 namespace
 {
     // One section over `lanes` independent signals. The first two samples come from the stored

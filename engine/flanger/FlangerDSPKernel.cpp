@@ -62,6 +62,10 @@ namespace
 
     // Memory below this size in a flat shelf is rounding noise of the signal it passed.
     constexpr float settledFilterMemory = 1.0e-6f;
+
+    // Values this far below audibility (-600 dB) become exact zeros in the feedback loop and the
+    // filter memories, so silence in gives silence out.
+    constexpr float silenceFloor = 1.0e-30f;
 }
 
 const double FlangerDSPKernel::beatDivisionLengths[18] = {
@@ -315,6 +319,7 @@ bool FlangerDSPKernel::prepareWet (int n, int channels)
             inputFilter.processStereo (wet[0].get(), wet[1].get(), count, filterParameters);
         else
             inputFilter.process (wet[0].get(), count, 0, filterParameters);
+        inputFilter.flushTinyMemory (silenceFloor);
         shaped = true;
     }
 
@@ -476,8 +481,10 @@ void FlangerDSPKernel::runDelayLoop (int n, int channels)
         }
 
         // High pass of both channels' fed-back signals, then saturation, the feedback factor and
-        // the new input in one pass.
+        // the new input in one pass. The ring holds no values below 1e-30 (see below); the high
+        // pass's memory, decaying on silence, is held to the same floor.
         delayLine.highPass (feedbackChunk[0], channels == 2 ? feedbackChunk[1] : nullptr, length);
+        delayLine.feedbackFilter.flushTinyMemory (silenceFloor);
 
         for (int c = 0; c < channels; ++c)
         {
@@ -490,7 +497,7 @@ void FlangerDSPKernel::runDelayLoop (int n, int channels)
                 // amplified by a high feedback, would keep a faint noise circulating for good.
                 // Values this far below audibility (-600 dB) become exact zeros before they enter
                 // the ring, so silence in gives silence out.
-                Float4::select (Float4::lessThan (Float4::abs (y), Float4::broadcast (1.0e-30f)), Float4(), y).storeFirst (x + i, count);
+                Float4::select (Float4::lessThan (Float4::abs (y), Float4::broadcast (silenceFloor)), Float4(), y).storeFirst (x + i, count);
             });
             delayLine.write (x, length, c);
         }
