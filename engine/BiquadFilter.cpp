@@ -209,6 +209,12 @@ void BiquadFilter::readMemory (int channel, float* values) const
 void BiquadFilter::writeMemory (int channel, const float* values)
 {
     auto& state = static_cast<IPPBiquadState&> (*states[static_cast<size_t> (channel)]);
+    if (state.state != nullptr)
+    {
+        vectorBiquadSetDelayLine (state.state, values);
+        return;
+    }
+
     const float taps[6] = { coefficients.b0, coefficients.b1, coefficients.b2, 1.0f, coefficients.a1, coefficients.a2 };
     vectorBiquadInit (&state.state, taps, 1, values, state.buffer);
     state.coefficientsLoaded = coefficientsVersion;
@@ -305,6 +311,31 @@ void BiquadFilter::processStereo (float* left, float* right, uint64_t numSamples
             rightState.afterBlock();
         }
     }
+}
+
+void BiquadFilter::processFirstChannels (BiquadFilter& first, float* firstSignal, BiquadFilter& second, float* secondSignal,
+                                         uint64_t numSamples, const BiquadFilterParameters& parameters)
+{
+    if (numSamples == 0)
+        return;
+
+    // The side-by-side pass covers one section per filter with coefficients that hold for the whole call.
+    const bool oneStretch = first.stretchFor (numSamples, parameters) == numSamples
+                            && second.stretchFor (numSamples, parameters) == numSamples;
+    if (! oneStretch || first.stagesToRun != 1 || second.stagesToRun != 1)
+    {
+        first.process (firstSignal, numSamples, 0, parameters);
+        second.process (secondSignal, numSamples, 0, parameters);
+        return;
+    }
+
+    first.updateCoefficients (parameters, 0);
+    second.updateCoefficients (parameters, 0);
+    auto& firstState = static_cast<IPPBiquadState&> (*first.states[0]);
+    auto& secondState = static_cast<IPPBiquadState&> (*second.states[0]);
+    first.loadState (firstState);
+    second.loadState (secondState);
+    vectorBiquadFilterInPlace2 (firstSignal, firstState.state, secondSignal, secondState.state, static_cast<int> (numSamples));
 }
 
 void BiquadFilter::processStereoPair (BiquadFilter& first, float* firstLeft, float* firstRight,

@@ -105,6 +105,11 @@ public:
     // side by side lets them overlap. Needs two prepared channels.
     void processStereo (float* left, float* right, uint64_t numSamples, const BiquadFilterParameters& parameters);
 
+    // Channel 0 of two filters with the same parameters in one pass, the same as process() of
+    // channel 0 on each.
+    static void processFirstChannels (BiquadFilter& first, float* firstSignal, BiquadFilter& second, float* secondSignal,
+                                      uint64_t numSamples, const BiquadFilterParameters& parameters);
+
     // processStereo of two filters with the same parameters in one pass, the four recursions side
     // by side. Both filters need two prepared channels.
     static void processStereoPair (BiquadFilter& first, float* firstLeft, float* firstRight,

@@ -13,8 +13,6 @@ namespace
     constexpr float twoPi = 6.2831855f;
     constexpr float halfPi = 1.5707964f;
     constexpr float maximumFreeRate = 40.0f;
-    // Blocks a skipping LFO can note before it must drop or replay the oldest.
-    constexpr size_t skippedBlockCapacity = 256;
 
     // The free-running shapes of a ramp position x in [0, 1).
     template <int shape>
@@ -75,9 +73,6 @@ Lfo::Lfo()
       depthFactors (new float[processBlockMaxLength]()),
       scratch (new float[processBlockMaxLength]())
 {
-    skipped.resize (skippedBlockCapacity);
-    for (auto& buffer : replayBuffers)
-        buffer.reset (new float[processBlockMaxLength]());
 }
 
 void Lfo::prepare (int numChannels, double newSampleRate)
@@ -86,19 +81,8 @@ void Lfo::prepare (int numChannels, double newSampleRate)
     reset();
     smoothingFilter.prepare (numChannels, newSampleRate);
     smoothingFilter.blockSize = processBlockMaxLength;
+    memoriesMirrored = true;
     random.seedFromClock();
-    skippedFirst = skippedCount = 0;
-    skippedSamples = 0;
-    anchorValid = false;
-
-    // The smoothing's poles shrink by sqrt (a2) per sample: after this many samples a memory that
-    // started from zero differs from the true one by 1e-10 of the difference it started with.
-    BiquadCoefficients smoothing;
-    smoothing.sampleRate = static_cast<float> (newSampleRate);
-    const auto parameters = smoothingParameters();
-    BiquadFilter::computeCoefficients (smoothing, parameters.frequency.value, parameters.resonance.value, 0.0f, BiquadFilter::lowPass);
-    const double decayPerSample = 0.5 * std::log (static_cast<double> (smoothing.a2));
-    settlingSamples = decayPerSample < 0.0 ? static_cast<int64_t> (std::ceil (std::log (1.0e-10) / decayPerSample)) : processBlockMaxLength;
 }
 
 float Lfo::nextRandom() noexcept
@@ -124,7 +108,6 @@ void Lfo::process (float* output, int numSamples, int channel, const LfoParamete
 
     if (channel == 0)
     {
-        resumeAfterSkipping();
         current = begin (n, parameters);
         render (current, output, nullptr, parameters);
     }
@@ -141,6 +124,7 @@ void Lfo::process (float* output, int numSamples, int channel, const LfoParamete
     applyDepth (output, n, parameters);
     if (smoothingOn)
         smoothingFilter.process (output, static_cast<uint64_t> (n), static_cast<uint64_t> (channel), smoothingParameters());
+    memoriesMirrored = false; // the channels' memories are compared when it matters again
 }
 
 void Lfo::processStereo (float* left, float* right, int numSamples, const LfoParameters& parameters)
@@ -149,12 +133,12 @@ void Lfo::processStereo (float* left, float* right, int numSamples, const LfoPar
     if (n <= 0)
         return;
 
-    resumeAfterSkipping();
     current = begin (n, parameters);
     render (current, left, right, parameters);
     applyDepth (left, n, parameters);
     applyDepth (right, n, parameters);
     smoothStereo (left, right, n);
+    memoriesMirrored = false; // the channels' memories are compared when it matters again
 }
 
 void Lfo::processStereoPair (Lfo& first, float* firstLeft, float* firstRight, const LfoParameters& firstParameters,
@@ -165,14 +149,27 @@ void Lfo::processStereoPair (Lfo& first, float* firstLeft, float* firstRight, co
     if (n <= 0)
         return;
 
-    for (auto* lfo : { &first, &second })
-        lfo->resumeAfterSkipping();
-
     first.current = first.begin (n, firstParameters);
+    second.current = second.begin (n, secondParameters);
+
+    // Both LFOs with mirrored channels: their first channels side by side, then copied.
+    if (first.mirroredChannels (first.current) && second.mirroredChannels (second.current) && firstParameters.depth == nullptr
+        && secondParameters.depth == nullptr)
+    {
+        first.render (first.current, firstLeft, nullptr, firstParameters);
+        second.render (second.current, secondLeft, nullptr, secondParameters);
+        BiquadFilter::processFirstChannels (first.smoothingFilter, firstLeft, second.smoothingFilter, secondLeft, static_cast<uint64_t> (n),
+                                            first.smoothingParameters());
+        first.mirrorFirstChannel (firstLeft, firstRight, n);
+        second.mirrorFirstChannel (secondLeft, secondRight, n);
+        return;
+    }
+
+    // The channels' memories are compared when it matters again.
+    first.memoriesMirrored = second.memoriesMirrored = false;
     first.render (first.current, firstLeft, firstRight, firstParameters);
     first.applyDepth (firstLeft, n, firstParameters);
     first.applyDepth (firstRight, n, firstParameters);
-    second.current = second.begin (n, secondParameters);
     second.render (second.current, secondLeft, secondRight, secondParameters);
     second.applyDepth (secondLeft, n, secondParameters);
     second.applyDepth (secondRight, n, secondParameters);
@@ -187,6 +184,38 @@ void Lfo::processStereoPair (Lfo& first, float* firstLeft, float* firstRight, co
 
     first.smoothStereo (firstLeft, firstRight, n);
     second.smoothStereo (secondLeft, secondRight, n);
+}
+
+bool Lfo::mirroredChannels (const Block& block)
+{
+    if (! smoothingOn || smoothingFilter.states.size() < 2)
+        return false;
+
+    // Synced without a phase difference both channels read the same positions (random steps
+    // excepted: each channel steps on its own).
+    const bool sameShape = block.synced && block.shape != randomSteps && block.phaseDifference == 0.0f;
+    if (! sameShape)
+    {
+        memoriesMirrored = false;
+        return false;
+    }
+
+    if (! memoriesMirrored)
+    {
+        float memories[2][2];
+        smoothingFilter.readMemory (0, memories[0]);
+        smoothingFilter.readMemory (1, memories[1]);
+        memoriesMirrored = std::memcmp (memories[0], memories[1], sizeof memories[0]) == 0;
+    }
+    return memoriesMirrored;
+}
+
+void Lfo::mirrorFirstChannel (float* left, float* right, int n)
+{
+    std::memcpy (right, left, sizeof (float) * static_cast<size_t> (n));
+    float memory[2];
+    smoothingFilter.readMemory (0, memory);
+    smoothingFilter.writeMemory (1, memory);
 }
 
 void Lfo::smoothStereo (float* left, float* right, int n)
@@ -494,122 +523,4 @@ void Lfo::renderSyncedRandom (const Block& block, const float* cycle, float* out
             output[k] = syncedRandom[channel];
         }
     });
-}
-
-//==============================================================================
-bool Lfo::canSkip (const LfoParameters& parameters) const noexcept
-{
-    const bool followsHost = synced == 1 && transportPlaying;
-    if (followsHost && shape == randomSteps)
-        return false;
-    if (parameters.depth != nullptr) // the depth is applied before the smoothing
-        return false;
-    if (parameters.phase != nullptr && ! parameters.steadyPhase)
-        return false;
-    return ! (followsHost && parameters.offset != nullptr && ! parameters.steadyOffset);
-}
-
-void Lfo::skip (int numSamples, int channels, const LfoParameters& parameters)
-{
-    const int n = std::min (numSamples, processBlockMaxLength);
-    if (n <= 0)
-        return;
-
-    if (skippedCount == skipped.size())
-    {
-        // A full ring drops its oldest block while the rest still covers the settling stretch;
-        // with blocks too short for that, the memory is rebuilt now and skipping starts afresh.
-        const int64_t oldest = skipped[skippedFirst].block.length;
-        if (skippedSamples - oldest >= settlingSamples)
-        {
-            skippedFirst = (skippedFirst + 1) % skipped.size();
-            --skippedCount;
-            skippedSamples -= oldest;
-            anchorValid = false;
-        }
-        else
-        {
-            resumeAfterSkipping();
-        }
-    }
-
-    if (skippedCount == 0)
-    {
-        const int memories = std::min<int> (2, static_cast<int> (smoothingFilter.states.size()));
-        for (int c = 0; c < memories; ++c)
-            smoothingFilter.readMemory (c, anchorMemory[c]);
-        anchorValid = true;
-        skippedSamples = 0;
-    }
-
-    SkippedBlock& noted = skipped[(skippedFirst + skippedCount) % skipped.size()];
-    noted.block = begin (n, parameters);
-    noted.channels = std::max (1, std::min (channels, 2));
-    noted.hasPhase = parameters.phase != nullptr;
-    noted.phase = noted.hasPhase ? parameters.phase[0] : 0.0f;
-    noted.hasOffset = parameters.offset != nullptr;
-    noted.offset = noted.hasOffset ? parameters.offset[0] : 0.0f;
-    ++skippedCount;
-    skippedSamples += n;
-}
-
-void Lfo::resumeAfterSkipping()
-{
-    if (skippedCount == 0)
-        return;
-
-    if (anchorValid && skippedSamples <= settlingSamples + processBlockMaxLength)
-    {
-        replay (0, true);
-    }
-    else
-    {
-        // The newest blocks that cover the settling stretch, from a zero memory.
-        size_t first = skippedCount;
-        int64_t covered = 0;
-        while (first > 0 && covered < settlingSamples)
-            covered += skipped[(skippedFirst + --first) % skipped.size()].block.length;
-        replay (first, false);
-    }
-
-    skippedFirst = skippedCount = 0;
-    skippedSamples = 0;
-    anchorValid = false;
-}
-
-void Lfo::replay (size_t first, bool fromAnchor)
-{
-    const int memories = std::min<int> (2, static_cast<int> (smoothingFilter.states.size()));
-    if (! smoothingOn || memories == 0)
-        return;
-
-    const float zeros[2] = { 0.0f, 0.0f };
-    for (int c = 0; c < memories; ++c)
-        smoothingFilter.writeMemory (c, fromAnchor ? anchorMemory[c] : zeros);
-
-    float* left = replayBuffers[0].get();
-    float* right = replayBuffers[1].get();
-    for (size_t k = first; k < skippedCount; ++k)
-    {
-        const SkippedBlock& noted = skipped[(skippedFirst + k) % skipped.size()];
-        const int n = noted.block.length;
-        LfoParameters steady;
-        if (noted.hasPhase)
-        {
-            vectorFill (noted.phase, replayBuffers[2].get(), n);
-            steady.phase = replayBuffers[2].get();
-        }
-        if (noted.hasOffset)
-        {
-            vectorFill (noted.offset, replayBuffers[3].get(), n);
-            steady.offset = replayBuffers[3].get();
-        }
-
-        const bool stereo = noted.channels > 1 && memories > 1;
-        render (noted.block, left, stereo ? right : nullptr, steady);
-        if (stereo)
-            smoothingFilter.processStereo (left, right, static_cast<uint64_t> (n), smoothingParameters());
-        else
-            smoothingFilter.process (left, static_cast<uint64_t> (n), 0, smoothingParameters());
-    }
 }

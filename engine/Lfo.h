@@ -5,7 +5,6 @@
 #include "RandomGenerator.h"
 
 #include <memory>
-#include <vector>
 
 // What one LFO call reads; every entry is a per-sample buffer and may be null.
 struct LfoParameters
@@ -14,21 +13,10 @@ struct LfoParameters
     const float* offset = nullptr; // start offset in percent of the period (synced mode)
     const float* phase = nullptr;  // channels' phase difference in cycles, -0.5 .. 0.5
     const float* depth = nullptr;  // depth in percent
-
-    // Whether every value of the phase or the offset buffer equals its first: only such blocks
-    // can be skipped (see Lfo::skip).
-    bool steadyPhase = false;
-    bool steadyOffset = false;
 };
 
 // One low-frequency oscillator for up to two channels: six shapes, a free rate or a note division
 // locked to the host's position, a phase difference between the channels and 100 Hz smoothing.
-//
-// A block whose output nobody needs (its owner scales it by a depth of 0) can be skipped: the LFO
-// keeps its own state current (phase, random steps) and notes what the block's shape was made
-// of. When it is processed again, it first rebuilds its smoothing memory by running the noted
-// blocks through the same shape and smoothing code, so the output continues exactly as if it had
-// never skipped (to within 1e-9 after long skips).
 class Lfo : public ProcessBlock
 {
 public:
@@ -54,18 +42,12 @@ public:
     // channels' smoothing runs in one pass, so their serial recursions overlap.
     void processStereo (float* left, float* right, int numSamples, const LfoParameters& parameters);
 
-    // processStereo of two LFOs, with both LFOs' smoothing in one pass.
+    // processStereo of two LFOs, with both LFOs' smoothing in one pass. Where an LFO's channels
+    // take the same shape and hold the same smoothing memory (synced, without a phase
+    // difference), only its first channel is computed and copied to the second.
     static void processStereoPair (Lfo& first, float* firstLeft, float* firstRight, const LfoParameters& firstParameters,
                                    Lfo& second, float* secondLeft, float* secondRight, const LfoParameters& secondParameters,
                                    int numSamples);
-
-    // Whether skip() can stand in for processing this block. Not while synced random steps run
-    // (their draws depend on every sample's position) or while the phase difference or the
-    // synced offset glides.
-    bool canSkip (const LfoParameters& parameters) const noexcept;
-
-    // Advances the LFO over a block of the given channel count without producing its output.
-    void skip (int numSamples, int channels, const LfoParameters& parameters);
 
     float phase = 0.0f;
     std::unique_ptr<float[]> channel0Ramp;
@@ -109,17 +91,6 @@ private:
         float period = 1.0f;
     };
 
-    // A skipped block and its steady per-sample values.
-    struct SkippedBlock
-    {
-        Block block;
-        int channels = 1;
-        bool hasPhase = false;
-        float phase = 0.0f;
-        bool hasOffset = false;
-        float offset = 0.0f;
-    };
-
     float nextRandom() noexcept;
     BiquadFilterParameters smoothingParameters() const noexcept;
 
@@ -141,21 +112,13 @@ private:
 
     void smoothStereo (float* left, float* right, int n);
 
-    // Rebuilds the smoothing memory after skipped blocks (see the class comment).
-    void resumeAfterSkipping();
-    void replay (size_t first, bool fromAnchor);
+    // Whether both channels of the block take the same shape by construction and hold the same
+    // smoothing memory, so that the second channel's output and memory are copies of the first's.
+    bool mirroredChannels (const Block& block);
+    void mirrorFirstChannel (float* left, float* right, int n);
 
     Block current; // the block channel 0 began, for channel 1
-
-    // Skipped blocks since the last processed one, oldest first, in a ring.
-    std::vector<SkippedBlock> skipped;
-    size_t skippedFirst = 0;
-    size_t skippedCount = 0;
-    int64_t skippedSamples = 0;
-    // The smoothing memory when skipping began, while every block since is still in the ring.
-    float anchorMemory[2][2] = {};
-    bool anchorValid = false;
-    // Samples after which a memory started from zero agrees with the true one to 1e-10.
-    int64_t settlingSamples = 4096;
-    std::unique_ptr<float[]> replayBuffers[4]; // left, right, phase values, offset values
+    // Whether the two channels' smoothing memories are known to be equal (both start at zero, and
+    // a mirrored block keeps them so); otherwise they are compared when it matters.
+    bool memoriesMirrored = true;
 };

@@ -230,6 +230,17 @@ VectorStatus vectorBiquadGetDelayLine (const VectorBiquadState* state, float* de
     return vectorOk;
 }
 
+VectorStatus vectorBiquadSetDelayLine (VectorBiquadState* state, const float* delayLine)
+{
+    if (state == nullptr || delayLine == nullptr)
+        return vectorNullPointer;
+    if (state->kind != biquadStateKind)
+        return vectorContextMismatch;
+
+    std::memcpy (state->delay, delayLine, sizeof (float) * 2 * static_cast<size_t> (state->stageCount));
+    return vectorOk;
+}
+
 VectorStatus vectorBiquadFlushDelayLine (VectorBiquadState* state, float limit)
 {
     if (state == nullptr)

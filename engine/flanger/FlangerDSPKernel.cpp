@@ -346,16 +346,12 @@ void FlangerDSPKernel::runLfos (int n, int channels)
     parametersA.rate = parameterValues (lfoFreeRateA);
     parametersA.offset = parameterValues (lfoOffsetA);
     parametersA.phase = derive (phase[0], lfoPhaseA, n, toCycles);
-    parametersA.steadyPhase = isConstant (lfoPhaseA);
-    parametersA.steadyOffset = isConstant (lfoOffsetA);
 
     // With LFO B on the width, both channels take the same LFO B.
     LfoParameters parametersB;
     parametersB.rate = parameterValues (lfoFreeRateB);
     parametersB.offset = parameterValues (lfoOffsetB);
     parametersB.phase = lfoBDestination == 2 ? zero.get() : derive (phase[1], lfoPhaseB, n, toCycles);
-    parametersB.steadyPhase = lfoBDestination == 2 || isConstant (lfoPhaseB);
-    parametersB.steadyOffset = isConstant (lfoOffsetB);
 
     // The LFOs see the host's position one block ahead.
     const auto tempo = static_cast<float> (transport.tempo);
@@ -368,31 +364,24 @@ void FlangerDSPKernel::runLfos (int n, int channels)
         lfo->transportPlaying = transport.playing;
     }
 
-    // An LFO at depth 0 cannot change the output.
-    lfoAActive = ! (isZero (lfoDepthA) && lfoA.canSkip (parametersA));
-    lfoBActive = ! (isZero (lfoDepthB) && lfoB.canSkip (parametersB));
+    // An LFO at depth 0 cannot change the output: what its output feeds is left out. The LFO
+    // itself keeps running (phase, random steps, smoothing), so its output continues exactly as
+    // if it had never been left out once its depth moves again: its smoothing's float recursion
+    // could not be rebuilt exactly from a shorter history.
+    lfoAActive = ! isZero (lfoDepthA);
+    lfoBActive = ! isZero (lfoDepthB);
 
     // Each LFO keeps its own random generator, so running LFO A's channels before LFO B's draws
     // the same values as alternating between them.
-    if (channels == 2 && lfoAActive && lfoBActive)
+    if (channels == 2)
     {
         Lfo::processStereoPair (lfoA, lfoOutput[0].get(), lfoOutput[1].get(), parametersA,
                                 lfoB, lfoOutput[2].get(), lfoOutput[3].get(), parametersB, n);
         return;
     }
 
-    const std::pair<Lfo*, bool> lfos[2] = { { &lfoA, lfoAActive }, { &lfoB, lfoBActive } };
-    for (int k = 0; k < 2; ++k)
-    {
-        Lfo& lfo = *lfos[k].first;
-        const LfoParameters& parameters = k == 0 ? parametersA : parametersB;
-        if (! lfos[k].second)
-            lfo.skip (n, channels, parameters);
-        else if (channels == 2)
-            lfo.processStereo (lfoOutput[2 * k].get(), lfoOutput[2 * k + 1].get(), n, parameters);
-        else
-            lfo.process (lfoOutput[2 * k].get(), n, 0, parameters);
-    }
+    lfoA.process (lfoOutput[0].get(), n, 0, parametersA);
+    lfoB.process (lfoOutput[2].get(), n, 0, parametersB);
 }
 
 void FlangerDSPKernel::computeDelayTimes (int n, int channels)
