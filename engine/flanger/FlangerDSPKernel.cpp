@@ -397,7 +397,7 @@ void FlangerDSPKernel::computeDelayTimes (int n, int channels)
     const float* delayTimeMs = parameterValues (delayTime);
     const Float4 percent = Float4::broadcast (0.01f);
 
-    // A skipped source adds nothing; so do its meter values.
+    // A source at depth or amount 0 adds nothing; its meter shows 0.
     for (int c = 0; c < channels; ++c)
     {
         meterValues[c] = lfoAActive ? (lfoOutput[c][0] * depthA[0]) * 0.01f : 0.0f;

@@ -14,9 +14,10 @@
 // spread between the channels by the width, with a filtered and saturated feedback loop. The wet
 // signal, with its polarity, is scaled by the dry/wet amount and added to the unchanged input.
 //
-// Work that cannot change the output is skipped while it cannot: an LFO at depth 0 (it keeps its
-// state and rebuilds its smoothing when needed again, see Lfo::skip), the envelope's output at
-// amount 0 (the envelope itself moves on), a shelf at 0 dB once its memory has settled.
+// Work that cannot change the output is skipped while it cannot: the scaling and mixing of an
+// LFO at depth 0 (the LFO itself keeps running, so it continues exactly when its depth moves),
+// the envelope's output at amount 0 (the envelope itself moves on), a shelf at 0 dB once its
+// memory has settled (it restarts from an empty memory, as a flat shelf's would be to rounding).
 class FlangerDSPKernel : public FilterDSPKernel
 {
 public:
@@ -80,7 +81,7 @@ private:
     // The delay loop closes its feedback path after every stretch of this many samples (see runDelayLoop).
     static constexpr int delayLoopLength = 64;
 
-    // What this block's LFOs and envelope contribute; a skipped source contributes nothing.
+    // Whether this block's LFOs and envelope contribute; one at depth or amount 0 adds nothing.
     bool lfoAActive = true;
     bool lfoBActive = true;
     bool envelopeActive = true;
