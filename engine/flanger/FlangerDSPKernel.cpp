@@ -475,21 +475,22 @@ void FlangerDSPKernel::runDelayLoop (int n, int channels)
         delayLine.highPass (feedbackChunk[0], channels == 2 ? feedbackChunk[1] : nullptr, length);
         delayLine.feedbackFilter.flushTinyMemory (silenceFloor);
 
-        for (int c = 0; c < channels; ++c)
-        {
-            float* x = feedbackChunk[c];
-            const float* f = feedbackValues[c] + offset;
-            const float* w = wet[c].get() + offset;
-            Float4::forEachFour (length, [&] (int i, int count) {
-                const Float4 y = VectorMath::tanh (Float4::loadFirst (x + i, count)) * Float4::loadFirst (f + i, count) + Float4::loadFirst (w + i, count);
+        // Both channels in one pass: their saturations' serial arithmetic overlaps.
+        Float4::forEachFour (length, [&] (int i, int count) {
+            for (int c = 0; c < channels; ++c)
+            {
+                float* x = feedbackChunk[c] + i;
+                const Float4 y = VectorMath::tanh (Float4::loadFirst (x, count)) * Float4::loadFirst (feedbackValues[c] + offset + i, count)
+                               + Float4::loadFirst (wet[c].get() + offset + i, count);
                 // Near the smallest normal floats the flushed rounding errors of the filters,
                 // amplified by a high feedback, would keep a faint noise circulating for good.
                 // Values this far below audibility (-600 dB) become exact zeros before they enter
                 // the ring, so silence in gives silence out.
-                Float4::select (Float4::lessThan (Float4::abs (y), Float4::broadcast (silenceFloor)), Float4(), y).storeFirst (x + i, count);
-            });
-            delayLine.write (x, length, c);
-        }
+                Float4::select (Float4::lessThan (Float4::abs (y), Float4::broadcast (silenceFloor)), Float4(), y).storeFirst (x, count);
+            }
+        });
+        for (int c = 0; c < channels; ++c)
+            delayLine.write (feedbackChunk[c], length, c);
     }
 
     for (int c = 0; c < channels; ++c)
