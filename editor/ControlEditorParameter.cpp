@@ -45,15 +45,12 @@ ControlEditorParameter::ControlEditorParameter (ControlEditorParameterDelegate* 
     unitLabel.setColour (juce::Label::textColourId, juce::Colour (0xffffffff));
     unitLabel.setJustificationType (juce::Justification::left);
 
-    // The second colour is the button's outline with this look-and-feel.
-    okButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff252525));
-    okButton.setColour (juce::TextButton::textColourOnId, juce::Colour (0xff00b8f8));
-    okButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff1d1d1d));
+    // Outlined in the accent ("OK") and in grey.
+    PresetButtonLookAndFeel::setButtonColours (okButton, juce::Colour (0xff252525), juce::Colour (0xff00b8f8), juce::Colour (0xff1d1d1d));
     okButton.onClick = [this] { applyText(); };
 
-    defaultButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff252525));
-    defaultButton.setColour (juce::TextButton::textColourOnId, juce::Colour (0xff808080));
-    defaultButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff1d1d1d));
+    PresetButtonLookAndFeel::setButtonColours (defaultButton, juce::Colour (0xff252525), juce::Colour (0xff808080),
+                                               juce::Colour (0xff1d1d1d));
     defaultButton.onClick = [this] { setToDefault(); };
 
     valueBox.setLookAndFeel (&lookAndFeel);

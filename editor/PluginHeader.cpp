@@ -23,13 +23,6 @@ namespace
     {
         button.setImages (false, true, true, image, 1.0f, {}, image, 0.9f, {}, image, 0.6f, {});
     }
-
-    void setTextButtonColours (juce::TextButton& button, juce::uint32 fill, juce::uint32 outline, juce::uint32 pressedFill)
-    {
-        button.setColour (juce::TextButton::buttonColourId, juce::Colour (fill));
-        button.setColour (juce::TextButton::textColourOnId, juce::Colour (outline));
-        button.setColour (juce::TextButton::buttonOnColourId, juce::Colour (pressedFill));
-    }
 }
 
 PluginHeader::PluginHeader (const juce::XmlElement* appLogoDocument, juce::Image image, juce::Image aboutImage,
@@ -104,11 +97,12 @@ void PluginHeader::styleChildren()
 {
     title.setButtonText (juce::String (JucePlugin_Name) + "  v" + JucePlugin_VersionString);
 
-    // The look-and-feel fills with the first colour, outlines with the second and fills with the
-    // third while pressed; the text stays white.
-    setTextButtonColours (title, 0x00000000, 0x00000000, 0xff1d1d1d);
-    setTextButtonColours (newVersionNotice, 0xffff6759, 0xffff6759, 0xff1d1d1d);
-    setTextButtonColours (presetNameButton, 0xff1d1d1d, 0xff808080, 0xff1d1d1d);
+    // White text: on nothing, on a red button, on a dark button with a grey outline.
+    PresetButtonLookAndFeel::setButtonColours (title, juce::Colour (0x00000000), juce::Colour (0x00000000), juce::Colour (0xff1d1d1d));
+    PresetButtonLookAndFeel::setButtonColours (newVersionNotice, juce::Colour (0xffff6759), juce::Colour (0xffff6759),
+                                               juce::Colour (0xff1d1d1d));
+    PresetButtonLookAndFeel::setButtonColours (presetNameButton, juce::Colour (0xff1d1d1d), juce::Colour (0xff808080),
+                                               juce::Colour (0xff1d1d1d));
     presetNameButton.setButtonText (presetName);
 
     for (auto* button : { &title, &newVersionNotice, &presetNameButton })

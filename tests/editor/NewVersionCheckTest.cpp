@@ -98,6 +98,81 @@ TEST (NewVersionCheck, RepliesShowTheNoticeOnlyWhenTheyNameANewerVersion)
     }
 }
 
+// A secure server whose certificate no authority signed (openssl's test server on 127.0.0.1, with a
+// certificate made for the test): it answers 9.9.9 to a client that skips the certificate check.
+class UntrustedTlsServer
+{
+public:
+    UntrustedTlsServer()
+    {
+        folder.getChildFile ("LICENSES").createDirectory();
+        folder.getChildFile ("LICENSES/version.php?product_identifier=kvrnflanger")
+            .replaceWithText ("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n9.9.9", false, false, nullptr);
+
+        juce::ChildProcess certificate;
+        certificate.start (juce::StringArray { "openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
+                                               "-subj", "/CN=127.0.0.1", "-keyout", file ("key.pem"), "-out", file ("cert.pem") });
+        certificate.waitForProcessToFinish (60000);
+
+        // The server answers every path with the file of that name in its folder.
+        server.start (juce::StringArray { "/bin/sh", "-c", "cd '" + file ({}) + "' && exec openssl s_server -accept 127.0.0.1:0"
+                                                               " -cert cert.pem -key key.pem -HTTP" },
+                      juce::ChildProcess::wantStdOut);
+
+        // A byte at a time: the pipe is read with fread, which would wait for a full buffer that the
+        // server, now listening quietly, never writes.
+        juce::String line;
+        char byte = 0;
+        while (server.readProcessOutput (&byte, 1) == 1)
+        {
+            if (byte != '\n')
+            {
+                line += juce::String::charToString (byte);
+                continue;
+            }
+
+            if (line.startsWith ("ACCEPT 127.0.0.1:"))
+            {
+                port = line.fromFirstOccurrenceOf ("ACCEPT 127.0.0.1:", false, false).getIntValue();
+                break;
+            }
+
+            line.clear();
+        }
+    }
+
+    ~UntrustedTlsServer()
+    {
+        server.kill();
+        server.waitForProcessToFinish (10000);
+        folder.deleteRecursively();
+    }
+
+    juce::String address() const { return "https://127.0.0.1:" + juce::String (port); }
+    bool isListening() const { return port > 0; }
+
+private:
+    juce::String file (const juce::String& name) const { return name.isEmpty() ? folder.getFullPathName() : folder.getChildFile (name).getFullPathName(); }
+
+    juce::File folder { juce::File::createTempFile ("kovrin-tls") };
+    juce::ChildProcess server;
+    int port = 0;
+};
+
+TEST (NewVersionCheck, CertificateNoAuthoritySignedLeavesTheNoticeHidden)
+{
+    UntrustedTlsServer server;
+    ASSERT_TRUE (server.isListening());
+
+    // A client that skips the check would read a newer version there.
+    juce::ChildProcess insecureClient;
+    ASSERT_TRUE (insecureClient.start (juce::StringArray { "curl", "-sk", server.address() + "/LICENSES/version.php?product_identifier=kvrnflanger" }));
+    EXPECT_EQ (insecureClient.readAllProcessOutput(), "9.9.9");
+
+    auto header = makeHeader (server.address());
+    EXPECT_FALSE (showsNoticeAfterCheck (*header));
+}
+
 TEST (NewVersionCheck, NoServerLeavesTheNoticeHidden)
 {
     RefusingLoopbackPort port;
