@@ -102,6 +102,8 @@ private:
     void handOverRestoredState();
     void selectCurrentPreset();
     void showFilteredPresets (bool justLoaded);
+    // Loads the preset step places before or after the current one in the filtered list.
+    void stepPreset (int step);
 
     // Hands the follower's fresh values to parameterChanged.
     void dispatchParameterChanges();
