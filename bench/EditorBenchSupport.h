@@ -2,6 +2,7 @@
 
 #include "editor/flanger/FlangerEditor.h"
 #include "engine/flanger/FlangerProcessor.h"
+#include "tests/editor/LoopbackServer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -46,6 +47,14 @@ namespace EditorBench
             processBlock (*processor, random);
 
         return processor;
+    }
+
+    // The flanger's editor as the processor makes it, except that its new-version check asks a
+    // port of 127.0.0.1 that refuses at once: benchmarks never reach the network.
+    inline std::unique_ptr<juce::AudioProcessorEditor> openEditor (FlangerProcessor& processor)
+    {
+        static const RefusingLoopbackPort port;
+        return std::make_unique<FlangerEditor> (processor, port.address());
     }
 
     // Paints the whole editor into an image, as a window's full repaint does.

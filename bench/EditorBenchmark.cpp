@@ -28,7 +28,7 @@ namespace
 
         for (auto _ : state)
         {
-            std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditorIfNeeded());
+            auto editor = EditorBench::openEditor (*processor);
             benchmark::DoNotOptimize (editor.get());
             editor.reset();
             EditorBench::dispatchPendingMessages();
@@ -38,7 +38,7 @@ namespace
     void paintFullFrame (benchmark::State& state)
     {
         auto processor = EditorBench::makeProcessor();
-        std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditorIfNeeded());
+        auto editor = EditorBench::openEditor (*processor);
         editor->setSize (static_cast<int> (state.range (0)), static_cast<int> (state.range (1)));
         EditorBench::dispatchPendingMessages();
 
@@ -68,7 +68,7 @@ namespace
         for (int i = 0; i < editorCount; ++i)
         {
             processors.push_back (EditorBench::makeProcessor());
-            editors.emplace_back (processors.back()->createEditorIfNeeded());
+            editors.push_back (EditorBench::openEditor (*processors.back()));
             auto& editor = *editors.back();
             editor.setTopLeftPosition (10 * i, 10 * i);
             editor.addToDesktop (0);

@@ -26,7 +26,7 @@ int main (int argc, char** argv)
         const int count = std::atoi (argv[2]);
         for (int i = 0; i < count; ++i)
         {
-            std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditorIfNeeded());
+            auto editor = EditorBench::openEditor (*processor);
             editor.reset();
             EditorBench::dispatchPendingMessages();
         }
@@ -34,7 +34,7 @@ int main (int argc, char** argv)
         return 0;
     }
 
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditorIfNeeded());
+    auto editor = EditorBench::openEditor (*processor);
     editor->setSize (std::atoi (argv[2]), std::atoi (argv[3]));
     EditorBench::dispatchPendingMessages();
 

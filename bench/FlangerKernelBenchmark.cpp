@@ -1,92 +1,84 @@
+#include "BenchSignals.h"
 #include "engine/flanger/FlangerDSPKernel.h"
 #include "engine/flanger/FlangerParameterList.h"
 #include "KernelSettings.h"
+
+#if KOVRIN_BENCH_WITH_CALF
+ #include "CalfFlanger.h"
+#endif
+
 #include "ScopedFlushToZero.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cmath>
+#include <string>
 #include <vector>
 
 namespace
 {
-    using namespace FlangerParameter;
-
-
-    using KernelSettings::Setting;
-
-    // Both LFOs on random steps, the envelope on, high feedback, and the filter frequency gliding
-    // all the time (set again every block).
-    std::vector<Setting> worstCase()
+    // The kernel driven the way the processor drives it, on a fixed noise input.
+    class KernelRun
     {
-        auto settings = KernelSettings::fourBars();
-        settings.push_back ({ lfoTypeA, 5.0f });
-        settings.push_back ({ lfoTypeB, 5.0f });
-        settings.push_back ({ lfoDepthB, 80.0f });
-        settings.push_back ({ lfoPhaseA, 90.0f });
-        settings.push_back ({ lfoPhaseB, -45.0f });
-        settings.push_back ({ lfoSyncModeB, 1.0f });
-        settings.push_back ({ lfoFreeRateB, 7.0f });
-        settings.push_back ({ envelopeAmount, 80.0f });
-        settings.push_back ({ delayFeedback, 0.97f });
-        return settings;
-    }
-
-    void runKernel (benchmark::State& state, const std::vector<Setting>& settings, bool modulateFilter)
-    {
-        const double sampleRate = static_cast<double> (state.range (0));
-        const int blockLength = static_cast<int> (state.range (1));
-
-        FlangerDSPKernel kernel;
-        kernel.prepareToPlay (2, sampleRate);
-        for (const auto& s : settings)
-            kernel.setParameter (static_cast<uint64_t> (s.index), s.value, 0);
-        kernel.transport.tempo = 120.0;
-        kernel.transport.playing = true;
-
-        // Noise-like program material, so data-dependent branches see real patterns. The input is a
-        // separate, fixed signal that the blocks step through: fed its own output back as input, the
-        // kernel would see a signal that grows block by block until it overflows, and the benchmark
-        // would time the recovery from non-finite values instead of the signal path.
-        constexpr int sourceLength = 1 << 16;
-        std::vector<float> source (static_cast<size_t> (sourceLength + blockLength) * 2);
-        unsigned seed = 7;
-        for (auto& v : source)
+    public:
+        KernelRun (const std::string& setting, double rate, int block)
+            : sampleRate (rate), blockLength (block), modulateFilter (KernelSettings::modulatesFilter (setting)), source (block),
+              left (static_cast<size_t> (block)), right (left.size())
         {
-            seed = seed * 1664525u + 1013904223u;
-            v = 0.5f * (static_cast<float> (seed >> 8) / 16777216.0f * 2.0f - 1.0f);
+            kernel.prepareToPlay (2, sampleRate);
+            for (const auto& s : KernelSettings::named (setting))
+                kernel.setParameter (static_cast<uint64_t> (s.index), s.value, 0);
+            kernel.transport.tempo = 120.0;
+            kernel.transport.playing = true;
+            output[0] = left.data();
+            output[1] = right.data();
+            kernel.inputChannels.assign (1, input);
+            kernel.outputChannels.assign (1, output);
         }
-        float* sourceLeft = source.data();
-        float* sourceRight = source.data() + sourceLength + blockLength;
-        std::vector<float> left (static_cast<size_t> (blockLength)), right (left.size());
-        float* output[2] = { left.data(), right.data() };
-        float* input[2] = { sourceLeft, sourceRight };
-        kernel.inputChannels.assign (1, input);
-        kernel.outputChannels.assign (1, output);
 
-        ScopedFlushToZero flushToZero;
-        int64_t block = 0;
-        const int64_t blocksPerBar = static_cast<int64_t> (sampleRate * 2.0) / blockLength + 1;
-        for (auto _ : state)
+        void processBlock()
         {
             if (modulateFilter)
-                kernel.setParameter (inputFilterFrequency, (block % 2) == 0 ? 300.0f : 3000.0f, 0);
+                kernel.setParameter (FlangerParameter::inputFilterFrequency, KernelSettings::filterFrequencyAt (block), 0);
+            // The song position loops over a bar, as in a DAW's loop.
+            const int64_t blocksPerBar = static_cast<int64_t> (sampleRate * 2.0) / blockLength + 1;
             kernel.transport.positionInQuarterNotes = static_cast<double> (block % blocksPerBar) * blockLength / sampleRate * 2.0;
-            const auto offset = static_cast<size_t> ((block * blockLength) % sourceLength);
-            input[0] = sourceLeft + offset;
-            input[1] = sourceRight + offset;
+            const int64_t start = block * blockLength;
+            input[0] = const_cast<float*> (source.channel (0, start));
+            input[1] = const_cast<float*> (source.channel (1, start));
             kernel.process (blockLength);
-            benchmark::ClobberMemory();
             ++block;
         }
 
-        state.counters["ns/frame"] = benchmark::Counter (static_cast<double> (blockLength) * static_cast<double> (state.iterations()),
+        const double sampleRate;
+        const int blockLength;
+
+    private:
+        FlangerDSPKernel kernel;
+        const bool modulateFilter;
+        NoiseSource source;
+        std::vector<float> left, right;
+        float* input[2] = {};
+        float* output[2] = {};
+        int64_t block = 0;
+    };
+
+    void runKernel (benchmark::State& state, const std::string& setting)
+    {
+        KernelRun run (setting, static_cast<double> (state.range (0)), static_cast<int> (state.range (1)));
+        ScopedFlushToZero flushToZero;
+        for (auto _ : state)
+        {
+            run.processBlock();
+            benchmark::ClobberMemory();
+        }
+
+        state.counters["ns/frame"] = benchmark::Counter (static_cast<double> (run.blockLength) * static_cast<double> (state.iterations()),
                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     }
 
-    void fourBarsPreset (benchmark::State& state) { runKernel (state, KernelSettings::fourBars(), false); }
-    void worst (benchmark::State& state) { runKernel (state, worstCase(), true); }
+    void fourBarsPreset (benchmark::State& state) { runKernel (state, "4bars"); }
+    void worst (benchmark::State& state) { runKernel (state, "worst"); }
 
     void arguments (benchmark::internal::Benchmark* b)
     {
@@ -98,6 +90,58 @@ namespace
         // steadiest figure: other load only ever adds time.
         b->ComputeStatistics ("min", [] (const std::vector<double>& v) { return *std::min_element (v.begin(), v.end()); });
     }
+
+#if KOVRIN_BENCH_WITH_CALF
+    // The kernel and Calf Flanger in turns, segment by segment, at 48 kHz.
+    void kernelVersusCalf (benchmark::State& state, const std::string& setting)
+    {
+        const int blockLength = static_cast<int> (state.range (0));
+        auto calf = CalfFlanger::load (48000.0, setting);
+        if (calf == nullptr)
+        {
+            state.SkipWithError ("Calf Flanger did not load");
+            return;
+        }
+
+        KernelRun ours (setting, 48000.0, blockLength);
+        NoiseSource source (blockLength);
+        std::vector<float> left (static_cast<size_t> (blockLength)), right (left.size());
+        float* calfOutput[2] = { left.data(), right.data() };
+        int64_t calfStart = 0;
+        const int blocks = blocksPerSegment (blockLength);
+
+        ScopedFlushToZero flushToZero;
+        SideBySideTimer timer;
+        timer.run (
+            state, blocks * blockLength, [] {},
+            [&] {
+                for (int b = 0; b < blocks; ++b)
+                    ours.processBlock();
+            },
+            [&] {
+                for (int b = 0; b < blocks; ++b, calfStart += blockLength)
+                {
+                    const float* calfInput[2] = { source.channel (0, calfStart), source.channel (1, calfStart) };
+                    calf->process (calfInput, calfOutput, blockLength);
+                }
+            });
+    }
+
+    // Registered only where the Calf bundle is installed.
+    [[maybe_unused]] const bool calfRegistered = [] {
+        if (CalfFlanger::load (48000.0, "4bars") == nullptr)
+            return false;
+        for (const char* setting : { "4bars", "worst" })
+            benchmark::RegisterBenchmark ((std::string ("kernelVersusCalf/") + setting).c_str(),
+                                          [setting] (benchmark::State& state) { kernelVersusCalf (state, setting); })
+                ->ArgName ("block")
+                ->Arg (32)
+                ->Arg (512)
+                ->Arg (4096)
+                ->UseManualTime();
+        return true;
+    }();
+#endif
 }
 
 BENCHMARK (fourBarsPreset)->Apply (arguments);

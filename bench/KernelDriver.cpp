@@ -13,32 +13,6 @@
 #include <string>
 #include <vector>
 
-namespace
-{
-    using namespace FlangerParameter;
-
-    using KernelSettings::Setting;
-
-    std::vector<Setting> settingsFor (const std::string& name)
-    {
-        auto settings = KernelSettings::fourBars();
-        if (name == "4bars")
-            return settings;
-
-        // Both LFOs on random steps, the envelope on, high feedback (the benchmark's worst case).
-        settings.insert (settings.end(), { { lfoTypeA, 5.0f }, { lfoTypeB, 5.0f }, { lfoDepthB, 80.0f }, { lfoPhaseA, 90.0f },
-                                           { lfoPhaseB, -45.0f }, { lfoSyncModeB, 1.0f }, { lfoFreeRateB, 7.0f },
-                                           { envelopeAmount, 80.0f }, { delayFeedback, 0.97f } });
-        if (name == "feedback")
-            settings.insert (settings.end(), { { lfoBDestination, 1.0f }, { lfoTypeB, 0.0f }, { inputFilterType, 1.0f },
-                                               { inputGain, -3.0f }, { polarity, 1.0f } });
-        if (name == "width")
-            settings.insert (settings.end(), { { lfoBDestination, 2.0f }, { lfoTypeB, 1.0f }, { lfoTypeA, 2.0f },
-                                               { lfoSyncModeA, 1.0f }, { lfoFreeRateA, 3.0f } });
-        return settings;
-    }
-}
-
 int main (int argc, char** argv)
 {
     if (argc < 5)
@@ -57,7 +31,7 @@ int main (int argc, char** argv)
     kernel.prepareToPlay (2, sampleRate);
     kernel.lfoA.random.seed (11);
     kernel.lfoB.random.seed (23);
-    for (const auto& s : settingsFor (name))
+    for (const auto& s : KernelSettings::named (name))
         kernel.setParameter (static_cast<uint64_t> (s.index), s.value, 0);
     kernel.transport.tempo = 120.0;
     kernel.transport.playing = true;
@@ -67,7 +41,7 @@ int main (int argc, char** argv)
     kernel.inputChannels.assign (1, table);
     kernel.outputChannels.assign (1, table);
 
-    const bool modulateFilter = name != "4bars";
+    const bool modulateFilter = KernelSettings::modulatesFilter (name);
     const auto blocks = static_cast<int64_t> (seconds * sampleRate / blockLength);
     unsigned seed = 7;
     ScopedFlushToZero flushToZero;
@@ -81,7 +55,7 @@ int main (int argc, char** argv)
             right[static_cast<size_t> (i)] = 0.5f * (static_cast<float> (seed >> 8) / 16777216.0f * 2.0f - 1.0f);
         }
         if (modulateFilter)
-            kernel.setParameter (inputFilterFrequency, (block % 2) == 0 ? 300.0f : 3000.0f, 0);
+            kernel.setParameter (FlangerParameter::inputFilterFrequency, KernelSettings::filterFrequencyAt (block), 0);
         kernel.transport.positionInQuarterNotes = static_cast<double> (block) * blockLength / sampleRate * 2.0;
         kernel.process (blockLength);
 

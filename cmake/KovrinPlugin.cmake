@@ -22,6 +22,17 @@ juce_add_plugin(KovrinFlanger
     VST3_CATEGORIES Fx
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
+# The maker's web site, scheme and host only: the editor's new-version check asks the version
+# service under it, and the about panel's link and the maker logo open it. Links reach the desktop's
+# browser through a shell command line, so the address may hold nothing but a scheme, a host name
+# and a port.
+set(KOVRIN_MAKER_WEBSITE "https://www.kovrin.audio" CACHE STRING
+    "The maker's web site (scheme and host, e.g. https://www.kovrin.audio)")
+if(NOT KOVRIN_MAKER_WEBSITE MATCHES "^https?://[A-Za-z0-9.-]+(:[0-9]+)?$")
+    message(FATAL_ERROR "KOVRIN_MAKER_WEBSITE must be a scheme and a host name (optionally a port), "
+        "such as https://www.kovrin.audio; got '${KOVRIN_MAKER_WEBSITE}'")
+endif()
+
 # Definitions that must reach both our code and the VST3 wrapper compiled into the module.
 set(KOVRIN_PLUGIN_DEFINITIONS
     JUCE_WEB_BROWSER=0

@@ -10,6 +10,14 @@ juce::Font PresetButtonLookAndFeel::font (float height)
     return copy;
 }
 
+void PresetButtonLookAndFeel::setButtonColours (juce::TextButton& button, juce::Colour fill, juce::Colour outline,
+                                                juce::Colour pressedFill)
+{
+    button.setColour (juce::TextButton::buttonColourId, fill);
+    button.setColour (juce::TextButton::textColourOnId, outline);
+    button.setColour (juce::TextButton::buttonOnColourId, pressedFill);
+}
+
 juce::Font PresetButtonLookAndFeel::getTextButtonFont (juce::TextButton&, int buttonHeight)
 {
     return font (static_cast<float> (buttonHeight) * 0.8f);

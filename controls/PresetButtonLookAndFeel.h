@@ -15,4 +15,8 @@ public:
 
     // The Oswald Light font at this height.
     static juce::Font font (float height);
+
+    // A text button's colours as this look-and-feel reads them: its fill, its outline and its fill
+    // while pressed (the text itself stays in the button's text colour).
+    static void setButtonColours (juce::TextButton& button, juce::Colour fill, juce::Colour outline, juce::Colour pressedFill);
 };

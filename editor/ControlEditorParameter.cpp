@@ -1,22 +1,196 @@
 #include "ControlEditorParameter.h"
 
+#include "controls/Fonts.h"
+
+#include "engine/Parameter.h"
+
+#include <cmath>
+#include <limits>
+#include <locale>
+#include <sstream>
+
+namespace
+{
+    // As a standard stream writes a float by default: six significant digits, general notation,
+    // whatever locale the host has set.
+    juce::String streamText (float value)
+    {
+        std::ostringstream stream;
+        stream.imbue (std::locale::classic());
+        stream << value;
+        return stream.str();
+    }
+
+    // The leading number of a typed text; a text without one reads as 0. So do "nan", "inf" and
+    // numbers too large for a float, which JUCE's reader would otherwise pass on as they are.
+    float leadingNumber (const juce::String& text)
+    {
+        const float value = text.getFloatValue();
+        return std::isfinite (value) ? value : 0.0f;
+    }
+}
+
 ControlEditorParameter::ControlEditorParameter (ControlEditorParameterDelegate* panelDelegate) : delegate (panelDelegate)
 {
     nameLabel.setColour (juce::Label::textColourId, juce::Colour (0xffffffff));
     nameLabel.setJustificationType (juce::Justification::centred);
+
+    // 0xff1d1d1d brightened by 0.04.
+    valueBox.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff252525));
+    valueBox.setColour (juce::TextEditor::outlineColourId, juce::Colour (0xffffffff));
+    valueBox.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0xff00b8f8));
+    valueBox.setSelectAllWhenFocused (true);
+    valueBox.onReturnKey = [this] { applyText(); };
+
+    unitLabel.setColour (juce::Label::textColourId, juce::Colour (0xffffffff));
+    unitLabel.setJustificationType (juce::Justification::left);
+
+    // Outlined in the accent ("OK") and in grey.
+    PresetButtonLookAndFeel::setButtonColours (okButton, juce::Colour (0xff252525), juce::Colour (0xff00b8f8), juce::Colour (0xff1d1d1d));
+    okButton.onClick = [this] { applyText(); };
+
+    PresetButtonLookAndFeel::setButtonColours (defaultButton, juce::Colour (0xff252525), juce::Colour (0xff808080),
+                                               juce::Colour (0xff1d1d1d));
+    defaultButton.onClick = [this] { setToDefault(); };
+
+    valueBox.setLookAndFeel (&lookAndFeel);
+    okButton.setLookAndFeel (&lookAndFeel);
+    defaultButton.setLookAndFeel (&lookAndFeel);
+
     addAndMakeVisible (nameLabel);
+    addAndMakeVisible (valueBox);
+    addAndMakeVisible (unitLabel);
+    addAndMakeVisible (okButton);
+    addAndMakeVisible (defaultButton);
 }
 
-ControlEditorParameter::~ControlEditorParameter() = default;
+ControlEditorParameter::~ControlEditorParameter()
+{
+    valueBox.setLookAndFeel (nullptr);
+    okButton.setLookAndFeel (nullptr);
+    defaultButton.setLookAndFeel (nullptr);
+}
+
+bool ControlEditorParameter::showsPeriod() const
+{
+    return parameter != nullptr && parameter->unit == ParameterUnit::rate && (parameter->flags & ParameterFlags::rateInHz) == 0;
+}
 
 void ControlEditorParameter::setUp (const ControlEditorTarget& target)
 {
     hostParameter = target.hostParameter;
     parameter = target.entry.parameter;
-    nameLabel.setText (target.entry.displayName, juce::dontSendNotification);
+
+    const auto& entry = target.entry;
+    float value = hostParameter != nullptr ? hostParameter->convertFrom0to1 (hostParameter->getValue()) : 0.0f;
+
+    if (showsPeriod())
+        value = 1000.0f / value;
+
+    useCustomRange = entry.useCustomRange;
+    if (useCustomRange)
+    {
+        customDefault = entry.customDefault;
+        customUnitText = entry.unitText;
+        rangeStart = entry.rangeStart;
+        rangeEnd = entry.rangeEnd;
+        toProportion = entry.toProportion;
+        fromProportion = entry.fromProportion;
+
+        value = fromProportion != nullptr ? fromProportion (rangeStart, rangeEnd, value) : rangeStart + (rangeEnd - rangeStart) * value;
+    }
+
+    valueBox.setText (streamText (value), false);
+    nameLabel.setText (entry.displayName, juce::dontSendNotification);
+
+    const bool ownUnit = useCustomRange && entry.unitText.isNotEmpty();
+    unitLabel.setText (ownUnit ? entry.unitText : (parameter != nullptr ? unitText (*parameter) : juce::String()),
+                       juce::dontSendNotification);
+
+    valueBox.toFront (true);
+}
+
+void ControlEditorParameter::applyText()
+{
+    float value = leadingNumber (valueBox.getText());
+
+    // A period of 0 ms is the fastest rate there is: the top of the range.
+    if (showsPeriod())
+        value = value != 0.0f ? 1000.0f / value : std::numeric_limits<float>::infinity();
+
+    if (useCustomRange)
+        value = toProportion != nullptr ? toProportion (rangeStart, rangeEnd, value) : (value - rangeStart) / (rangeEnd - rangeStart);
+
+    assign (value);
+    finish();
+}
+
+void ControlEditorParameter::setToDefault()
+{
+    if (parameter != nullptr)
+        assign (useCustomRange ? customDefault : parameter->defaultValue);
+
+    finish();
+}
+
+void ControlEditorParameter::assign (float plainValue)
+{
+    // A custom range of no width or a conversion of its own may still produce something that is
+    // no number; the parameter keeps its value then. Infinities land on the range's ends.
+    if (hostParameter == nullptr || std::isnan (plainValue))
+        return;
+
+    const auto& range = hostParameter->getNormalisableRange();
+    setPlainValueIfDifferent (hostParameter, juce::jlimit (range.start, range.end, plainValue));
+}
+
+void ControlEditorParameter::finish()
+{
+    if (delegate != nullptr)
+        delegate->editingFinished();
+}
+
+juce::String ControlEditorParameter::unitText (const Parameter& p)
+{
+    switch (p.unit)
+    {
+        case ParameterUnit::percent:      return "%";
+        case ParameterUnit::seconds:      return "s";
+        case ParameterUnit::milliseconds: return "ms";
+        case ParameterUnit::degrees:
+        case ParameterUnit::angle:        return juce::String (juce::CharPointer_UTF8 ("\xc2\xb0"));
+        case ParameterUnit::rate:         return (p.flags & ParameterFlags::rateInHz) != 0 ? "Hz" : "ms";
+        case ParameterUnit::frequency:    return "Hz";
+        case ParameterUnit::semitones:    return "st";
+        case ParameterUnit::decibels:     return "dB";
+        default:                          return {};
+    }
 }
 
 void ControlEditorParameter::resized()
 {
-    nameLabel.setBounds (0, 0, getWidth(), getHeight() / 3);
+    const int w = getWidth();
+    const int h = getHeight();
+
+    nameLabel.setBounds (0, 0, w, h / 3);
+
+    const int rowY = h / 3 + 4;
+    const int rowHeight = h / 3 - 8;
+    valueBox.setBounds (4, rowY, 3 * w / 6 - 4, rowHeight);
+    unitLabel.setBounds (3 * w / 6 + 4, rowY, w / 6 - 4, rowHeight);
+    okButton.setBounds (4 * w / 6 + 4, rowY, 2 * w / 6 - 8, rowHeight);
+
+    defaultButton.setBounds (4, 2 * h / 3 + 4, w - 8, h / 3 - 8);
+
+    static const juce::Font light = createOswaldFont (OswaldWeight::light);
+
+    auto nameFont = light;
+    nameFont.setHeight (0.25f * static_cast<float> (h));
+    nameLabel.setFont (nameFont);
+
+    auto valueFont = light;
+    valueFont.setHeight (0.2f * static_cast<float> (h));
+    unitLabel.setFont (valueFont);
+    valueBox.setFont (valueFont);
+    valueBox.applyFontToAllText (valueFont);
 }

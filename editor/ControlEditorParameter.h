@@ -3,9 +3,13 @@
 #include "ControlEditorParameterDelegate.h"
 #include "ControlEditorTarget.h"
 
+#include "controls/PresetButtonLookAndFeel.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// One panel of the control editor: shows one parameter of the control that was right-clicked.
+// One panel of the control editor: one parameter's name, its value as text to edit, its unit, "OK"
+// and "Set to default value". Rates without the Hz flag are shown and typed as periods in ms; an
+// entry with a range of its own is shown and typed in that range.
 class ControlEditorParameter : public juce::Component
 {
 public:
@@ -17,11 +21,41 @@ public:
     // Shows this target; the panel is reused for every right click.
     void setUp (const ControlEditorTarget& target);
 
+    // Sets the parameter from the value box's text ("OK" and Return).
+    void applyText();
+
+    // Sets the parameter to its default ("Set to default value").
+    void setToDefault();
+
+    // The unit a parameter's value is typed in, by its unit code.
+    static juce::String unitText (const Parameter& parameter);
+
     ControlEditorParameterDelegate* delegate = nullptr;
     HostParameter* hostParameter = nullptr;
     Parameter* parameter = nullptr;
+    bool useCustomRange = false;
+    float customDefault = 0.0f;
+    juce::String customUnitText;
+    float rangeStart = 0.0f;
+    float rangeEnd = 0.0f;
+    ControlEditorEntry::ToProportion toProportion = nullptr;
+    ControlEditorEntry::FromProportion fromProportion = nullptr;
+
     juce::Label nameLabel;
+    juce::TextEditor valueBox;
+    juce::Label unitLabel;
+    juce::TextButton okButton { "OK" };
+    juce::TextButton defaultButton { "Set to default value" };
+    PresetButtonLookAndFeel lookAndFeel;
 
 private:
+    // A rate without the Hz flag is shown as its period in ms.
+    bool showsPeriod() const;
+
+    // Assigns a plain value as one edit; a value that is not a finite number never gets through.
+    void assign (float plainValue);
+
+    void finish();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ControlEditorParameter)
 };

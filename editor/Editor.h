@@ -103,6 +103,8 @@ private:
     void handOverRestoredState();
     void selectCurrentPreset();
     void showFilteredPresets (bool justLoaded);
+    // Loads the preset step places before or after the current one in the filtered list.
+    void stepPreset (int step);
 
     // Writes the current sound to a file of the user preset folder; on success rescans the folder
     // and makes the preset read from that file current, on failure tells the user in the browser

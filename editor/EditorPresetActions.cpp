@@ -1,12 +1,14 @@
 // The current preset in the header and the browser, and the editor's answers to the header's and
-// the browser's preset requests: groups, filters, saving and deleting user presets (message
-// thread).
+// the browser's preset requests: groups, filters, stepping, saving and deleting user presets, and
+// the dice (message thread).
 
 #include "Editor.h"
 
 #include "PresetBrowser.h"
 
 #include "engine/PluginProcessor.h"
+
+#include "controls/HostParameter.h"
 
 void Editor::handOverRestoredState()
 {
@@ -71,10 +73,6 @@ void Editor::presetSelected (int row)
     if (hasCurrent)
         design->header->setCurrentPreset (row, true);
 }
-
-void Editor::previousPreset() {}
-void Editor::nextPreset() {}
-void Editor::randomiseParameters() {}
 
 PresetBrowser& Editor::presetBrowser() const
 {
@@ -188,4 +186,44 @@ void Editor::deletePreset (juce::String name)
 
     const juce::ScopedLock sl (processor.getPresetStoreLock());
     processor.currentPreset = nullptr;
+}
+
+void Editor::previousPreset()
+{
+    stepPreset (-1);
+}
+
+void Editor::nextPreset()
+{
+    stepPreset (1);
+}
+
+void Editor::stepPreset (int step)
+{
+    // The list is read afresh: it also finds the current preset's position in it (-1 when the
+    // preset is filtered out).
+    const auto count = static_cast<int> (processor.filteredPresets().size());
+
+    int index = -1;
+    {
+        const juce::ScopedLock sl (processor.getPresetStoreLock());
+        index = processor.currentPresetIndex + step;
+
+        // Stepping off either end wraps round; from outside the list, back goes to the last preset
+        // and forward to the first. An empty list leaves -1, which loads nothing.
+        if (index < 0 || index >= count)
+            index = step < 0 ? count - 1 : 0;
+
+        processor.currentPresetIndex = index;
+    }
+
+    presetSelected (index);
+}
+
+void Editor::randomiseParameters()
+{
+    // Each value takes the ordinary road of an edit, so the engine ramps it, the controls follow
+    // and the preset shows as modified; a value that would not change anything is not sent.
+    for (const auto& pair : processor.getKernel().randomise())
+        setPlainValueIfDifferent (findHostParameter (processor.valueTreeState, juce::String (pair.parameter->id)), pair.value);
 }

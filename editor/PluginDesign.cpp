@@ -56,5 +56,5 @@ void PluginDesign::setUp (const std::string& productIdentifier)
 
     header.reset();
     header = std::make_unique<PluginHeader> (appLogo, productImage, aboutImage, makerLogo, std::move (categories), packs,
-                                             productIdentifier);
+                                             productIdentifier, makerWebsite);
 }

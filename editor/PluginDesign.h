@@ -49,6 +49,8 @@ public:
     std::vector<Page*> pages;
     std::map<int, ControlDescription> controlDescriptions;
     std::unique_ptr<PluginHeader> header;
+    // Where the header asks for new versions and where its links lead.
+    juce::String makerWebsite = defaultMakerWebsite();
     const int baseWidth;
     const int baseHeight;
     const float minimumScale;

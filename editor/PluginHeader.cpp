@@ -1,17 +1,40 @@
 #include "PluginHeader.h"
 
-#include "engine/PluginProcessor.h"
+#include "engine/IconPaths.h"
 
 #include <algorithm>
 
+namespace
+{
+    // The die drawn once, large: the button scales it to its own size.
+    juce::Image makeDiceImage()
+    {
+        constexpr int size = 100;
+        juce::Image image (juce::Image::ARGB, size, size, true);
+        juce::Graphics g (image);
+        g.setColour (juce::Colour (0xffffffff));
+        g.strokePath (DicePath().createPath (static_cast<float> (size), static_cast<float> (size)),
+                      juce::PathStrokeType (10.0f / 3.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+        return image;
+    }
+
+    // The same image for normal, over and down, dimmer as the mouse presses.
+    void setFadingImages (juce::ImageButton& button, const juce::Image& image)
+    {
+        button.setImages (false, true, true, image, 1.0f, {}, image, 0.9f, {}, image, 0.6f, {});
+    }
+}
+
 PluginHeader::PluginHeader (const juce::XmlElement* appLogoDocument, juce::Image image, juce::Image aboutImage,
                             const juce::XmlElement* makerLogoDocument, std::vector<juce::String> presetCategories,
-                            bool hasPresetPacks, std::string identifier)
-    : productIdentifier (std::move (identifier))
+                            bool hasPresetPacks, std::string identifier, juce::String website)
+    : makerWebsite (std::move (website)),
+      productIdentifier (std::move (identifier))
 {
     if (appLogoDocument != nullptr)
         appLogo = juce::Drawable::createFromSVG (*appLogoDocument);
 
+    // The app logo when the design has one, else the product image; the other button is never shown.
     if (appLogo != nullptr)
     {
         appLogoButton.setImages (appLogo.get());
@@ -20,7 +43,7 @@ PluginHeader::PluginHeader (const juce::XmlElement* appLogoDocument, juce::Image
     else
     {
         productImage = image;
-        productImageButton.setImages (false, true, true, productImage, 1.0f, {}, productImage, 0.9f, {}, productImage, 0.6f, {});
+        setFadingImages (productImageButton, productImage);
         addAndMakeVisible (productImageButton);
     }
 
@@ -30,26 +53,86 @@ PluginHeader::PluginHeader (const juce::XmlElement* appLogoDocument, juce::Image
     if (makerLogo != nullptr)
         makerLogoButton.setImages (makerLogo.get());
 
-    addAndMakeVisible (makerLogoButton);
-    addAndMakeVisible (presetBar);
-
-    presetNameButton.setLookAndFeel (&lookAndFeel);
-    presetNameButton.setButtonText (presetName);
-    presetNameButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff1d1d1d));
-    presetNameButton.setColour (juce::TextButton::textColourOnId, juce::Colour (0xff808080));
-    presetNameButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff1d1d1d));
-    presetBar.addAndMakeVisible (presetNameButton);
+    setFadingImages (diceButton, makeDiceImage());
+    addChildren();
 
     presetBrowser = std::make_unique<PresetBrowser> (std::move (presetCategories), hasPresetPacks);
     presetBrowser->delegate = this;
-    aboutOverlay = std::make_unique<AboutOverlay> (appLogoDocument, aboutImage);
+    aboutOverlay = std::make_unique<AboutOverlay> (appLogoDocument, aboutImage, makerWebsite);
+
+    styleChildren();
+    setClickHandlers();
+
+    versionCheck = std::make_unique<NewVersionCheck> (makerWebsite, productIdentifier, JucePlugin_VersionString,
+                                                      [this] { newVersionNotice.setVisible (true); });
 }
 
 PluginHeader::~PluginHeader()
 {
-    presetNameButton.setLookAndFeel (nullptr);
+    // Nothing may answer into a header that is going.
+    versionCheck.reset();
+
+    for (auto* button : { &title, &newVersionNotice, &presetNameButton })
+        button->setLookAndFeel (nullptr);
+
     aboutOverlay.reset();
     presetBrowser.reset();
+}
+
+void PluginHeader::addChildren()
+{
+    addAndMakeVisible (title);
+    addAndMakeVisible (makerLogoButton);
+    // Over the title, shown only once a newer version is confirmed.
+    addChildComponent (newVersionNotice);
+    addAndMakeVisible (diceButton);
+    addAndMakeVisible (presetBar);
+
+    presetBar.addAndMakeVisible (previousArrow);
+    presetBar.addAndMakeVisible (presetNameButton);
+    presetBar.addAndMakeVisible (nextArrow);
+}
+
+void PluginHeader::styleChildren()
+{
+    title.setButtonText (juce::String (JucePlugin_Name) + "  v" + JucePlugin_VersionString);
+
+    // White text: on nothing, on a red button, on a dark button with a grey outline.
+    PresetButtonLookAndFeel::setButtonColours (title, juce::Colour (0x00000000), juce::Colour (0x00000000), juce::Colour (0xff1d1d1d));
+    PresetButtonLookAndFeel::setButtonColours (newVersionNotice, juce::Colour (0xffff6759), juce::Colour (0xffff6759),
+                                               juce::Colour (0xff1d1d1d));
+    PresetButtonLookAndFeel::setButtonColours (presetNameButton, juce::Colour (0xff1d1d1d), juce::Colour (0xff808080),
+                                               juce::Colour (0xff1d1d1d));
+    presetNameButton.setButtonText (presetName);
+
+    for (auto* button : { &title, &newVersionNotice, &presetNameButton })
+        button->setLookAndFeel (&lookAndFeel);
+}
+
+void PluginHeader::setClickHandlers()
+{
+    previousArrow.onClick = [this] { if (delegate != nullptr) delegate->previousPreset(); };
+    nextArrow.onClick = [this] { if (delegate != nullptr) delegate->nextPreset(); };
+    diceButton.onClick = [this] { if (delegate != nullptr) delegate->randomiseParameters(); };
+
+    presetNameButton.onClick = [this] { toggleOverlay (*presetBrowser, *aboutOverlay); };
+
+    for (auto* button : std::initializer_list<juce::Button*> { &appLogoButton, &productImageButton, &title })
+        button->onClick = [this] { toggleOverlay (*aboutOverlay, *presetBrowser); };
+
+    for (auto* button : std::initializer_list<juce::Button*> { &makerLogoButton, &newVersionNotice })
+        button->onClick = [this] { openWebsite(); };
+}
+
+void PluginHeader::toggleOverlay (juce::Component& shown, juce::Component& hidden)
+{
+    hidden.setVisible (false);
+    shown.setVisible (! shown.isVisible());
+}
+
+void PluginHeader::openWebsite()
+{
+    juce::URL (makerWebsite).launchInDefaultBrowser();
 }
 
 void PluginHeader::resized()
@@ -65,161 +148,19 @@ void PluginHeader::resized()
     const int barX = (iw - q) / 2 + 2;
     presetBar.setBounds (barX, 4, q, s);
 
-    // The name sits between the previous and the next arrow, each 0.6 of the bar's height.
+    // The arrows are 0.6 of the bar's height, centred in it; the name sits between them.
     const int arrow = static_cast<int> (static_cast<float> (s) * 0.6f);
-    const int nameX = arrow + 2;
-    presetNameButton.setBounds (nameX, 0, std::max (q - arrow - 4 - nameX, 0), s);
-}
+    const int arrowY = (s - arrow) / 2 + 4;
+    previousArrow.setBounds (0, arrowY, arrow, arrow);
+    nextArrow.setBounds (q - arrow, arrowY, arrow, arrow);
 
-Preset* PluginHeader::currentPreset() const
-{
-    if (processor == nullptr)
-        return nullptr;
+    const int nameX = previousArrow.getRight() + 2;
+    presetNameButton.setBounds (nameX, 0, std::max (nextArrow.getX() - 4 - nameX, 0), s);
 
-    const juce::ScopedLock sl (processor->getPresetStoreLock());
-    return processor->currentPreset;
-}
+    // The notice covers the title exactly when it shows.
+    title.setBounds (s + 6, 4, barX - s - 10, s);
+    newVersionNotice.setBounds (title.getBounds());
 
-void PluginHeader::takeParameterChange()
-{
-    if (parameterChangedFlag.exchange (false, std::memory_order_acq_rel))
-    {
-        modifiedMarker = "*";
-        refreshPending = true;
-    }
-}
-
-void PluginHeader::showName (const juce::String& text)
-{
-    // Button::setButtonText repaints only a changed text.
-    presetNameButton.setButtonText (text);
-}
-
-void PluginHeader::setPresetList (std::vector<Preset*> list)
-{
-    presetList = list;
-    presetBrowser->setPresets (std::move (list));
-}
-
-void PluginHeader::setCurrentPreset (int index, bool justLoaded)
-{
-    takeParameterChange();
-
-    auto* current = currentPreset();
-    if (current == nullptr)
-        return;
-
-    // Only a preset made current by a load replaces a restored name that matched no preset: the
-    // sound is still the restored one when the list is merely refreshed.
-    if (justLoaded)
-        showsUnmatchedName = false;
-
-    presetBrowser->selectPreset (index, current);
-
-    if (! showsUnmatchedName)
-    {
-        presetName = current->name;
-        showName (modifiedMarker + presetName);
-    }
-
-    if (justLoaded)
-    {
-        // The load's own parameter changes came before this call; they do not mark the preset.
-        parameterChangedFlag.store (false, std::memory_order_release);
-        modifiedMarker.clear();
-        refreshPending = true;
-    }
-}
-
-void PluginHeader::setPresetName (const juce::String& name)
-{
-    presetName = name;
-    showsUnmatchedName = true;
-    showName (name);
-
-    // The restore's own parameter changes came before this call: the restored sound is not
-    // modified, and the next refresh must not put the previous preset's name back.
-    parameterChangedFlag.store (false, std::memory_order_release);
-    modifiedMarker.clear();
-    refreshPending = false;
-}
-
-void PluginHeader::refreshPresetName()
-{
-    takeParameterChange();
-
-    if (! refreshPending)
-        return;
-
-    refreshPending = false;
-
-    if (! showsUnmatchedName)
-    {
-        auto* current = currentPreset();
-        if (current == nullptr)
-            return;
-
-        presetName = current->name;
-    }
-
-    showName (modifiedMarker + presetName);
-}
-
-void PluginHeader::groupSelected (PresetListEntry* group, int row)
-{
-    if (delegate != nullptr)
-        delegate->groupSelected (group, row);
-}
-
-void PluginHeader::presetSelected (int row)
-{
-    if (delegate != nullptr)
-        delegate->presetSelected (row);
-}
-
-void PluginHeader::saveCurrentPreset()
-{
-    if (delegate == nullptr)
-        return;
-
-    if (auto* current = currentPreset())
-        delegate->savePreset (current);
-    else if (processor != nullptr)
-        delegate->savePresetAs (presetName, processor->categoryFilter);
-}
-
-void PluginHeader::savePresetAs (juce::String name, std::vector<juce::String> categories)
-{
-    if (delegate == nullptr)
-        return;
-
-    presetName = name;
-    delegate->savePresetAs (name, categories);
-}
-
-void PluginHeader::deleteCurrentPreset()
-{
-    if (delegate == nullptr)
-        return;
-
-    if (auto* current = currentPreset())
-        delegate->deletePreset (current->name);
-}
-
-void PluginHeader::categoriesChanged (std::vector<juce::String> categories)
-{
-    if (delegate != nullptr)
-        delegate->categoriesChanged (categories);
-}
-
-void PluginHeader::searchTextChanged (juce::String text)
-{
-    if (delegate != nullptr)
-        delegate->searchTextChanged (text);
-}
-
-void PluginHeader::refreshPresetList()
-{
-    if (delegate != nullptr)
-        delegate->refreshPresetList();
+    // Right of the bar, one arrow size away.
+    diceButton.setBounds (barX + q + arrow, 4, s, s);
 }

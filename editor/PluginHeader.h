@@ -1,6 +1,8 @@
 #pragma once
 
 #include "AboutOverlay.h"
+#include "MakerWebsite.h"
+#include "NewVersionCheck.h"
 #include "PluginHeaderDelegate.h"
 #include "PresetBrowser.h"
 #include "PresetBrowserDelegate.h"
@@ -17,18 +19,20 @@
 class PluginProcessor;
 struct Preset;
 
-// The bar across the top of the editor: the product's logo, the maker's logo and the current
-// preset's name. It owns the preset browser and the about panel, which the editor shows over its
-// pages, and passes the browser's requests on to the editor.
+// The bar across the top of the editor: the product's logo and title, the notice of a newer
+// version, the maker's logo, the current preset's name between a previous and a next arrow, and
+// the dice. It owns the preset browser and the about panel, which the editor shows over its pages,
+// and passes the browser's requests on to the editor.
 class PluginHeader : public juce::Component,
                      public PresetBrowserDelegate
 {
 public:
     // The design's logos (SVG documents; the header draws copies, a missing one stays empty), its
-    // images and preset categories, and the product's identifier.
+    // images and preset categories, the product's identifier and the maker's web site, under which
+    // the header asks whether a newer version exists.
     PluginHeader (const juce::XmlElement* appLogo, juce::Image productImage, juce::Image aboutImage,
                   const juce::XmlElement* makerLogo, std::vector<juce::String> presetCategories, bool hasPresetPacks,
-                  std::string productIdentifier);
+                  std::string productIdentifier, juce::String makerWebsite = defaultMakerWebsite());
     ~PluginHeader() override;
 
     void resized() override;
@@ -47,6 +51,9 @@ public:
     // parameter changed or a preset was loaded since the last refresh.
     void refreshPresetName();
 
+    // Opens the maker's web site in the desktop's browser.
+    void openWebsite();
+
     // PresetBrowserDelegate: forwarded to the header's delegate.
     void groupSelected (PresetListEntry* group, int row) override;
     void presetSelected (int row) override;
@@ -56,6 +63,8 @@ public:
     void categoriesChanged (std::vector<juce::String> categories) override;
     void searchTextChanged (juce::String text) override;
     void refreshPresetList() override;
+
+    const juce::String makerWebsite;
 
     std::unique_ptr<PresetBrowser> presetBrowser;
     std::unique_ptr<AboutOverlay> aboutOverlay;
@@ -68,9 +77,14 @@ public:
     juce::ImageButton productImageButton;
     juce::DrawableButton appLogoButton { "APP", juce::DrawableButton::ImageStretched };
     juce::DrawableButton makerLogoButton { "KOVRIN", juce::DrawableButton::ImageStretched };
+    juce::TextButton title;
+    juce::TextButton newVersionNotice { "NEW VERSION AVAILABLE!" };
+    juce::ImageButton diceButton;
     juce::Component presetBar;
     juce::TextButton presetNameButton;
     PresetButtonLookAndFeel lookAndFeel;
+    juce::ArrowButton previousArrow { "previous", 0.5f, juce::Colour (0xffffffff) };
+    juce::ArrowButton nextArrow { "next", 0.0f, juce::Colour (0xffffffff) };
 
     std::vector<Preset*> presetList;
     juce::String modifiedMarker;
@@ -86,7 +100,18 @@ public:
 
     const std::string productIdentifier;
 
+    // Asks once, while the header lives, whether a newer version exists; shows the notice when one
+    // does. Declared last: it goes first, before anything its answer touches.
+    std::unique_ptr<NewVersionCheck> versionCheck;
+
 private:
+    void addChildren();
+    void styleChildren();
+    void setClickHandlers();
+
+    // Shows one overlay and hides the other; a second click on the same button hides it again.
+    static void toggleOverlay (juce::Component& shown, juce::Component& hidden);
+
     // The processor's current preset, read under the preset store's lock.
     Preset* currentPreset() const;
 

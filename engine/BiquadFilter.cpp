@@ -186,6 +186,47 @@ void BiquadFilter::clearMemory() noexcept
         static_cast<IPPBiquadState&> (*state).state = nullptr;
 }
 
+bool BiquadFilter::memoryBelow (float limit) const
+{
+    for (size_t c = 0; c < states.size(); ++c)
+    {
+        float memory[2];
+        readMemory (static_cast<int> (c), memory);
+        if (! (std::fabs (memory[0]) < limit && std::fabs (memory[1]) < limit))
+            return false;
+    }
+    return true;
+}
+
+void BiquadFilter::readMemory (int channel, float* values) const
+{
+    const auto& state = static_cast<const IPPBiquadState&> (*states[static_cast<size_t> (channel)]);
+    values[0] = values[1] = 0.0f;
+    if (state.state != nullptr)
+        vectorBiquadGetDelayLine (state.state, values);
+}
+
+void BiquadFilter::writeMemory (int channel, const float* values)
+{
+    auto& state = static_cast<IPPBiquadState&> (*states[static_cast<size_t> (channel)]);
+    if (state.state != nullptr)
+    {
+        vectorBiquadSetDelayLine (state.state, values);
+        return;
+    }
+
+    const float taps[6] = { coefficients.b0, coefficients.b1, coefficients.b2, 1.0f, coefficients.a1, coefficients.a2 };
+    vectorBiquadInit (&state.state, taps, 1, values, state.buffer);
+    state.coefficientsLoaded = coefficientsVersion;
+}
+
+void BiquadFilter::flushTinyMemory (float limit) noexcept
+{
+    for (auto& state : states)
+        if (auto* library = static_cast<IPPBiquadState&> (*state).state)
+            vectorBiquadFlushDelayLine (library, limit);
+}
+
 uint64_t BiquadFilter::stretchFor (uint64_t numSamples, const BiquadFilterParameters& parameters) const noexcept
 {
     const bool perSample = parameters.frequency.buffer != nullptr && parameters.resonance.buffer != nullptr;
@@ -202,6 +243,7 @@ void BiquadFilter::updateCoefficients (const BiquadFilterParameters& parameters,
     if (! (frequency == lastFrequency) || ! (resonance == lastResonance) || ! (gain == lastGain) || filterType != lastType)
     {
         computeCoefficients (coefficients, frequency, resonance, gain, filterType);
+        ++coefficientsVersion;
         lastFrequency = frequency;
         lastResonance = resonance;
         lastGain = gain;
@@ -211,6 +253,10 @@ void BiquadFilter::updateCoefficients (const BiquadFilterParameters& parameters,
 
 void BiquadFilter::loadState (IPPBiquadState& state)
 {
+    if (state.state != nullptr && state.coefficientsLoaded == coefficientsVersion)
+        return;
+
+    state.coefficientsLoaded = coefficientsVersion;
     const float taps[6] = { coefficients.b0, coefficients.b1, coefficients.b2, 1.0f, coefficients.a1, coefficients.a2 };
     float delay[2] = { 0.0f, 0.0f };
     if (state.state != nullptr)
@@ -265,6 +311,31 @@ void BiquadFilter::processStereo (float* left, float* right, uint64_t numSamples
             rightState.afterBlock();
         }
     }
+}
+
+void BiquadFilter::processFirstChannels (BiquadFilter& first, float* firstSignal, BiquadFilter& second, float* secondSignal,
+                                         uint64_t numSamples, const BiquadFilterParameters& parameters)
+{
+    if (numSamples == 0)
+        return;
+
+    // The side-by-side pass covers one section per filter with coefficients that hold for the whole call.
+    const bool oneStretch = first.stretchFor (numSamples, parameters) == numSamples
+                            && second.stretchFor (numSamples, parameters) == numSamples;
+    if (! oneStretch || first.stagesToRun != 1 || second.stagesToRun != 1)
+    {
+        first.process (firstSignal, numSamples, 0, parameters);
+        second.process (secondSignal, numSamples, 0, parameters);
+        return;
+    }
+
+    first.updateCoefficients (parameters, 0);
+    second.updateCoefficients (parameters, 0);
+    auto& firstState = static_cast<IPPBiquadState&> (*first.states[0]);
+    auto& secondState = static_cast<IPPBiquadState&> (*second.states[0]);
+    first.loadState (firstState);
+    second.loadState (secondState);
+    vectorBiquadFilterInPlace2 (firstSignal, firstState.state, secondSignal, secondState.state, static_cast<int> (numSamples));
 }
 
 void BiquadFilter::processStereoPair (BiquadFilter& first, float* firstLeft, float* firstRight,

@@ -49,6 +49,8 @@ public:
 
     VectorBiquadState* state = nullptr;
     uint8_t* buffer = nullptr;
+    // Which of the filter's coefficient sets the library state holds.
+    uint64_t coefficientsLoaded = 0;
 };
 
 // Second-order filter, one section per channel, coefficients recomputed only when frequency,
@@ -80,12 +82,33 @@ public:
 
     // Silences every section's memory without allocating (recovery from non-finite values).
     void clearMemory() noexcept;
+
+    // Sets memory values of magnitude below the limit to exact zeros. A section left to decay on
+    // silence would otherwise end in the subnormal range, where it can hold a rounding pattern
+    // for good and where processors that do not flush denormals compute slowly.
+    void flushTinyMemory (float limit) noexcept;
+
+    // Whether the filter passes every signal unchanged (to rounding) at this level: a shelf whose
+    // resonance, or a peak whose gain, is exactly 0 dB.
+    bool isFlatAt (float level) const noexcept { return level == 0.0f && (filterType == lowShelf || filterType == highShelf || filterType == peak); }
+
+    // Whether every section's memory is below the limit in magnitude.
+    bool memoryBelow (float limit) const;
+
+    // A channel's section memory (two values, zeros before its first call), and replacing it.
+    void readMemory (int channel, float* values) const;
+    void writeMemory (int channel, const float* values);
     void process (float* buffer, uint64_t numSamples, uint64_t channel, const BiquadFilterParameters& parameters) override;
 
     // Channels 0 and 1 in one pass, the same as process() for channel 0 and then channel 1 with
     // the same parameters: a section's recursion is serial, so running the two channels' recursions
     // side by side lets them overlap. Needs two prepared channels.
     void processStereo (float* left, float* right, uint64_t numSamples, const BiquadFilterParameters& parameters);
+
+    // Channel 0 of two filters with the same parameters in one pass, the same as process() of
+    // channel 0 on each.
+    static void processFirstChannels (BiquadFilter& first, float* firstSignal, BiquadFilter& second, float* secondSignal,
+                                      uint64_t numSamples, const BiquadFilterParameters& parameters);
 
     // processStereo of two filters with the same parameters in one pass, the four recursions side
     // by side. Both filters need two prepared channels.
@@ -104,9 +127,12 @@ public:
     BiquadCoefficients coefficients;
 
 private:
+    // Counts coefficient changes, so a state reloads its taps only after one.
+    uint64_t coefficientsVersion = 1;
+
     // The stretch over which the coefficients hold, and their update from the values at offset.
     uint64_t stretchFor (uint64_t numSamples, const BiquadFilterParameters& parameters) const noexcept;
     void updateCoefficients (const BiquadFilterParameters& parameters, uint64_t offset);
-    // Rebuilds a state's library record from the current coefficients, keeping its memory.
+    // Brings a state's library record to the current coefficients, keeping its memory.
     void loadState (IPPBiquadState& state);
 };

@@ -35,13 +35,18 @@ float DSPKernel::randomValue (int, float value)
 void DSPKernel::setParameterList (std::unique_ptr<ParameterList> list)
 {
     parameters = std::move (list);
+    parameters->gatherSmoothed();
     const auto count = parameters->size();
 
     mailboxes = std::make_unique<std::atomic<uint64_t>[]> (count);
+    noteLimits.clear();
+    for (auto& parameter : *parameters)
+        noteLimits.emplace_back (frequencyToNote (parameter->minimum), frequencyToNote (parameter->maximum));
     for (size_t i = 0; i < count; ++i)
         mailboxes[i].store (emptyMailbox, std::memory_order_relaxed);
 
     meterStorage.clear();
+    meterSlots.assign (count, nullptr);
     for (auto& parameter : *parameters)
     {
         if (! parameter->isMeter)
@@ -52,6 +57,7 @@ void DSPKernel::setParameterList (std::unique_ptr<ParameterList> list)
         for (size_t i = 0; i < valueCount; ++i)
             buffer[i].store (0.0f, std::memory_order_relaxed);
 
+        meterSlots[static_cast<size_t> (parameter->index)] = buffer.get();
         meterStorage[parameter->index] = std::move (buffer);
     }
 }
@@ -68,7 +74,8 @@ void DSPKernel::setParameter (uint64_t index, float value, uint64_t rampLength)
 
 void DSPKernel::applyPendingParameterChanges()
 {
-    if (! anyPending.exchange (false, std::memory_order_acq_rel))
+    // A plain load first: most blocks find nothing pending and need no read-modify-write.
+    if (! anyPending.load (std::memory_order_acquire) || ! anyPending.exchange (false, std::memory_order_acq_rel))
         return;
 
     const auto count = parameters->size();
@@ -124,7 +131,7 @@ void DSPKernel::applyParameter (uint64_t index, float v, uint64_t rampLength)
     }
     else if (p.unit == ParameterUnit::frequency && (p.flags & ParameterFlags::linearFrequency) == 0)
     {
-        target = clampValue (frequencyToNote (v), frequencyToNote (lo), frequencyToNote (hi));
+        target = clampValue (frequencyToNote (v), noteLimits[index].first, noteLimits[index].second);
     }
     else
     {
@@ -132,12 +139,18 @@ void DSPKernel::applyParameter (uint64_t index, float v, uint64_t rampLength)
     }
 
     p.smoother->setTarget (target, glide, p.unit == ParameterUnit::integer);
+    smoothersTouched = true;
 }
 
 void DSPKernel::beginBlock (int numSamples, ParameterBufferList& buffers)
 {
     applyPendingParameterChanges();
-    parameters->fillBuffers (numSamples, buffers);
+    if (smoothersTouched || restingLength != numSamples || restingIn != &buffers)
+    {
+        restingLength = parameters->fillBuffers (numSamples, buffers) ? numSamples : 0;
+        restingIn = &buffers;
+        smoothersTouched = false;
+    }
 }
 
 std::vector<DSPKernel::RandomPair> DSPKernel::randomise()
@@ -205,6 +218,7 @@ void DSPKernel::prepareToPlay (int numChannels, double hostSampleRate)
         for (auto& parameter : *parameters)
             if (parameter->smoother != nullptr)
                 parameter->smoother->snap();
+        smoothersTouched = true;
 
         metersPublished.store (true, std::memory_order_release);
     }
@@ -227,7 +241,7 @@ const std::atomic<float>* DSPKernel::meterBuffer (int index) const noexcept
 
 void DSPKernel::writeMeter (int index, int channel, float value) noexcept
 {
-    const auto found = meterStorage.find (index);
-    if (found != meterStorage.end())
-        found->second[static_cast<size_t> (channel)].store (value, std::memory_order_relaxed);
+    const auto position = static_cast<size_t> (index);
+    if (position < meterSlots.size() && meterSlots[position] != nullptr)
+        meterSlots[position][channel].store (value, std::memory_order_relaxed);
 }

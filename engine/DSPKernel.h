@@ -101,8 +101,19 @@ private:
     bool prepared = false;
 
     std::unique_ptr<std::atomic<uint64_t>[]> mailboxes;
+    // frequencyToNote of each parameter's minimum and maximum, for the note-domain glides.
+    std::vector<std::pair<float, float>> noteLimits;
     std::atomic<bool> anyPending { false };
 
+    // Set when a smoother may have changed since the last fill. While it is clear and the last
+    // fill left every parameter resting for a block of this length in this list, a block's fill
+    // would do nothing and is left out.
+    bool smoothersTouched = true;
+    int restingLength = 0;
+    const ParameterBufferList* restingIn = nullptr;
+
     std::map<int, std::unique_ptr<std::atomic<float>[]>> meterStorage;
+    // The same storage by parameter index (null for other parameters), for the audio thread.
+    std::vector<std::atomic<float>*> meterSlots;
     std::atomic<bool> metersPublished { false };
 };

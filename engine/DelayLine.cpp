@@ -66,74 +66,63 @@ void DelayLine::read (DelayReader& reader, const float* delaySeconds, float* out
 
     if (reader.readMode == 2 && n <= fixedDistance)
     {
-        // Short reads (the flanger's) in two passes: the positions and weights for all samples at
-        // once, which runs several samples at a time, then the taps and the interpolation.
-        // Within fixedDistance samples no position passes the end of the storage.
-        int positions[fixedDistance];
-        float fractions[fixedDistance];
-        float weights[fixedDistance];
+        // Short reads (the flanger's) four samples at a time. Read positions are whole numbers
+        // below 2^24, exact in floats. Within fixedDistance samples no position passes the end of
+        // the storage.
+        const Float4 rates = Float4::broadcast (rate);
+        const Float4 lows = Float4::broadcast (low);
+        const Float4 highs = Float4::broadcast (high);
+        const Float4 wrapBelow = Float4::broadcast (4.0f);
+        const Float4 capacities = Float4::broadcast (static_cast<float> (capacity));
+        const Float4 firstPositions = Float4 (0.0f, 1.0f, 2.0f, 3.0f) + static_cast<float> (counter - fixedDistance);
 
-        for (int i = 0; i < n; ++i)
-        {
-            // Clamped so that a NaN becomes the minimum: the read position is always inside the ring.
-            float d = delaySeconds[i] * rate;
-            d = low < d ? d : low;
-            d = d < high ? d : high;
+        Float4::forEachFour (n, [&] (int i, int count) {
+            // Clamped so that a NaN becomes the minimum: the read position is always inside the
+            // ring. Lanes past the end read at the minimum and are dropped.
+            Float4 d = Float4::loadFirst (delaySeconds + i, count) * rates;
+            d = Float4::maximum (d, lows);
+            d = Float4::minimum (d, highs);
 
-            const auto whole = static_cast<int> (d);
-            const float fraction = d - static_cast<float> (whole); // d is positive: floor equals truncation
-            fractions[i] = fraction;
-            weights[i] = fraction * -0.1666667f + 0.1666667f;
+            const Float4 whole = d.truncated();
+            const Float4 fraction = d - whole; // d is positive: floor equals truncation
+            const Float4 weight = fraction * -0.1666667f + 0.1666667f;
+            Float4 position = (firstPositions + static_cast<float> (i)) - whole;
+            position = position + Float4::keepWhere (Float4::lessThan (position, wrapBelow), capacities);
 
-            const int position = counter + i - fixedDistance - whole;
-            positions[i] = position + (position < 4 ? capacity : 0);
-        }
+            Float4 y3, y2, y1, y0;
+            const float first = position[0];
+            if (! Float4::any (Float4::notEqual (position, Float4::broadcast (first) + Float4 (0.0f, 1.0f, 2.0f, 3.0f))))
+            {
+                // The usual case under slow modulation: four consecutive read positions. Tap k of
+                // the four samples then lies side by side in the storage, one load per tap.
+                const float* taps = storage + static_cast<int> (first);
+                y0 = Float4::load (taps);
+                y1 = Float4::load (taps - 1);
+                y2 = Float4::load (taps - 2);
+                y3 = Float4::load (taps - 3);
+            }
+            else
+            {
+                // Each sample's four taps lie side by side in the storage, so one load fetches them;
+                // a transpose turns four such rows into one vector per tap.
+                alignas (16) int32_t at[4];
+                position.storeTruncated (at);
+                y3 = Float4::load (storage + at[0] - 3); // sample i: y3 y2 y1 y0
+                y2 = Float4::load (storage + at[1] - 3); // sample i + 1
+                y1 = Float4::load (storage + at[2] - 3); // sample i + 2
+                y0 = Float4::load (storage + at[3] - 3); // sample i + 3
+                Float4::transpose (y3, y2, y1, y0);      // now y3 = tap y3 of the four samples, ...
+            }
 
-        // Four samples at a time: each sample's four taps lie side by side in the storage, so one
-        // load fetches them; a transpose turns four such loads into one vector per tap, and the
-        // interpolation runs on four samples at once with the same arithmetic per sample.
-        int i = 0;
-        for (; i + 4 <= n; i += 4)
-        {
-            // Each load holds one sample's taps y3 y2 y1 y0; the transpose turns the four samples'
-            // rows into one vector per tap.
-            Float4 y3 = Float4::load (storage + positions[i] - 3);     // sample i
-            Float4 y2 = Float4::load (storage + positions[i + 1] - 3); // sample i + 1
-            Float4 y1 = Float4::load (storage + positions[i + 2] - 3); // sample i + 2
-            Float4 y0 = Float4::load (storage + positions[i + 3] - 3); // sample i + 3
-            Float4::transpose (y3, y2, y1, y0);                        // now y3 = tap y3 of the four samples, ...
-
-            const Float4 fraction = Float4::load (fractions + i);
-            const Float4 weight = Float4::load (weights + i);
-
+            // Four-point Lagrange interpolation through y0..y3 at -1, 0, 1, 2, evaluated at fraction.
             const Float4 e = y2 - y1;
             Float4 t = (y3 - y0) - 3.0f * e;
             t = t * fraction;
             const Float4 u = 2.0f * y0 + y3 - 3.0f * y1;
             t = (u + t) * weight;
             t = e - t;
-            const Float4 result = t * fraction + y1;
-            result.store (output + i);
-        }
-
-        for (; i < n; ++i)
-        {
-            const float* taps = storage + positions[i];
-            const float y0 = taps[0];
-            const float y1 = taps[-1];
-            const float y2 = taps[-2];
-            const float y3 = taps[-3];
-            const float fraction = fractions[i];
-
-            // Four-point Lagrange interpolation through y0..y3 at -1, 0, 1, 2, evaluated at fraction.
-            const float e = y2 - y1;
-            float t = (y3 - y0) - 3.0f * e;
-            t = t * fraction;
-            const float u = 2.0f * y0 + y3 - 3.0f * y1;
-            t = (u + t) * weights[i];
-            t = e - t;
-            output[i] = t * fraction + y1;
-        }
+            (t * fraction + y1).storeFirst (output + i, count);
+        });
     }
     else if (reader.readMode == 2)
     {

@@ -1,5 +1,6 @@
 #include "EnvelopeFollower.h"
 
+#include "Float4.h"
 #include "VectorFunctions.h"
 
 #include <algorithm>
@@ -53,6 +54,15 @@ void EnvelopeFollower::process (const float* input, float* output, int numSample
 
     float peak = 0.0f;
     peakAbsolute (measured, &peak, static_cast<uint64_t> (n));
+    processPeak (peak, output, n, channel, parameters);
+}
+
+void EnvelopeFollower::processPeak (float peak, float* output, int numSamples, int channel, const EnvelopeParameters& parameters)
+{
+    const int n = std::min (numSamples, processBlockMaxLength);
+    if (n <= 0 || envelope == nullptr || channel < 0 || channel >= std::max (channelCount, 1))
+        return;
+
     const float target = std::sqrt (peak);
 
     float& e = envelope[channel];
@@ -70,15 +80,26 @@ void EnvelopeFollower::process (const float* input, float* output, int numSample
         high = upperLimit;
     }
 
-    for (int i = 0; i < n; ++i)
-        output[i] = static_cast<float> (i) * slope + e;
-    vectorClamp (output, low, high, output, static_cast<uint64_t> (n));
+    // A linear ramp from the envelope, held within [low, high].
+    auto clamped = [low, high] (float x) { return low > x ? low : (high < x ? high : x); };
+    const float first = clamped (0.0f * slope + e);
+    lastFirstOutput = first * first * parameters.amount[0];
 
-    float next = slope + output[n - 1];
+    const float lastValue = clamped (static_cast<float> (n - 1) * slope + e);
+    if (output != nullptr)
+    {
+        // The ramp, held within [low, high] (a NaN passes), squared and scaled, in one pass.
+        const Float4 lows = Float4::broadcast (low), highs = Float4::broadcast (high);
+        const Float4 slopes = Float4::broadcast (slope), start = Float4::broadcast (e);
+        Float4::forEachFour (n, [&] (int i, int count) {
+            Float4 y = (Float4 (0.0f, 1.0f, 2.0f, 3.0f) + static_cast<float> (i)) * slopes + start;
+            y = Float4::select (Float4::greaterThan (lows, y), lows, Float4::select (Float4::lessThan (highs, y), highs, y));
+            (y * y * Float4::loadFirst (parameters.amount + i, count)).storeFirst (output + i, count);
+        });
+    }
+
+    float next = slope + lastValue;
     next = low > next ? low : (high < next ? high : next);
     // A non-finite level (a NaN peak) must not stick: the envelope restarts from silence.
     e = std::isfinite (next) ? next : 0.0f;
-
-    for (int i = 0; i < n; ++i)
-        output[i] = output[i] * output[i] * parameters.amount[i];
 }

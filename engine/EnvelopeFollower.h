@@ -31,10 +31,20 @@ public:
     // Leaves input unchanged.
     void process (const float* input, float* output, int numSamples, int channel, const EnvelopeParameters& parameters);
 
+    // The same, from the block's peak (of the input after the gain) measured by the caller. With
+    // a null output only the envelope moves on, as process() would move it.
+    void processPeak (float peak, float* output, int numSamples, int channel, const EnvelopeParameters& parameters);
+
+    // The output's first value for the block processPeak() just ran, without the output buffer.
+    float firstOutput() const noexcept { return lastFirstOutput; }
+
     std::unique_ptr<float[]> envelope;
     std::unique_ptr<float[]> work;
     Gain inputGain;
     PeakMeter meters[2];
     float lowerLimit = 0.0f;
     float upperLimit = 1.0f;
+
+private:
+    float lastFirstOutput = 0.0f;
 };

@@ -1,6 +1,7 @@
 #include "Lfo.h"
 
-#include "VectorFunctions.h"
+#include "FloatSteps.h"
+#include "VectorMath.h"
 #include "VectorOps.h"
 
 #include <algorithm>
@@ -12,6 +13,59 @@ namespace
     constexpr float twoPi = 6.2831855f;
     constexpr float halfPi = 1.5707964f;
     constexpr float maximumFreeRate = 40.0f;
+
+    // The free-running shapes of a ramp position x in [0, 1).
+    template <int shape>
+    Float4 freeShape (Float4 x)
+    {
+        if constexpr (shape == Lfo::sine)
+            return VectorMath::sin (x * twoPi + Float4::broadcast (-halfPi));
+        else if constexpr (shape == Lfo::triangle)
+            return Float4::minimum (x * -1.0f + 1.0f, x) * 4.0f + Float4::broadcast (-1.0f);
+        else if constexpr (shape == Lfo::saw)
+            return x * 2.0f + Float4::broadcast (-1.0f);
+        else if constexpr (shape == Lfo::inverseSaw)
+            return x * -2.0f + 1.0f;
+        else
+            return Float4::select (Float4::greaterThan (x, Float4::broadcast (0.5f)), Float4::broadcast (-1.0f), Float4::broadcast (1.0f));
+    }
+
+    // The synced shapes of a position c in beats within the period.
+    template <int shape>
+    Float4 syncedShape (Float4 c, float period, float inversePeriod)
+    {
+        if constexpr (shape == Lfo::sine)
+            return VectorMath::sin (c * (inversePeriod * twoPi) + 0.0f);
+        else if constexpr (shape == Lfo::triangle)
+        {
+            const Float4 one = Float4::broadcast (1.0f);
+            Float4 x = c * inversePeriod + 0.25f;
+            x = Float4::select (Float4::lessThan (x, one), x, x - one);
+            x = Float4::select (Float4::greaterThan (x, Float4::broadcast (0.5f)), one - x, x);
+            return x * 4.0f - 1.0f;
+        }
+        else if constexpr (shape == Lfo::saw)
+            return c * (inversePeriod * 2.0f) + Float4::broadcast (-1.0f);
+        else if constexpr (shape == Lfo::inverseSaw)
+            return c * (-inversePeriod * 2.0f) + 1.0f;
+        else
+            return Float4::select (Float4::greaterThan (c, Float4::broadcast (period * 0.5f)), Float4::broadcast (-1.0f), Float4::broadcast (1.0f));
+    }
+
+    // Calls body with the shape as a compile-time constant (random steps excluded).
+    template <typename Body>
+    void withShape (int shape, Body&& body)
+    {
+        switch (shape)
+        {
+            case Lfo::triangle: body (std::integral_constant<int, Lfo::triangle>()); break;
+            case Lfo::saw: body (std::integral_constant<int, Lfo::saw>()); break;
+            case Lfo::inverseSaw: body (std::integral_constant<int, Lfo::inverseSaw>()); break;
+            case Lfo::square: body (std::integral_constant<int, Lfo::square>()); break;
+            case Lfo::sine:
+            default: body (std::integral_constant<int, Lfo::sine>()); break;
+        }
+    }
 }
 
 Lfo::Lfo()
@@ -27,6 +81,7 @@ void Lfo::prepare (int numChannels, double newSampleRate)
     reset();
     smoothingFilter.prepare (numChannels, newSampleRate);
     smoothingFilter.blockSize = processBlockMaxLength;
+    memoriesMirrored = true;
     random.seedFromClock();
 }
 
@@ -44,16 +99,32 @@ BiquadFilterParameters Lfo::smoothingParameters() const noexcept
     return smoothing;
 }
 
+//==============================================================================
 void Lfo::process (float* output, int numSamples, int channel, const LfoParameters& parameters)
 {
     const int n = std::min (numSamples, processBlockMaxLength);
     if (n <= 0 || channel < 0 || channel > 1)
         return;
 
-    generate (output, n, channel, parameters);
+    if (channel == 0)
+    {
+        current = begin (n, parameters);
+        render (current, output, nullptr, parameters);
+    }
+    else
+    {
+        // The other channel follows the settings of this call, and in free-running mode the
+        // ramp channel 0 began.
+        Block block = synced == 1 && transportPlaying ? describe (n, parameters) : current;
+        block.length = n;
+        block.shape = shape;
+        render (block, nullptr, output, parameters);
+    }
 
+    applyDepth (output, n, parameters);
     if (smoothingOn)
         smoothingFilter.process (output, static_cast<uint64_t> (n), static_cast<uint64_t> (channel), smoothingParameters());
+    memoriesMirrored = false; // the channels' memories are compared when it matters again
 }
 
 void Lfo::processStereo (float* left, float* right, int numSamples, const LfoParameters& parameters)
@@ -62,9 +133,12 @@ void Lfo::processStereo (float* left, float* right, int numSamples, const LfoPar
     if (n <= 0)
         return;
 
-    generate (left, n, 0, parameters);
-    generate (right, n, 1, parameters);
+    current = begin (n, parameters);
+    render (current, left, right, parameters);
+    applyDepth (left, n, parameters);
+    applyDepth (right, n, parameters);
     smoothStereo (left, right, n);
+    memoriesMirrored = false; // the channels' memories are compared when it matters again
 }
 
 void Lfo::processStereoPair (Lfo& first, float* firstLeft, float* firstRight, const LfoParameters& firstParameters,
@@ -75,10 +149,30 @@ void Lfo::processStereoPair (Lfo& first, float* firstLeft, float* firstRight, co
     if (n <= 0)
         return;
 
-    first.generate (firstLeft, n, 0, firstParameters);
-    first.generate (firstRight, n, 1, firstParameters);
-    second.generate (secondLeft, n, 0, secondParameters);
-    second.generate (secondRight, n, 1, secondParameters);
+    first.current = first.begin (n, firstParameters);
+    second.current = second.begin (n, secondParameters);
+
+    // Both LFOs with mirrored channels: their first channels side by side, then copied.
+    if (first.mirroredChannels (first.current) && second.mirroredChannels (second.current) && firstParameters.depth == nullptr
+        && secondParameters.depth == nullptr)
+    {
+        first.render (first.current, firstLeft, nullptr, firstParameters);
+        second.render (second.current, secondLeft, nullptr, secondParameters);
+        BiquadFilter::processFirstChannels (first.smoothingFilter, firstLeft, second.smoothingFilter, secondLeft, static_cast<uint64_t> (n),
+                                            first.smoothingParameters());
+        first.mirrorFirstChannel (firstLeft, firstRight, n);
+        second.mirrorFirstChannel (secondLeft, secondRight, n);
+        return;
+    }
+
+    // The channels' memories are compared when it matters again.
+    first.memoriesMirrored = second.memoriesMirrored = false;
+    first.render (first.current, firstLeft, firstRight, firstParameters);
+    first.applyDepth (firstLeft, n, firstParameters);
+    first.applyDepth (firstRight, n, firstParameters);
+    second.render (second.current, secondLeft, secondRight, secondParameters);
+    second.applyDepth (secondLeft, n, secondParameters);
+    second.applyDepth (secondRight, n, secondParameters);
 
     const bool bothStereo = first.smoothingFilter.states.size() >= 2 && second.smoothingFilter.states.size() >= 2;
     if (first.smoothingOn && second.smoothingOn && bothStereo)
@@ -90,6 +184,38 @@ void Lfo::processStereoPair (Lfo& first, float* firstLeft, float* firstRight, co
 
     first.smoothStereo (firstLeft, firstRight, n);
     second.smoothStereo (secondLeft, secondRight, n);
+}
+
+bool Lfo::mirroredChannels (const Block& block)
+{
+    if (! smoothingOn || smoothingFilter.states.size() < 2)
+        return false;
+
+    // Synced without a phase difference both channels read the same positions (random steps
+    // excepted: each channel steps on its own).
+    const bool sameShape = block.synced && block.shape != randomSteps && block.phaseDifference == 0.0f;
+    if (! sameShape)
+    {
+        memoriesMirrored = false;
+        return false;
+    }
+
+    if (! memoriesMirrored)
+    {
+        float memories[2][2];
+        smoothingFilter.readMemory (0, memories[0]);
+        smoothingFilter.readMemory (1, memories[1]);
+        memoriesMirrored = std::memcmp (memories[0], memories[1], sizeof memories[0]) == 0;
+    }
+    return memoriesMirrored;
+}
+
+void Lfo::mirrorFirstChannel (float* left, float* right, int n)
+{
+    std::memcpy (right, left, sizeof (float) * static_cast<size_t> (n));
+    float memory[2];
+    smoothingFilter.readMemory (0, memory);
+    smoothingFilter.writeMemory (1, memory);
 }
 
 void Lfo::smoothStereo (float* left, float* right, int n)
@@ -104,139 +230,107 @@ void Lfo::smoothStereo (float* left, float* right, int n)
         smoothingFilter.process (left, static_cast<uint64_t> (n), 0, smoothingParameters());
 }
 
-void Lfo::generate (float* output, int n, int channel, const LfoParameters& parameters)
+void Lfo::applyDepth (float* output, int n, const LfoParameters& parameters)
 {
-    const float d = parameters.phase != nullptr ? parameters.phase[0] : 0.0f;
+    if (parameters.depth == nullptr || output == nullptr)
+        return; // every factor is 1: the output stays as it is
 
-    if (synced == 1 && transportPlaying)
-        processSynced (output, n, channel, parameters, d);
-    else
-        processFree (output, n, channel, parameters, d);
-
-    if (parameters.depth != nullptr)
-    {
-        float* factors = depthFactors.get();
-        vectorMultiplyConstantAdd (parameters.depth, 0.01f, 0.0f, factors, n);
-        if (squaringOn)
-            vectorSquareInPlace (factors, n);
-        vectorMultiply (output, factors, output, n);
-    }
-    // Without a depth buffer every factor is 1 and the output stays as it is.
+    float* factors = depthFactors.get();
+    vectorMultiplyConstantAdd (parameters.depth, 0.01f, 0.0f, factors, n);
+    if (squaringOn)
+        vectorSquareInPlace (factors, n);
+    vectorMultiply (output, factors, output, n);
 }
 
-void Lfo::processSynced (float* output, int n, int channel, const LfoParameters& parameters, float d)
+//==============================================================================
+Lfo::Block Lfo::describe (int n, const LfoParameters& parameters) const noexcept
 {
-    const double beatsPerSample = (1.0 / sampleRate) * 1.0 / static_cast<double> (60.0f / tempo);
-    float period = divisionLength * beatsPerWholeNote;
-    if (shape == randomSteps)
-        period *= 0.5f;
+    Block block;
+    block.length = n;
+    block.shape = shape;
+    block.phaseDifference = parameters.phase != nullptr ? parameters.phase[0] : 0.0f;
+    block.synced = synced == 1 && transportPlaying;
+    block.randomValues[0] = freeRandom[0];
+    block.randomValues[1] = freeRandom[1];
 
-    // The lagging channel is moved back by its share of the period.
-    float lag = 0.0f;
-    if (channel == 1 && d >= 0.0f)
-        lag = -period * d;
-    else if (channel == 0 && d < 0.0f)
-        lag = period * d;
-
-    const auto position = static_cast<float> (transportPosition);
-    const float offsetScale = period / 100.0f;
-    const float inversePeriod = 1.0f / period;
-    float* cycle = scratch.get(); // C, in beats within the period
-
-    // The musical position of every sample is the same for both channels of a block: it is
-    // computed (in double precision) into the ramp buffer once and read from there by the other
-    // channel while position, tempo and length are the same.
-    float* positions = channel0Ramp.get();
-    if (! (syncedRampPosition == transportPosition && syncedRampStep == beatsPerSample && syncedRampLength >= n))
+    if (block.synced)
     {
-        for (int i = 0; i < n; ++i)
-            positions[i] = static_cast<float> (static_cast<double> (position) + i * beatsPerSample);
-        syncedRampPosition = transportPosition;
-        syncedRampStep = beatsPerSample;
-        syncedRampLength = n;
+        block.beatsPerSample = (1.0 / sampleRate) * 1.0 / static_cast<double> (60.0f / tempo);
+        float period = divisionLength * beatsPerWholeNote;
+        if (shape == randomSteps)
+            period *= 0.5f;
+        block.period = period;
+        block.position = transportPosition;
     }
 
-    for (int i = 0; i < n; ++i)
+    return block;
+}
+
+Lfo::Block Lfo::begin (int n, const LfoParameters& parameters)
+{
+    Block block = describe (n, parameters);
+    if (block.synced)
+        return block; // synced mode leaves the free-running state alone
+
+    float periodMs;
+    if (synced == 1)
     {
-        float v = positions[i];
-        v = v + lag;
-        const float offset = parameters.offset != nullptr ? parameters.offset[i] : 0.0f;
-        const float t = v + offsetScale * offset;
-        // Remainder within [0, period): positions before the song start wrap like those after it.
-        const float cycles = t * inversePeriod;
-        const float bounded = std::fabs (cycles) < 8388608.0f ? cycles : 0.0f; // NaN too
-        float whole = static_cast<float> (static_cast<int32_t> (bounded));
-        whole -= whole > bounded ? 1.0f : 0.0f;
-        float c = t - period * whole;
-        c = c < period ? c : c - period;
-        c = c >= 0.0f ? c : 0.0f;
-        cycle[i] = c;
+        periodMs = (60.0f / tempo) * 1000.0f * divisionLength * beatsPerWholeNote;
+    }
+    else
+    {
+        float rate = parameters.rate != nullptr ? parameters.rate[0] : minimumFreeRate;
+        rate = minimumFreeRate < rate ? rate : minimumFreeRate; // a NaN rate runs at the minimum
+        rate = rate < maximumFreeRate ? rate : maximumFreeRate;
+        periodMs = (1.0f / rate) * 1000.0f;
     }
 
-    const float half = period * 0.5f;
+    if (randomTimerOn)
+        stepFreeRandom (n, parameters.phase != nullptr, block.phaseDifference, periodMs);
+    block.randomValues[0] = freeRandom[0];
+    block.randomValues[1] = freeRandom[1];
 
-    switch (shape)
-    {
-        case sine:
-            vectorMultiplyConstantAdd (cycle, inversePeriod * twoPi, 0.0f, output, n);
-            vectorSin (output, output, n);
-            break;
-        case triangle:
-            for (int i = 0; i < n; ++i)
-            {
-                float x = cycle[i] * inversePeriod + 0.25f;
-                x = x < 1.0f ? x : x - 1.0f;
-                x = x > 0.5f ? 1.0f - x : x;
-                output[i] = x * 4.0f - 1.0f;
-            }
-            break;
-        case saw:
-            vectorMultiplyConstantAdd (cycle, inversePeriod * 2.0f, -1.0f, output, n);
-            break;
-        case inverseSaw:
-            vectorMultiplyConstantAdd (cycle, -inversePeriod * 2.0f, 1.0f, output, n);
-            break;
-        case square:
-            for (int i = 0; i < n; ++i)
-                output[i] = cycle[i] > half ? -1.0f : 1.0f;
-            break;
-        case randomSteps:
-        default:
-        {
-            const int other = 1 - channel;
-            for (int i = 0; i < n; ++i)
-            {
-                if (cycle[i] > half)
-                {
-                    stepFlags[channel] = 1;
-                }
-                else if (stepFlags[channel] != 0)
-                {
-                    stepFlags[channel] = 0;
-                    if (channelCount < 2)
-                        syncedRandom[channel] = nextRandom();
-                    else if ((d >= 0.0f) == (channel == 0))
-                        syncedRandom[channel] = nextRandom();
-                    else
-                        syncedRandom[channel] = syncedRandom[other];
-                }
-                output[i] = syncedRandom[channel];
-            }
-            break;
-        }
-    }
+    const double frequency = periodMs > 0.0f ? 1.0 / (static_cast<double> (periodMs) * 0.001) : 0.0;
+    auto increment = static_cast<float> (frequency / sampleRate);
+    if (! std::isfinite (increment))
+        increment = 0.0f;
+    block.startPhase = phase;
+    block.increment = increment;
+
+    // The next block starts where this block's ramp (as rendered) leaves off.
+    const float last = VectorMath::fraction (Float4::broadcast (static_cast<float> (n - 1) * increment + phase))[0];
+    const float next = increment + last;
+    phase = next - std::floor (next);
+    phase = phase < 1.0f ? phase : 0.0f;
+    if (! std::isfinite (phase))
+        phase = 0.0f;
+
+    return block;
 }
 
 void Lfo::stepFreeRandom (int n, bool hasPhase, float d, float periodMs)
 {
     const auto dt = static_cast<float> (1000.0 / sampleRate);
     const double halfPeriod = static_cast<double> (periodMs) * 0.5;
+    // The float timer reaches halfPeriod, compared in double precision, exactly when it reaches this.
+    const float halfReached = FloatSteps::smallestFloatAtLeast (halfPeriod);
+    const float lagReached = periodMs * std::fabs (d);
     float& left = freeRandom[0];
     float& right = freeRandom[1];
 
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n;)
     {
+        // Between steps the timer only grows: the samples before it reaches the first value at
+        // which a check below can act change nothing else.
+        float quietBelow = halfReached;
+        if (hasPhase && left != right)
+            quietBelow = d == 0.0f ? -std::numeric_limits<float>::infinity() : std::min (quietBelow, lagReached);
+        i += FloatSteps::addWhileBelow (randomTimer, dt, quietBelow, n - i);
+        if (i >= n)
+            break;
+
         randomTimer += dt;
+        ++i;
 
         if (hasPhase && d == 0.0f && left != right)
         {
@@ -266,7 +360,7 @@ void Lfo::stepFreeRandom (int n, bool hasPhase, float d, float periodMs)
         }
         else
         {
-            if (randomTimer >= periodMs * std::fabs (d) && left != right)
+            if (randomTimer >= lagReached && left != right)
                 left = right;
             if (static_cast<double> (randomTimer) >= halfPeriod)
             {
@@ -277,89 +371,156 @@ void Lfo::stepFreeRandom (int n, bool hasPhase, float d, float periodMs)
     }
 }
 
-void Lfo::processFree (float* output, int n, int channel, const LfoParameters& parameters, float d)
+//==============================================================================
+void Lfo::render (const Block& block, float* left, float* right, const LfoParameters& parameters)
 {
-    if (channel == 0)
+    if (block.synced)
+        renderSynced (block, left, right, parameters.phase, parameters.offset);
+    else
+        renderFree (block, left, right, parameters.phase);
+}
+
+void Lfo::renderFree (const Block& block, float* left, float* right, const float* phaseValues)
+{
+    const int n = block.length;
+
+    if (block.shape == randomSteps)
     {
-        float periodMs;
-        if (synced == 1)
-        {
-            periodMs = (60.0f / tempo) * 1000.0f * divisionLength * beatsPerWholeNote;
-        }
-        else
-        {
-            float rate = parameters.rate != nullptr ? parameters.rate[0] : minimumFreeRate;
-            rate = minimumFreeRate < rate ? rate : minimumFreeRate; // a NaN rate runs at the minimum
-            rate = rate < maximumFreeRate ? rate : maximumFreeRate;
-            periodMs = (1.0f / rate) * 1000.0f;
-        }
-
-        if (randomTimerOn)
-            stepFreeRandom (n, parameters.phase != nullptr, d, periodMs);
-
-        const double frequency = periodMs > 0.0f ? 1.0 / (static_cast<double> (periodMs) * 0.001) : 0.0;
-        auto increment = static_cast<float> (frequency / sampleRate);
-        if (! std::isfinite (increment))
-            increment = 0.0f;
-
-        float* ramp = channel0Ramp.get();
-        syncedRampLength = 0; // the buffer no longer holds synced positions
-        for (int i = 0; i < n; ++i)
-            ramp[i] = static_cast<float> (i) * increment + phase;
-        vectorFraction (ramp, static_cast<uint64_t> (n));
-
-        float next = increment + ramp[n - 1];
-        phase = next - std::floor (next);
-        phase = phase < 1.0f ? phase : 0.0f;
-        if (! std::isfinite (phase))
-            phase = 0.0f;
+        // The whole block holds the values the random steps reached.
+        if (left != nullptr)
+            vectorFill (block.randomValues[0], left, n);
+        if (right != nullptr)
+            vectorFill (block.randomValues[1], right, n);
+        return;
     }
 
-    std::memcpy (output, channel0Ramp.get(), sizeof (float) * static_cast<size_t> (n));
+    // The channel that lags is moved back by its share of the cycle: channel 1 when d >= 0,
+    // channel 0 when it is negative.
+    const float d = block.phaseDifference;
+    const bool shiftLeft = phaseValues != nullptr && d < 0.0f;
+    const bool shiftRight = phaseValues != nullptr && d >= 0.0f;
+    const Float4 increment = Float4::broadcast (block.increment);
+    const Float4 start = Float4::broadcast (block.startPhase);
+    const Float4 one = Float4::broadcast (1.0f);
 
-    if (parameters.phase != nullptr)
-    {
-        if (channel == 0 && d < 0.0f)
-        {
-            for (int i = 0; i < n; ++i)
-                output[i] = output[i] + parameters.phase[i] + 1.0f;
-            vectorFraction (output, static_cast<uint64_t> (n));
-        }
-        else if (channel == 1 && d >= 0.0f)
-        {
-            for (int i = 0; i < n; ++i)
-                output[i] = output[i] - parameters.phase[i] + 1.0f;
-            vectorFraction (output, static_cast<uint64_t> (n));
-        }
-    }
+    withShape (block.shape, [&] (auto shapeConstant) {
+        constexpr int shapeCode = decltype (shapeConstant)::value;
+        Float4::forEachFour (n, [&] (int i, int count) {
+            const Float4 index = Float4 (0.0f, 1.0f, 2.0f, 3.0f) + static_cast<float> (i);
+            const Float4 ramp = VectorMath::fraction (index * increment + start);
+            if (left != nullptr)
+            {
+                const Float4 x = shiftLeft ? VectorMath::fraction (ramp + Float4::loadFirst (phaseValues + i, count) + one) : ramp;
+                freeShape<shapeCode> (x).storeFirst (left + i, count);
+            }
+            if (right != nullptr)
+            {
+                const Float4 x = shiftRight ? VectorMath::fraction (ramp - Float4::loadFirst (phaseValues + i, count) + one) : ramp;
+                freeShape<shapeCode> (x).storeFirst (right + i, count);
+            }
+        });
+    });
+}
 
-    switch (shape)
+void Lfo::renderSynced (const Block& block, float* left, float* right, const float* phaseValues, const float* offsetValues)
+{
+    (void) phaseValues; // synced mode reads only the first phase value (the block's d)
+    const int n = block.length;
+    const float period = block.period;
+    const float d = block.phaseDifference;
+    const float offsetScale = period / 100.0f;
+    const float inversePeriod = 1.0f / period;
+
+    // The musical position of every sample, the same for both channels (in double precision,
+    // from the block's position as a float).
+    float* positions = channel0Ramp.get();
+    const auto start = static_cast<double> (static_cast<float> (block.position));
+    Float4::forEachFour (n, [&] (int i, int count) { Float4::doubleRamp (start, block.beatsPerSample, i).storeFirst (positions + i, count); });
+
+    // The lagging channel is moved back by its share of the period.
+    float lags[2] = { 0.0f, 0.0f };
+    if (d >= 0.0f)
+        lags[1] = -period * d;
+    else if (d < 0.0f)
+        lags[0] = period * d;
+
+    for (int channel = 0; channel < 2; ++channel)
     {
-        case sine:
-            vectorMultiplyConstantAdd (output, twoPi, -halfPi, output, n);
-            vectorSin (output, output, n);
-            break;
-        case triangle:
+        float* output = channel == 0 ? left : right;
+        if (output == nullptr)
+            continue;
+
+        // Without a phase difference both channels take the same values.
+        const float lag = lags[channel];
+        if (channel == 1 && left != nullptr && lag == lags[0] && block.shape != randomSteps)
         {
-            float* s = scratch.get();
-            vectorMultiplyConstantAdd (output, -1.0f, 1.0f, s, n);
-            vectorMinimum (s, output, output, static_cast<uint64_t> (n));
-            vectorMultiplyConstantAddInPlace (4.0f, -1.0f, output, n);
-            break;
+            std::memcpy (right, left, sizeof (float) * static_cast<size_t> (n));
+            continue;
         }
-        case saw:
-            vectorMultiplyConstantAddInPlace (2.0f, -1.0f, output, n);
-            break;
-        case inverseSaw:
-            vectorMultiplyConstantAddInPlace (-2.0f, 1.0f, output, n);
-            break;
-        case square:
-            for (int i = 0; i < n; ++i)
-                output[i] = output[i] > 0.5f ? -1.0f : 1.0f;
-            break;
-        case randomSteps:
-        default:
-            vectorFill (channel == 0 ? freeRandom[0] : freeRandom[1], output, n);
-            break;
+
+        // C: the position within the period; positions before the song start wrap like those after it.
+        auto cycleAt = [&] (int i, int count) {
+            const Float4 v = Float4::loadFirst (positions + i, count) + lag;
+            const Float4 offset = offsetValues != nullptr ? Float4::loadFirst (offsetValues + i, count) : Float4();
+            const Float4 t = v + offsetScale * offset;
+            const Float4 cycles = t * inversePeriod;
+            const Float4 bounded = Float4::keepWhere (Float4::lessThan (Float4::abs (cycles), Float4::broadcast (8388608.0f)), cycles);
+            Float4 whole = bounded.truncated();
+            whole = whole - Float4::keepWhere (Float4::greaterThan (whole, bounded), Float4::broadcast (1.0f));
+            Float4 c = t - period * whole;
+            const Float4 periods = Float4::broadcast (period);
+            c = Float4::select (Float4::lessThan (c, periods), c, c - periods);
+            return Float4::keepWhere (Float4::greaterOrEqual (c, Float4()), c);
+        };
+
+        if (block.shape == randomSteps)
+        {
+            float* cycle = scratch.get();
+            Float4::forEachFour (n, [&] (int i, int count) { cycleAt (i, count).storeFirst (cycle + i, count); });
+            renderSyncedRandom (block, cycle, output, channel);
+            continue;
+        }
+
+        withShape (block.shape, [&] (auto shapeConstant) {
+            constexpr int shapeCode = decltype (shapeConstant)::value;
+            Float4::forEachFour (n, [&] (int i, int count) { syncedShape<shapeCode> (cycleAt (i, count), period, inversePeriod).storeFirst (output + i, count); });
+        });
     }
+}
+
+void Lfo::renderSyncedRandom (const Block& block, const float* cycle, float* output, int channel)
+{
+    // A new value at the start of each halved period; the lagging channel takes over the leading
+    // channel's value when its own step comes. A step begins at the first sample at or below half
+    // the period after one above it, so the step flag after a sample is whether it lay above.
+    const float half = block.period * 0.5f;
+    const int other = 1 - channel;
+    const bool draws = channelCount < 2 || (block.phaseDifference >= 0.0f) == (channel == 0);
+    const Float4 halves = Float4::broadcast (half);
+
+    Float4::forEachFour (block.length, [&] (int i, int count) {
+        // Four samples without a new step hold the value, which is what nearly every group does.
+        const int above = Float4::bits (Float4::greaterThan (Float4::loadFirst (cycle + i, count), halves)) & ((1 << count) - 1);
+        const int before = ((above << 1) | (stepFlags[channel] != 0 ? 1 : 0)) & ((1 << count) - 1);
+        if ((before & ~above) == 0)
+        {
+            Float4::broadcast (syncedRandom[channel]).storeFirst (output + i, count);
+            stepFlags[channel] = (above >> (count - 1)) & 1;
+            return;
+        }
+
+        for (int k = i; k < i + count; ++k)
+        {
+            if (cycle[k] > half)
+            {
+                stepFlags[channel] = 1;
+            }
+            else if (stepFlags[channel] != 0)
+            {
+                stepFlags[channel] = 0;
+                syncedRandom[channel] = draws ? nextRandom() : syncedRandom[other];
+            }
+            output[k] = syncedRandom[channel];
+        }
+    });
 }

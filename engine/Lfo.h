@@ -42,7 +42,9 @@ public:
     // channels' smoothing runs in one pass, so their serial recursions overlap.
     void processStereo (float* left, float* right, int numSamples, const LfoParameters& parameters);
 
-    // processStereo of two LFOs, with both LFOs' smoothing in one pass.
+    // processStereo of two LFOs, with both LFOs' smoothing in one pass. Where an LFO's channels
+    // take the same shape and hold the same smoothing memory (synced, without a phase
+    // difference), only its first channel is computed and copied to the second.
     static void processStereoPair (Lfo& first, float* firstLeft, float* firstRight, const LfoParameters& firstParameters,
                                    Lfo& second, float* secondLeft, float* secondRight, const LfoParameters& secondParameters,
                                    int numSamples);
@@ -72,17 +74,51 @@ public:
     RandomGenerator random;
 
 private:
-    // What the ramp buffer holds in synced mode: positions from this start, step and length.
-    double syncedRampPosition = 0.0;
-    double syncedRampStep = 0.0;
-    int syncedRampLength = 0;
+    // Everything a block's shape is made from, apart from the per-sample phase and offset values.
+    struct Block
+    {
+        int length = 0;
+        int shape = sine;
+        bool synced = false;          // follows the host position in this block
+        float phaseDifference = 0.0f; // d: the first value of the phase buffer, 0 without one
+        // Free running: the ramp's start and step in cycles, and the random steps' values.
+        float startPhase = 0.0f;
+        float increment = 0.0f;
+        float randomValues[2] = { 0.0f, 0.0f };
+        // Synced: the position in beats and its step per sample, and the period in beats.
+        double position = 0.0;
+        double beatsPerSample = 0.0;
+        float period = 1.0f;
+    };
 
     float nextRandom() noexcept;
-    // The shape with its depth, before smoothing.
-    void generate (float* output, int n, int channel, const LfoParameters& parameters);
     BiquadFilterParameters smoothingParameters() const noexcept;
-    void smoothStereo (float* left, float* right, int n);
-    void processSynced (float* output, int n, int channel, const LfoParameters& parameters, float d);
-    void processFree (float* output, int n, int channel, const LfoParameters& parameters, float d);
+
+    // The block as the current settings and parameters describe it, without changing any state.
+    Block describe (int n, const LfoParameters& parameters) const noexcept;
+    // describe(), plus what a block changes in the free-running state: the random steps and the
+    // phase. Runs once per block, before either channel is rendered.
+    Block begin (int n, const LfoParameters& parameters);
     void stepFreeRandom (int n, bool hasPhase, float d, float periodMs);
+
+    // The shape of one block (before depth and smoothing) for channel 0 into left and channel 1
+    // into right; either may be null. Synced random steps update their step state; every other
+    // shape depends only on its arguments.
+    void render (const Block& block, float* left, float* right, const LfoParameters& parameters);
+    void renderFree (const Block& block, float* left, float* right, const float* phaseValues);
+    void renderSynced (const Block& block, float* left, float* right, const float* phaseValues, const float* offsetValues);
+    void renderSyncedRandom (const Block& block, const float* cycle, float* output, int channel);
+    void applyDepth (float* output, int n, const LfoParameters& parameters);
+
+    void smoothStereo (float* left, float* right, int n);
+
+    // Whether both channels of the block take the same shape by construction and hold the same
+    // smoothing memory, so that the second channel's output and memory are copies of the first's.
+    bool mirroredChannels (const Block& block);
+    void mirrorFirstChannel (float* left, float* right, int n);
+
+    Block current; // the block channel 0 began, for channel 1
+    // Whether the two channels' smoothing memories are known to be equal (both start at zero, and
+    // a mirrored block keeps them so); otherwise they are compared when it matters.
+    bool memoriesMirrored = true;
 };

@@ -7,10 +7,6 @@ namespace
     constexpr float oneThird = 0.33333334f;
     constexpr float frequencyToNoteInputScale = 0.1223122f;
     constexpr double frequencyToNoteOutputScale = 17.312339782714844;
-    constexpr float noteToFrequencyExponentScale = 0.0577622652f;
-    constexpr double noteZeroFrequency = 8.175799369812012;
-    constexpr float lowestNote = -1500.0f;
-    constexpr float highestNote = 1499.0f;
 }
 
 float roundHalfAway (float x) noexcept
@@ -44,24 +40,30 @@ float squareTo0to1 (float minimum, float maximum, float value)
 
 float logFrequencyFrom0to1 (float minimum, float maximum, float x)
 {
-    x = clampValue (x, 0.0f, 1.0f);
-    const float lowNote = frequencyToNote (minimum);
-    const float highNote = frequencyToNote (maximum);
-    return noteToFrequency ((highNote - lowNote) * x + lowNote);
+    return logFrequencyFromNotes (frequencyToNote (minimum), frequencyToNote (maximum), x);
 }
 
 float logFrequencyTo0to1 (float minimum, float maximum, float value)
 {
+    return logFrequencyToNotes (minimum, maximum, frequencyToNote (minimum), frequencyToNote (maximum), value);
+}
+
+float logFrequencyFromNotes (float lowNote, float highNote, float x)
+{
+    x = clampValue (x, 0.0f, 1.0f);
+    return noteToFrequency ((highNote - lowNote) * x + lowNote);
+}
+
+float logFrequencyToNotes (float minimum, float maximum, float lowNote, float highNote, float value)
+{
     value = clampValue (value, minimum, maximum);
-    const float lowNote = frequencyToNote (minimum);
-    const float highNote = frequencyToNote (maximum);
     return (frequencyToNote (value) - lowNote) / (highNote - lowNote);
 }
 
 float frequencyToNote (float frequency)
 {
     if (! (frequency > 0.0f))
-        return lowestNote;
+        return NoteScale::lowestNote;
 
     const float scaled = frequency * frequencyToNoteInputScale;
     return static_cast<float> (std::log (static_cast<double> (scaled)) * frequencyToNoteOutputScale);
@@ -69,12 +71,12 @@ float frequencyToNote (float frequency)
 
 float noteToFrequency (float note)
 {
-    if (note <= lowestNote)
+    if (note <= NoteScale::lowestNote)
         return 0.0f;
 
-    if (note > highestNote)
-        note = highestNote;
+    if (note > NoteScale::highestNote)
+        note = NoteScale::highestNote;
 
-    const float exponent = note * noteToFrequencyExponentScale;
-    return static_cast<float> (std::exp (static_cast<double> (exponent)) * noteZeroFrequency);
+    const float exponent = note * NoteScale::exponentPerNote;
+    return static_cast<float> (std::exp (static_cast<double> (exponent)) * static_cast<double> (NoteScale::noteZeroFrequency));
 }

@@ -16,6 +16,21 @@ float squareTo0to1 (float minimum, float maximum, float value);
 float logFrequencyFrom0to1 (float minimum, float maximum, float x);
 float logFrequencyTo0to1 (float minimum, float maximum, float value);
 
+// The same pair with the notes of the range's ends given (frequencyToNote of minimum and
+// maximum), for callers that convert often over one range.
+float logFrequencyFromNotes (float lowNote, float highNote, float x);
+float logFrequencyToNotes (float minimum, float maximum, float lowNote, float highNote, float value);
+
+// The note scale: note 0 at 8.1758 Hz, twelve notes to the octave (69 at 440 Hz). noteToFrequency
+// and its vector form vectorNoteToFrequency (VectorFunctions) share these.
+namespace NoteScale
+{
+    constexpr float exponentPerNote = 0.0577622652f; // ln 2 / 12
+    constexpr float noteZeroFrequency = 8.175799369812012f;
+    constexpr float lowestNote = -1500.0f;
+    constexpr float highestNote = 1499.0f;
+}
+
 // Note number (69 at 440 Hz) of a frequency; -1500 for frequencies at or below 0.
 float frequencyToNote (float frequency);
 

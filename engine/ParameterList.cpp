@@ -1,21 +1,35 @@
 #include "ParameterList.h"
 
-void ParameterList::fillBuffers (int n, ParameterBufferList& buffers)
+bool ParameterList::fillBuffers (int n, ParameterBufferList& buffers)
 {
-    for (auto& parameter : *this)
+    if (smoothedFromSize != size())
+        gatherSmoothed();
+
+    bool resting = true;
+    for (const auto& [smoother, index] : smoothed)
     {
-        if (parameter->isMeter || parameter->smoother == nullptr)
+        // A parameter at rest whose entry already shows its constant costs nothing.
+        if (smoother->holdsConstant (n) && index < buffers.size() && buffers[index].values == smoother->buffer)
             continue;
 
-        auto& smoother = *parameter->smoother;
-        smoother.fill (n);
-
-        const auto index = static_cast<size_t> (parameter->index);
+        smoother->fill (n);
         buffers.ensureIndex (index);
-        buffers[index].values = smoother.buffer;
-        buffers[index].filled = true;
-        buffers[index].constant = smoother.constantFilled;
+        auto& entry = buffers[index];
+        entry.values = smoother->buffer;
+        entry.filled = true;
+        entry.constant = smoother->constantFilled;
+        resting = resting && smoother->constantFilled;
     }
+    return resting;
+}
+
+void ParameterList::gatherSmoothed()
+{
+    smoothed.clear();
+    for (auto& parameter : *this)
+        if (! parameter->isMeter && parameter->smoother != nullptr)
+            smoothed.emplace_back (parameter->smoother.get(), static_cast<size_t> (parameter->index));
+    smoothedFromSize = size();
 }
 
 Parameter* ParameterList::findById (const std::string& id) const

@@ -42,8 +42,14 @@ public:
     // Indices the dice leaves alone.
     virtual std::vector<int64_t> randomiseExcludedIndices() const { return {}; }
 
-    // Turns every continuous parameter's glide into this block's n per-sample values.
-    void fillBuffers (int n, ParameterBufferList& buffers);
+    // Turns every continuous parameter's glide into this block's n per-sample values. Returns
+    // whether every one of them now rests on its constant, so that another fill for the same n,
+    // with no change in between, would have nothing to do.
+    bool fillBuffers (int n, ParameterBufferList& buffers);
+
+    // Gathers the smoothed parameters for fillBuffers, which otherwise does so (allocating) at its
+    // first call; call once the list is set up, away from the audio thread.
+    void gatherSmoothed();
 
     // The first parameter with this ID, or null.
     Parameter* findById (const std::string& id) const;
@@ -51,4 +57,9 @@ public:
 protected:
     // Creates the record for the next index.
     Parameter& addParameter();
+
+private:
+    // The smoothed parameters' smoothers and indices, gathered at the first fill of the list as set up.
+    std::vector<std::pair<ParameterSmoother*, size_t>> smoothed;
+    size_t smoothedFromSize = 0;
 };

@@ -17,6 +17,9 @@ public:
     // the same length is already there.
     void fill (int n);
 
+    // Whether fill (n) would find the constant for this block length already written.
+    bool holdsConstant (int n) const noexcept { return remaining == 0 && constantFilled && constantLength == static_cast<uint64_t> (n); }
+
     // Puts the value at its target at once.
     void snap();
 

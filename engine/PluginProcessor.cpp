@@ -53,6 +53,8 @@ PluginProcessor::PluginProcessor (const BusesProperties& buses, std::unique_ptr<
 
         valueTreeState.addParameterListener (juce::String (parameter->id), this);
         kernel->setParameter (static_cast<uint64_t> (parameter->index), parameter->defaultValue, kernel->getRampSamples());
+        if (auto* hostParameter = valueTreeState.getParameter (juce::String (parameter->id)))
+            parameterIdTexts.emplace_back (hostParameter->paramID.getCharPointer().getAddress(), static_cast<uint64_t> (parameter->index));
     }
 
     defaultState = valueTreeState.copyState();
@@ -235,7 +237,19 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&
 
 void PluginProcessor::parameterChanged (const juce::String& parameterId, float newValue)
 {
-    // May run on the audio thread: compare in place rather than building a std::string.
+    // May run on the audio thread. The tree passes the parameter's own ID string: found by its
+    // text's address. Any other string with the same text is compared in place, without building
+    // a std::string.
+    const void* text = parameterId.getCharPointer().getAddress();
+    for (const auto& [address, index] : parameterIdTexts)
+    {
+        if (address == text)
+        {
+            kernel->setParameter (index, newValue, kernel->getRampSamples());
+            return;
+        }
+    }
+
     for (auto& parameter : kernel->getParameters())
         if (! parameter->isMeter && parameterId == parameter->id.c_str())
             kernel->setParameter (static_cast<uint64_t> (parameter->index), newValue, kernel->getRampSamples());

@@ -154,5 +154,10 @@ private:
     void createSettingsFile();
     void sendTreeValuesToKernel();
 
+    // The host parameters' ID strings by the address of their text, with the kernel index: the
+    // tree reports a change with the parameter's own ID string, which is found by its address
+    // without comparing text (automation calls this on the audio thread at every change).
+    std::vector<std::pair<const void*, uint64_t>> parameterIdTexts;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

@@ -13,11 +13,29 @@ namespace
 
     juce::NormalisableRange<float> rangeWithConverters (const Parameter& p)
     {
+        const float minimum = p.minimum;
+        const float maximum = p.maximum;
         const auto from = p.from0to1;
         const auto to = p.to0to1;
 
+        if (from == logFrequencyFrom0to1 && to == logFrequencyTo0to1)
+        {
+            // Automation converts on every change: the notes of the range's ends are worked out once.
+            const float lowNote = frequencyToNote (minimum);
+            const float highNote = frequencyToNote (maximum);
+            auto sameRange = [minimum, maximum] (float start, float end) { return start == minimum && end == maximum; };
+            juce::NormalisableRange<float> range (
+                minimum, maximum,
+                [=] (float start, float end, float x) { return sameRange (start, end) ? logFrequencyFromNotes (lowNote, highNote, x) : from (start, end, x); },
+                [=] (float start, float end, float value) {
+                    return sameRange (start, end) ? logFrequencyToNotes (minimum, maximum, lowNote, highNote, value) : to (start, end, value);
+                });
+            range.interval = 0.01f;
+            return range;
+        }
+
         juce::NormalisableRange<float> range (
-            p.minimum, p.maximum,
+            minimum, maximum,
             [from] (float start, float end, float x) { return from (start, end, x); },
             [to] (float start, float end, float value) { return to (start, end, value); });
         range.interval = 0.01f;

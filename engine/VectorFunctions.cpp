@@ -1,5 +1,9 @@
 #include "VectorFunctions.h"
 
+#include "Float4.h"
+#include "ParameterConverters.h"
+#include "VectorMath.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -33,18 +37,35 @@ void vectorClamp (const float* a, float low, float high, float* out, uint64_t n)
 
 void vectorFraction (float* a, uint64_t n)
 {
-    for (uint64_t i = 0; i < n; ++i)
+    uint64_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        VectorMath::fraction (Float4::load (a + i)).store (a + i);
+    if (i < n)
     {
-        // floor by truncation and correction (vectorises without SSE4.1); magnitudes of 2^23 and
-        // more are whole numbers already.
-        const float x = a[i];
-        const bool large = ! (std::fabs (x) < 8388608.0f);
-        const float xs = large ? 0.0f : x;
-        float whole = static_cast<float> (static_cast<int32_t> (xs));
-        whole -= whole > xs ? 1.0f : 0.0f;
-        const float f = large ? (x == x ? 0.0f : x) : xs - whole;
-        // A tiny negative value leaves 1.0 after rounding; keep the result below 1.
-        a[i] = f < 1.0f ? f : 0.0f;
+        const auto rest = static_cast<int> (n - i);
+        VectorMath::fraction (Float4::loadPartial (a + i, rest)).storePartial (a + i, rest);
+    }
+}
+
+void vectorNoteToFrequency (const float* notes, float* out, uint64_t n)
+{
+    const Float4 highest = Float4::broadcast (NoteScale::highestNote);
+    const Float4 lowest = Float4::broadcast (NoteScale::lowestNote);
+    auto convert = [&] (Float4 note)
+    {
+        // Notes at or below the lowest give 0 Hz; NaN passes the limits and stays NaN.
+        const Float4 limited = Float4::select (Float4::greaterThan (note, highest), highest, note);
+        const Float4 frequency = VectorMath::exp (limited * NoteScale::exponentPerNote + 0.0f) * NoteScale::noteZeroFrequency + 0.0f;
+        return Float4::select (Float4::lessOrEqual (note, lowest), Float4(), frequency);
+    };
+
+    uint64_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        convert (Float4::load (notes + i)).store (out + i);
+    if (i < n)
+    {
+        const auto rest = static_cast<int> (n - i);
+        convert (Float4::loadPartial (notes + i, rest)).storePartial (out + i, rest);
     }
 }
 

@@ -15,6 +15,8 @@ void vectorScaleOffset (const float* a, float factor, float offset, float* out, 
 void vectorClamp (const float* a, float low, float high, float* out, uint64_t n);
 // a[i] = a[i] - floor (a[i]), in [0, 1).
 void vectorFraction (float* a, uint64_t n);
+// noteToFrequency of every value, with the vector layer's exponential (relative error below 3e-7).
+void vectorNoteToFrequency (const float* notes, float* out, uint64_t n);
 // Linear interpolation into a table at fractional positions, held at both ends.
 void tableRead (const float* positions, const float* table, uint64_t tableLength, float* out, uint64_t n);
 // The largest absolute value; negative infinity for an empty array.

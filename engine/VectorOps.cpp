@@ -1,6 +1,7 @@
 #include "VectorOps.h"
 
 #include "Float4.h"
+#include "VectorMath.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -122,107 +123,38 @@ VectorStatus vectorSquareInPlace (float* sourceDestination, int length)
 
 namespace
 {
-    inline float asFloat (int32_t bits) { float f; std::memcpy (&f, &bits, sizeof f); return f; }
-    inline int32_t asBits (float f) { int32_t bits; std::memcpy (&bits, &f, sizeof bits); return bits; }
-
-    // Adding and subtracting 1.5 * 2^23 rounds to the nearest integer (for |x| < 2^22) without a
-    // conversion, so these loops vectorise; the integer's low bits stay readable in the sum.
-    constexpr float roundingShift = 12582912.0f;
-
-    // e^x: x = n ln2 + r with |r| <= ln2 / 2, e^r by its Taylor series to r^7, 2^n from the exponent
-    // bits. Relative error below 2.5e-7 over the whole float range; exactly 1 at 0.
-    inline float fastExp (float x)
+    // The function four lanes at a time; a last partial group runs on zero-padded lanes.
+    template <typename Function>
+    VectorStatus mapFour (const float* source, float* destination, int length, Function function)
     {
-        constexpr float highest = 88.3762626647949f; // e^x above this overflows
-        constexpr float lowest = -87.3365478515625f; // e^x below this is not a normal float
-        float xc = x < highest ? x : highest;
-        xc = xc > lowest ? xc : lowest;
+        if (source == nullptr || destination == nullptr)
+            return vectorNullPointer;
+        if (badLength (length))
+            return vectorBadSize;
 
-        const float shifted = xc * 1.44269504088896341f + roundingShift;
-        const float n = shifted - roundingShift;
-        const float r = (xc - n * 0.693359375f) - n * -2.12194440e-4f;
+        int i = 0;
+        for (; i + 4 <= length; i += 4)
+            function (Float4::load (source + i)).store (destination + i);
+        if (i < length)
+            function (Float4::loadPartial (source + i, length - i)).storePartial (destination + i, length - i);
 
-        float p = 1.0f / 5040.0f;
-        p = p * r + 1.0f / 720.0f;
-        p = p * r + 1.0f / 120.0f;
-        p = p * r + 1.0f / 24.0f;
-        p = p * r + 1.0f / 6.0f;
-        p = p * r + 0.5f;
-        p = p * r + 1.0f;
-        p = p * r + 1.0f;
-
-        const int32_t exponent = (asBits (shifted) - asBits (roundingShift)) + 127;
-        float result = p * asFloat (exponent << 23);
-        result = x > highest ? std::numeric_limits<float>::infinity() : result;
-        result = x < lowest ? 0.0f : result;
-        return x == x ? result : x;
-    }
-
-    // sin x: x = k pi + r with |r| <= pi / 2 (pi in three parts), sin r by its odd Taylor series
-    // to r^13, the sign from k's parity. Absolute error below 2e-7 for |x| up to 1000.
-    inline float fastSin (float x)
-    {
-        const float shifted = x * 0.318309886183790672f + roundingShift;
-        const float k = shifted - roundingShift;
-        float r = x - k * 3.140625f;
-        r = r - k * 9.67502593994140625e-4f;
-        r = r - k * 1.509957990978376432e-7f;
-
-        const float r2 = r * r;
-        float p = 1.0f / 6227020800.0f;
-        p = p * r2 - 1.0f / 39916800.0f;
-        p = p * r2 + 1.0f / 362880.0f;
-        p = p * r2 - 1.0f / 5040.0f;
-        p = p * r2 + 1.0f / 120.0f;
-        p = p * r2 - 1.0f / 6.0f;
-        const float s = r + r * r2 * p;
-
-        const int32_t sign = (asBits (shifted) & 1) << 31;
-        return asFloat (asBits (s) ^ sign);
-    }
-
-    // tanh x as an odd rational function of x, saturating beyond |x| = 7.9. Absolute error below
-    // 1e-6, |tanh x| <= |x| for small x (so a saturating feedback loop keeps decaying), exact 0 at 0.
-    inline float fastTanh (float x)
-    {
-        constexpr float limit = 7.90531110763549805f;
-        float xc = x < limit ? x : limit;
-        xc = xc > -limit ? xc : -limit;
-        const float x2 = xc * xc;
-
-        float p = -2.76076847742355e-16f;
-        p = p * x2 + 2.00018790482477e-13f;
-        p = p * x2 - 8.60467152213735e-11f;
-        p = p * x2 + 5.12229709037114e-08f;
-        p = p * x2 + 1.48572235717979e-05f;
-        p = p * x2 + 6.37261928875436e-04f;
-        p = p * x2 + 4.89352455891786e-03f;
-        p = p * xc;
-
-        float q = 1.19825839466702e-06f;
-        q = q * x2 + 1.18534705686654e-04f;
-        q = q * x2 + 2.26843463243900e-03f;
-        q = q * x2 + 4.89352518554385e-03f;
-
-        const float result = p / q;
-        // Below this size tanh x equals x in single precision.
-        return std::fabs (x) < 0.0004f ? x : (x == x ? result : x);
+        return vectorOk;
     }
 }
 
 VectorStatus vectorExp (const float* source, float* destination, int length)
 {
-    return unary (source, destination, length, [] (float a) { return fastExp (a); });
+    return mapFour (source, destination, length, [] (Float4 a) { return VectorMath::exp (a); });
 }
 
 VectorStatus vectorSin (const float* source, float* destination, int length)
 {
-    return unary (source, destination, length, [] (float a) { return fastSin (a); });
+    return mapFour (source, destination, length, [] (Float4 a) { return VectorMath::sin (a); });
 }
 
 VectorStatus vectorTanh (const float* source, float* destination, int length)
 {
-    return unary (source, destination, length, [] (float a) { return fastTanh (a); });
+    return mapFour (source, destination, length, [] (Float4 a) { return VectorMath::tanh (a); });
 }
 
 VectorStatus vectorTruncate (const float* source, float* destination, int length)
@@ -295,6 +227,30 @@ VectorStatus vectorBiquadGetDelayLine (const VectorBiquadState* state, float* de
         return vectorContextMismatch;
 
     std::memcpy (delayLine, state->delay, sizeof (float) * 2 * static_cast<size_t> (state->stageCount));
+    return vectorOk;
+}
+
+VectorStatus vectorBiquadSetDelayLine (VectorBiquadState* state, const float* delayLine)
+{
+    if (state == nullptr || delayLine == nullptr)
+        return vectorNullPointer;
+    if (state->kind != biquadStateKind)
+        return vectorContextMismatch;
+
+    std::memcpy (state->delay, delayLine, sizeof (float) * 2 * static_cast<size_t> (state->stageCount));
+    return vectorOk;
+}
+
+VectorStatus vectorBiquadFlushDelayLine (VectorBiquadState* state, float limit)
+{
+    if (state == nullptr)
+        return vectorNullPointer;
+    if (state->kind != biquadStateKind)
+        return vectorContextMismatch;
+
+    for (int i = 0; i < 2 * state->stageCount; ++i)
+        if (std::fabs (state->delay[i]) < limit)
+            state->delay[i] = 0.0f;
     return vectorOk;
 }
 
@@ -429,17 +385,81 @@ namespace
         scatter (0, y2);
         scatter (1, y1);
 
-        for (int i = 2; i < length; ++i)
+        auto step = [&] (Float4 x)
         {
-            const Float4 x = gather (i);
             const Float4 partial = b0 * x + b1 * x1 + b2 * x2 - a2 * y2;
             const Float4 y = partial - a1 * y1;
-            scatter (i, y);
             x2 = x1;
             x1 = x;
             y2 = y1;
             y1 = y;
+            return y;
+        };
+
+        // Four samples at a time: the signals are turned into one vector per sample and back by
+        // register shuffles rather than lane by lane.
+        int i = 2;
+        if constexpr (lanes == 4)
+        {
+            for (; i + 4 <= length; i += 4)
+            {
+                Float4 r0 = Float4::load (s0 + i), r1 = Float4::load (s1 + i), r2 = Float4::load (s2 + i), r3 = Float4::load (s3 + i);
+                Float4::transpose (r0, r1, r2, r3);
+                r0 = step (r0);
+                r1 = step (r1);
+                r2 = step (r2);
+                r3 = step (r3);
+                Float4::transpose (r0, r1, r2, r3);
+                r0.store (s0 + i);
+                r1.store (s1 + i);
+                r2.store (s2 + i);
+                r3.store (s3 + i);
+            }
         }
+        else if constexpr (lanes == 2)
+        {
+            // The input terms of direct form I, b0 x + b1 x1 + b2 x2, depend on no output: they are
+            // computed four samples at a time along each signal, and only the output terms run
+            // sample by sample, with the two signals side by side (lanes 2 and 3 are dropped).
+            // Each sample's arithmetic and its order stay as in step().
+            Float4 inputTaps[2][3];
+            for (int k = 0; k < 2; ++k)
+                for (int j = 0; j < 3; ++j)
+                    inputTaps[k][j] = Float4::broadcast (states[k]->taps[j]);
+            Float4 previous[2] = { Float4 (0.0f, 0.0f, x2[0], x1[0]), Float4 (0.0f, 0.0f, x2[1], x1[1]) };
+
+            for (; i + 4 <= length; i += 4)
+            {
+                Float4 inputTerms[2];
+                for (int k = 0; k < 2; ++k)
+                {
+                    const Float4 x = Float4::load (signal[k] + i);
+                    inputTerms[k] = inputTaps[k][0] * x + inputTaps[k][1] * Float4::oneBack (previous[k], x)
+                                  + inputTaps[k][2] * Float4::twoBack (previous[k], x);
+                    previous[k] = x;
+                }
+
+                const Float4 low = Float4::interleaveLow (inputTerms[0], inputTerms[1]);
+                const Float4 high = Float4::interleaveHigh (inputTerms[0], inputTerms[1]);
+                Float4 out[4];
+                const Float4 terms[4] = { low, Float4::highHalf (low), high, Float4::highHalf (high) };
+                for (int k = 0; k < 4; ++k)
+                {
+                    out[k] = (terms[k] - a2 * y2) - a1 * y1;
+                    y2 = y1;
+                    y1 = out[k];
+                }
+                const Float4 pairs01 = Float4::lowHalves (out[0], out[1]), pairs23 = Float4::lowHalves (out[2], out[3]);
+                Float4::evenLanes (pairs01, pairs23).store (s0 + i);
+                Float4::oddLanes (pairs01, pairs23).store (s1 + i);
+            }
+
+            // The last two inputs, for the samples left and the memory.
+            x2 = Float4 (previous[0][2], previous[1][2], 0.0f, 0.0f);
+            x1 = Float4 (previous[0][3], previous[1][3], 0.0f, 0.0f);
+        }
+        for (; i < length; ++i)
+            scatter (i, step (gather (i)));
 
         const Float4 z1 = b1 * x1 - a1 * y1 + b2 * x2 - a2 * y2;
         const Float4 z2 = b2 * x1 - a2 * y1;

@@ -48,6 +48,9 @@ VectorStatus vectorBiquadStateSize (int stageCount, int* sizeInBytes);
 // taps: six per stage, b0 b1 b2 a0 a1 a2, with a0 = 1. delayLine: two values per stage, or null for zeros.
 VectorStatus vectorBiquadInit (VectorBiquadState** state, const float* taps, int stageCount, const float* delayLine, uint8_t* buffer);
 VectorStatus vectorBiquadGetDelayLine (const VectorBiquadState* state, float* delayLine);
+VectorStatus vectorBiquadSetDelayLine (VectorBiquadState* state, const float* delayLine);
+// Sets the delay line's values of magnitude below limit to 0, in place.
+VectorStatus vectorBiquadFlushDelayLine (VectorBiquadState* state, float limit);
 VectorStatus vectorBiquadFilterInPlace (float* sourceDestination, int length, VectorBiquadState* state);
 // Two independent signals, each through its own state, in one pass: the two recursions overlap in
 // the processor instead of each waiting on its own serial dependency. Each result equals what

@@ -8,6 +8,7 @@ packages=(
     juce-modules-source
     libgtest-dev googletest libbenchmark-dev
     xvfb xauth sox
+    openssl curl
     clang libclang-rt-14-dev
 )
 

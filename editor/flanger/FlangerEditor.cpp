@@ -24,10 +24,17 @@ namespace
     {
         return std::make_unique<ContainerBuilder> ([&processor] (int index) { return processor.getKernel().meterBuffer (index); });
     }
+
+    std::unique_ptr<PluginDesign> makeDesign (const juce::String& makerWebsite)
+    {
+        auto design = std::make_unique<FlangerDesign>();
+        design->makerWebsite = makerWebsite;
+        return design;
+    }
 }
 
-FlangerEditor::FlangerEditor (PluginProcessor& pluginProcessor)
-    : Editor (pluginProcessor, std::make_unique<FlangerDesign>(), makeBuilder (pluginProcessor))
+FlangerEditor::FlangerEditor (PluginProcessor& pluginProcessor, const juce::String& makerWebsite)
+    : Editor (pluginProcessor, makeDesign (makerWebsite), makeBuilder (pluginProcessor))
 {
     if (auto* filterTypes = control<RadioContainer> (inputFilterType))
         filterTypes->buttonLookAndFeel.drawShapeIcons = true;

@@ -9,7 +9,8 @@
 class FlangerEditor : public Editor
 {
 public:
-    explicit FlangerEditor (PluginProcessor& processor);
+    // makerWebsite: the site the header asks for new versions and links to.
+    explicit FlangerEditor (PluginProcessor& processor, const juce::String& makerWebsite = defaultMakerWebsite());
     ~FlangerEditor() override;
 
     void parameterChanged (const juce::String& parameterId, float newValue) override;

@@ -1,6 +1,8 @@
 #include "FlangerDSPKernel.h"
 
+#include "engine/Float4.h"
 #include "engine/VectorFunctions.h"
+#include "engine/VectorMath.h"
 #include "engine/VectorOps.h"
 #include "FlangerParameterList.h"
 
@@ -22,14 +24,17 @@ namespace
         return static_cast<int> (std::lround (value));
     }
 
-    // Copies a buffer, replacing NaN and infinities by 0.
-    void copyFinite (const float* source, float* destination, int n) noexcept
+    // Copies a buffer with NaN and infinities replaced by 0; returns the largest magnitude copied.
+    float copyFinite (const float* source, float* destination, int n) noexcept
     {
-        for (int i = 0; i < n; ++i)
-        {
-            const float x = source[i];
-            destination[i] = x - x == 0.0f ? x : 0.0f;
-        }
+        Float4 peak;
+        Float4::forEachFour (n, [&] (int i, int count) {
+            const Float4 x = Float4::loadFirst (source + i, count);
+            const Float4 finite = Float4::keepWhere (Float4::equal (x - x, Float4()), x);
+            finite.storeFirst (destination + i, count);
+            peak = Float4::maximum (peak, Float4::abs (finite));
+        });
+        return std::max (std::max (peak[0], peak[1]), std::max (peak[2], peak[3]));
     }
 
     bool allFinite (const float* a, int n) noexcept
@@ -47,24 +52,20 @@ namespace
         return (carried & 0x80000000u) == 0;
     }
 
-    // Near the smallest normal floats the flushed rounding errors of the filters, amplified by a
-    // high feedback, would keep a faint noise circulating for good. Values this far below audibility
-    // (-600 dB) become exact zeros before they enter the ring, so silence in gives silence out.
-    inline float flushTiny (float x) noexcept
+    // x within [-limit, limit]; a NaN passes.
+    Float4 limitTo (Float4 x, float limit)
     {
-        return std::fabs (x) < 1.0e-30f ? 0.0f : x;
+        const Float4 high = Float4::broadcast (limit);
+        const Float4 low = Float4::broadcast (-limit);
+        return Float4::select (Float4::greaterThan (low, x), low, Float4::select (Float4::lessThan (high, x), high, x));
     }
 
-    // Clamps so that a NaN becomes low.
-    void clampToRange (float* a, float low, float high, int n) noexcept
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            float x = a[i];
-            x = low < x ? x : low;
-            a[i] = x < high ? x : high;
-        }
-    }
+    // Memory below this size in a flat shelf is rounding noise of the signal it passed.
+    constexpr float settledFilterMemory = 1.0e-6f;
+
+    // Values this far below audibility (-600 dB) become exact zeros in the feedback loop and the
+    // filter memories, so silence in gives silence out.
+    constexpr float silenceFloor = 1.0e-30f;
 }
 
 const double FlangerDSPKernel::beatDivisionLengths[18] = {
@@ -75,22 +76,16 @@ const double FlangerDSPKernel::beatDivisionLengths[18] = {
 FlangerDSPKernel::FlangerDSPKernel()
 {
     auto makeBuffer = [] { return Buffer (new float[processBlockMaxLength]()); };
-    for (auto& b : wet)
-        b = makeBuffer();
-    for (auto& b : delayed)
-        b = makeBuffer();
+    for (auto* buffers : { wet, delayed, delaySeconds, feedback, envelope })
+        for (int c = 0; c < 2; ++c)
+            buffers[c] = makeBuffer();
     for (auto& b : lfoOutput)
         b = makeBuffer();
-    for (auto& b : baseDelay)
-        b = makeBuffer();
-    for (auto& b : envelope)
-        b = makeBuffer();
-    for (auto& b : phase)
-        b = makeBuffer();
-    filterFrequency = makeBuffer();
-    signedWidth = makeBuffer();
+    for (auto& derived : phase)
+        derived.values = makeBuffer();
+    filterFrequency.values = makeBuffer();
+    width = makeBuffer();
     zero = makeBuffer();
-    delaySeconds = makeBuffer();
 
     setParameterList (std::make_unique<FlangerParameterList>());
     parameterBuffers.ensureIndex (FlangerParameter::count - 1);
@@ -129,6 +124,9 @@ void FlangerDSPKernel::prepare()
 
     for (auto& reader : delayLine.readers)
         reader.minimumDelay = static_cast<float> (chunkLength);
+
+    // The filter frequency's limit follows the sample rate.
+    filterFrequency.holdsConstant = false;
 }
 
 void FlangerDSPKernel::discreteParameterChanged (int index, float value)
@@ -189,6 +187,31 @@ bool FlangerDSPKernel::isConstant (int index) const noexcept
     return parameterBuffers[static_cast<size_t> (index)].constant;
 }
 
+template <typename Convert>
+const float* FlangerDSPKernel::derive (DerivedBuffer& derived, int index, int n, Convert&& convert)
+{
+    float* values = derived.values.get();
+    const float* source = parameterValues (index);
+
+    if (! isConstant (index))
+    {
+        convert (source, values, n);
+        derived.holdsConstant = false;
+        return values;
+    }
+
+    // A still parameter: one conversion, written out again only when the value or the length changes.
+    if (! (derived.holdsConstant && derived.constantSource == source[0] && derived.constantLength >= n))
+    {
+        convert (source, values, 1);
+        vectorFill (values[0], values, n);
+        derived.holdsConstant = true;
+        derived.constantSource = source[0];
+        derived.constantLength = n;
+    }
+    return values;
+}
+
 void FlangerDSPKernel::process (int numSamples)
 {
     // A call without samples reaches none of the blocks, which carry state from a block's last sample.
@@ -208,10 +231,9 @@ void FlangerDSPKernel::process (int numSamples)
         if (inputChannels[0][c] == nullptr || outputChannels[0][c] == nullptr)
             return;
 
-    computeFilterFrequency (n);
-    filterInput (n, channels);
+    const bool wetFinite = prepareWet (n, channels);
     runLfos (n, channels);
-    computeModulation (n, channels);
+    computeDelayTimes (n, channels);
 
     for (int c = 0; c < channels; ++c)
     {
@@ -220,70 +242,112 @@ void FlangerDSPKernel::process (int numSamples)
         writeMeter (FlangerParameter::envelopeMeter, c, meterValues[4 + c]);
     }
 
-    computeDelayTimes (n, channels);
-    runDelayLoop (n, channels);
+    if (wetFinite)
+        runDelayLoop (n, channels);
 
     // Output: the wet signal with its polarity, scaled by the dry/wet amount, over the dry input.
-    const float* dryWetValues = parameterValues (FlangerParameter::dryWet);
+    const float* dryWet = parameterValues (FlangerParameter::dryWet);
     const float polarityFactor = static_cast<float> (polarity) * 0.01f;
     for (int c = 0; c < channels; ++c)
     {
         const float* d = delayed[c].get();
         const float* in = inputChannels[0][c];
         float* out = outputChannels[0][c];
-        for (int i = 0; i < n; ++i)
-            out[i] = (d[i] * polarityFactor) * dryWetValues[i] + in[i];
+        Float4::forEachFour (n, [&] (int i, int count) {
+            const Float4 mixed = (Float4::loadFirst (d + i, count) * polarityFactor) * Float4::loadFirst (dryWet + i, count)
+                               + Float4::loadFirst (in + i, count);
+            mixed.storeFirst (out + i, count);
+        });
     }
 }
 
-void FlangerDSPKernel::computeFilterFrequency (int n)
-{
-    // From the note-domain values, kept below Nyquist; a still frequency is computed once.
-    float* frequency = filterFrequency.get();
-    const float* notes = parameterValues (FlangerParameter::inputFilterFrequency);
-    const int distinct = isConstant (FlangerParameter::inputFilterFrequency) ? 1 : n;
-    vectorMultiplyConstantAdd (notes, 0.0577622652f, 0.0f, frequency, distinct);
-    vectorExp (frequency, frequency, distinct);
-    vectorMultiplyConstantAddInPlace (8.175799369812012f, 0.0f, frequency, distinct);
-    clampToRange (frequency, 20.0f, static_cast<float> (sampleRate / 2.1), distinct);
-    if (distinct == 1)
-        vectorFill (frequency[0], frequency, n);
-}
-
-void FlangerDSPKernel::filterInput (int n, int channels)
+bool FlangerDSPKernel::prepareWet (int n, int channels)
 {
     using namespace FlangerParameter;
 
     // The envelope follows the unprocessed input (its gain is 0 dB); non-finite input samples
-    // never enter the wet path.
+    // never enter the wet path. At amount 0 its output is all zeros, so only the envelope moves on.
     EnvelopeParameters envelopeParameters;
     envelopeParameters.attack = parameterValues (envelopeAttack);
     envelopeParameters.release = parameterValues (envelopeRelease);
     envelopeParameters.amount = parameterValues (envelopeAmount);
-
-    // A gain that holds still over the block is one factor (none at 0 dB).
-    GainParameters gainParameters;
-    if (isConstant (FlangerParameter::inputGain))
-        gainParameters.gain.value = parameterValues (FlangerParameter::inputGain)[0];
-    else
-        gainParameters.gain.buffer = parameterValues (FlangerParameter::inputGain);
+    envelopeActive = ! isZero (envelopeAmount);
 
     for (int c = 0; c < channels; ++c)
     {
-        float* w = wet[c].get();
-        copyFinite (inputChannels[0][c], w, n);
-        envelopeFollower.process (w, envelope[c].get(), n, c, envelopeParameters);
-        inputGain.process (w, static_cast<uint32_t> (n), gainParameters);
+        const float peak = copyFinite (inputChannels[0][c], wet[c].get(), n);
+        envelopeFollower.processPeak (peak, envelopeActive ? envelope[c].get() : nullptr, n, c, envelopeParameters);
+        meterValues[4 + c] = envelopeFollower.firstOutput() * 0.025f;
     }
 
-    BiquadFilterParameters filterParameters;
-    filterParameters.frequency.buffer = filterFrequency.get();
-    filterParameters.resonance.buffer = parameterValues (inputFilterResonance);
-    const auto count = static_cast<uint64_t> (n);
-    if (channels == 2)
-        inputFilter.processStereo (wet[0].get(), wet[1].get(), count, filterParameters);
+    bool shaped = false;
+
+    // A gain that holds still over the block is one factor (none at 0 dB).
+    if (! isZero (FlangerParameter::inputGain))
+    {
+        GainParameters gainParameters;
+        if (isConstant (FlangerParameter::inputGain))
+            gainParameters.gain.value = parameterValues (FlangerParameter::inputGain)[0];
+        else
+            gainParameters.gain.buffer = parameterValues (FlangerParameter::inputGain);
+        for (int c = 0; c < channels; ++c)
+            inputGain.process (wet[c].get(), static_cast<uint32_t> (n), gainParameters);
+        shaped = true;
+    }
+
+    // A shelf at 0 dB passes the signal as it is. Once its memory holds no more than rounding
+    // noise, the memory is cleared and the filter left out until the resonance moves.
+    const float* resonance = parameterValues (inputFilterResonance);
+    if (isConstant (inputFilterResonance) && inputFilter.isFlatAt (resonance[0]) && inputFilter.memoryBelow (settledFilterMemory))
+    {
+        inputFilter.clearMemory();
+    }
     else
-        inputFilter.process (wet[0].get(), count, 0, filterParameters);
+    {
+        // From the note-domain values, kept below Nyquist.
+        const auto highest = static_cast<float> (sampleRate / 2.1);
+        const float* frequency = derive (filterFrequency, inputFilterFrequency, n, [highest] (const float* notes, float* hertz, int count) {
+            vectorNoteToFrequency (notes, hertz, static_cast<uint64_t> (count));
+            for (int i = 0; i < count; ++i)
+            {
+                // Clamped so that a NaN becomes the lowest frequency.
+                const float f = 20.0f < hertz[i] ? hertz[i] : 20.0f;
+                hertz[i] = f < highest ? f : highest;
+            }
+        });
+
+        // Values that hold still over the block give coefficients for the whole block at once.
+        BiquadFilterParameters filterParameters;
+        if (isConstant (inputFilterFrequency) && isConstant (inputFilterResonance))
+        {
+            filterParameters.frequency.value = frequency[0];
+            filterParameters.resonance.value = resonance[0];
+        }
+        else
+        {
+            filterParameters.frequency.buffer = frequency;
+            filterParameters.resonance.buffer = resonance;
+        }
+
+        const auto count = static_cast<uint64_t> (n);
+        if (channels == 2)
+            inputFilter.processStereo (wet[0].get(), wet[1].get(), count, filterParameters);
+        else
+            inputFilter.process (wet[0].get(), count, 0, filterParameters);
+        inputFilter.flushTinyMemory (silenceFloor);
+        shaped = true;
+    }
+
+    // A non-finite value from the gain or the filter (a huge input) must not reach the ring.
+    for (int c = 0; shaped && c < channels; ++c)
+    {
+        if (! allFinite (wet[c].get(), n))
+        {
+            silenceWetPath (n, channels);
+            return false;
+        }
+    }
+    return true;
 }
 
 void FlangerDSPKernel::runLfos (int n, int channels)
@@ -291,17 +355,18 @@ void FlangerDSPKernel::runLfos (int n, int channels)
     using namespace FlangerParameter;
 
     // Phase differences in cycles.
-    vectorMultiplyConstantAdd (parameterValues (lfoPhaseA), 0.0027777778f, 0.0f, phase[0].get(), n);
-    vectorMultiplyConstantAdd (parameterValues (lfoPhaseB), 0.0027777778f, 0.0f, phase[1].get(), n);
+    auto toCycles = [] (const float* degrees, float* cycles, int count) { vectorMultiplyConstantAdd (degrees, 0.0027777778f, 0.0f, cycles, count); };
 
     LfoParameters parametersA;
     parametersA.rate = parameterValues (lfoFreeRateA);
     parametersA.offset = parameterValues (lfoOffsetA);
-    parametersA.phase = phase[0].get();
+    parametersA.phase = derive (phase[0], lfoPhaseA, n, toCycles);
+
+    // With LFO B on the width, both channels take the same LFO B.
     LfoParameters parametersB;
     parametersB.rate = parameterValues (lfoFreeRateB);
     parametersB.offset = parameterValues (lfoOffsetB);
-    parametersB.phase = lfoBDestination == 2 ? zero.get() : phase[1].get();
+    parametersB.phase = lfoBDestination == 2 ? zero.get() : derive (phase[1], lfoPhaseB, n, toCycles);
 
     // The LFOs see the host's position one block ahead.
     const auto tempo = static_cast<float> (transport.tempo);
@@ -314,116 +379,98 @@ void FlangerDSPKernel::runLfos (int n, int channels)
         lfo->transportPlaying = transport.playing;
     }
 
+    // An LFO at depth 0 cannot change the output: what its output feeds is left out. The LFO
+    // itself keeps running (phase, random steps, smoothing), so its output continues exactly as
+    // if it had never been left out once its depth moves again: its smoothing's float recursion
+    // could not be rebuilt exactly from a shorter history.
+    lfoAActive = ! isZero (lfoDepthA);
+    lfoBActive = ! isZero (lfoDepthB);
+
     // Each LFO keeps its own random generator, so running LFO A's channels before LFO B's draws
     // the same values as alternating between them.
     if (channels == 2)
     {
         Lfo::processStereoPair (lfoA, lfoOutput[0].get(), lfoOutput[1].get(), parametersA,
                                 lfoB, lfoOutput[2].get(), lfoOutput[3].get(), parametersB, n);
+        return;
     }
-    else
-    {
-        lfoA.process (lfoOutput[0].get(), n, 0, parametersA);
-        lfoB.process (lfoOutput[2].get(), n, 0, parametersB);
-    }
-}
 
-void FlangerDSPKernel::computeModulation (int n, int channels)
-{
-    using namespace FlangerParameter;
-
-    // Per channel, in one pass: the LFOs scaled by their depths in percent, LFO B added to the
-    // time modulation or to the feedback, and the envelope added to the time modulation.
-    const float* depthA = parameterValues (lfoDepthA);
-    const float* depthB = parameterValues (lfoDepthB);
-    const float* feedback = parameterValues (delayFeedback);
-
-    for (int c = 0; c < channels; ++c)
-    {
-        float* a = lfoOutput[c].get();
-        float* b = lfoOutput[2 + c].get();
-        float* e = envelope[c].get();
-
-        meterValues[c] = (a[0] * depthA[0]) * 0.01f;
-        meterValues[2 + c] = (b[0] * depthB[0]) * 0.01f;
-        meterValues[4 + c] = e[0] * 0.025f;
-
-        switch (lfoBDestination)
-        {
-            case 0:
-                for (int i = 0; i < n; ++i)
-                {
-                    const float scaledB = (b[i] * depthB[i]) * 0.01f;
-                    a[i] = (((a[i] * depthA[i]) * 0.01f) + scaledB) + e[i] * 0.025f;
-                    b[i] = scaledB;
-                }
-                break;
-            case 1:
-                for (int i = 0; i < n; ++i)
-                {
-                    const float sum = (b[i] * depthB[i]) * 0.01f + feedback[i];
-                    b[i] = -0.99f > sum ? -0.99f : (0.99f < sum ? 0.99f : sum); // a NaN passes
-                    a[i] = ((a[i] * depthA[i]) * 0.01f) + e[i] * 0.025f;
-                }
-                break;
-            default:
-                for (int i = 0; i < n; ++i)
-                {
-                    b[i] = (b[i] * depthB[i]) * 0.01f;
-                    a[i] = ((a[i] * depthA[i]) * 0.01f) + e[i] * 0.025f;
-                }
-                break;
-        }
-    }
+    lfoA.process (lfoOutput[0].get(), n, 0, parametersA);
+    lfoB.process (lfoOutput[2].get(), n, 0, parametersB);
 }
 
 void FlangerDSPKernel::computeDelayTimes (int n, int channels)
 {
-    // Delay times: DelayTime x (1 -/+ width) x (1 + modulation), within [0, 30] ms, in seconds.
-    const float* width = parameterValues (FlangerParameter::width);
-    if (lfoBDestination == 2)
-    {
-        // Only channel 0's LFO B drives the width.
-        float* b0 = lfoOutput[2].get();
-        for (int i = 0; i < n; ++i)
-        {
-            const float sum = b0[i] + width[i];
-            b0[i] = -1.0f > sum ? -1.0f : (1.0f < sum ? 1.0f : sum); // a NaN passes
-        }
-        width = b0;
-    }
+    using namespace FlangerParameter;
 
-    const float* delayTimeMs = parameterValues (FlangerParameter::delayTime);
+    // Per channel, in one pass: the modulation M (the LFOs scaled by their depths in percent and
+    // the envelope), and from it the delay time DelayTime x (1 -/+ width) x (1 + M) within
+    // [0, 30] ms, in seconds. LFO B goes to the time modulation, the feedback or the width.
+    const float* depthA = parameterValues (lfoDepthA);
+    const float* depthB = parameterValues (lfoDepthB);
+    const float* feedbackValues = parameterValues (delayFeedback);
+    const float* delayTimeMs = parameterValues (delayTime);
+    const Float4 percent = Float4::broadcast (0.01f);
+
+    // A source at depth or amount 0 adds nothing; its meter shows 0.
     for (int c = 0; c < channels; ++c)
     {
-        const auto sign = static_cast<float> (2 * c - 1);
-        const float* modulation = lfoOutput[c].get();
-        float* seconds = baseDelay[c].get();
-        for (int i = 0; i < n; ++i)
-        {
-            const float base = delayTimeMs[i] * (width[i] * sign + 0.0f) + delayTimeMs[i];
-            float ms = base * modulation[i] + base;
-            ms = 0.0f < ms ? ms : 0.0f; // a NaN becomes 0
-            ms = ms < maximumDelayMs ? ms : maximumDelayMs;
-            seconds[i] = ms * 0.001f + 0.0f;
-        }
+        meterValues[c] = lfoAActive ? (lfoOutput[c][0] * depthA[0]) * 0.01f : 0.0f;
+        meterValues[2 + c] = lfoBActive ? (lfoOutput[2 + c][0] * depthB[0]) * 0.01f : 0.0f;
+    }
+    auto scaledB = [&] (int c, int i, int count) {
+        return lfoBActive ? (Float4::loadFirst (lfoOutput[2 + c].get() + i, count) * Float4::loadFirst (depthB + i, count)) * percent : Float4();
+    };
+
+    // Only channel 0's LFO B drives the width.
+    const float* widthValues = parameterValues (FlangerParameter::width);
+    if (lfoBDestination == 2)
+    {
+        Float4::forEachFour (n, [&] (int i, int count) {
+            limitTo (scaledB (0, i, count) + Float4::loadFirst (widthValues + i, count), 1.0f).storeFirst (width.get() + i, count);
+        });
+        widthValues = width.get();
+    }
+
+    for (int c = 0; c < channels; ++c)
+    {
+        const float sign = static_cast<float> (2 * c - 1);
+        const float* a = lfoOutput[c].get();
+        const float* e = envelope[c].get();
+        float* seconds = delaySeconds[c].get();
+        float* channelFeedback = feedback[c].get();
+
+        Float4::forEachFour (n, [&] (int i, int count) {
+            Float4 modulation;
+            if (lfoAActive)
+                modulation = (Float4::loadFirst (a + i, count) * Float4::loadFirst (depthA + i, count)) * percent;
+            if (lfoBDestination == 0 && lfoBActive)
+                modulation = modulation + scaledB (c, i, count);
+            else if (lfoBDestination == 1)
+                limitTo (scaledB (c, i, count) + Float4::loadFirst (feedbackValues + i, count), 0.99f).storeFirst (channelFeedback + i, count);
+            if (envelopeActive)
+                modulation = modulation + Float4::loadFirst (e + i, count) * 0.025f;
+
+            const Float4 time = Float4::loadFirst (delayTimeMs + i, count);
+            const Float4 base = time * (Float4::loadFirst (widthValues + i, count) * sign + 0.0f) + time;
+            Float4 ms = base * modulation + base;
+            ms = Float4::keepWhere (Float4::lessThan (Float4(), ms), ms); // a NaN becomes 0
+            ms = Float4::minimum (ms, Float4::broadcast (maximumDelayMs));
+            (ms * 0.001f + 0.0f).storeFirst (seconds + i, count);
+        });
     }
 }
 
 void FlangerDSPKernel::runDelayLoop (int n, int channels)
 {
-    // A non-finite value from the input filter (a huge input) must not reach the ring.
-    if (! recoverIfNotFinite (wet, n, channels))
-        return;
-
     // The loop closes its feedback path after every stretch of delayLoopLength samples. The reader
     // trails the writer by at least 64 + 4 samples, so no read of a stretch can reach a sample the
     // same stretch writes: the result is the same as with any shorter stretch.
     static_assert (delayLoopLength <= DelayLine::fixedDistance, "a stretch must not read what it writes");
 
-    const float* feedback[2];
+    const float* feedbackValues[2];
     for (int c = 0; c < channels; ++c)
-        feedback[c] = lfoBDestination == 1 ? lfoOutput[2 + c].get() : parameterValues (FlangerParameter::delayFeedback);
+        feedbackValues[c] = lfoBDestination == 1 ? feedback[c].get() : parameterValues (FlangerParameter::delayFeedback);
 
     for (int offset = 0; offset < n; offset += delayLoopLength)
     {
@@ -432,46 +479,52 @@ void FlangerDSPKernel::runDelayLoop (int n, int channels)
         for (int c = 0; c < channels; ++c)
         {
             float* d = delayed[c].get() + offset;
-            delayLine.read (delayLine.readers[static_cast<size_t> (c)], baseDelay[c].get() + offset, d,
+            delayLine.read (delayLine.readers[static_cast<size_t> (c)], delaySeconds[c].get() + offset, d,
                             delayLine.rings[static_cast<size_t> (c)], length);
             std::memcpy (feedbackChunk[c], d, sizeof (float) * static_cast<size_t> (length));
         }
 
-        // High pass and saturation of both channels' fed-back signals.
-        if (channels == 2)
-            delayLine.processFeedbackStereo (feedbackChunk[0], feedbackChunk[1], length);
-        else
-            delayLine.processFeedback (feedbackChunk[0], length, 0);
+        // High pass of both channels' fed-back signals, then saturation, the feedback factor and
+        // the new input in one pass. The ring holds no values below 1e-30 (see below); the high
+        // pass's memory, decaying on silence, is held to the same floor.
+        delayLine.highPass (feedbackChunk[0], channels == 2 ? feedbackChunk[1] : nullptr, length);
+        delayLine.feedbackFilter.flushTinyMemory (silenceFloor);
 
+        // Both channels in one pass: their saturations' serial arithmetic overlaps.
+        Float4::forEachFour (length, [&] (int i, int count) {
+            for (int c = 0; c < channels; ++c)
+            {
+                float* x = feedbackChunk[c] + i;
+                const Float4 y = VectorMath::tanh (Float4::loadFirst (x, count)) * Float4::loadFirst (feedbackValues[c] + offset + i, count)
+                               + Float4::loadFirst (wet[c].get() + offset + i, count);
+                // Near the smallest normal floats the flushed rounding errors of the filters,
+                // amplified by a high feedback, would keep a faint noise circulating for good.
+                // Values this far below audibility (-600 dB) become exact zeros before they enter
+                // the ring, so silence in gives silence out.
+                Float4::select (Float4::lessThan (Float4::abs (y), Float4::broadcast (silenceFloor)), Float4(), y).storeFirst (x, count);
+            }
+        });
         for (int c = 0; c < channels; ++c)
-        {
-            float* x = feedbackChunk[c];
-            const float* f = feedback[c] + offset;
-            const float* w = wet[c].get() + offset;
-            for (int i = 0; i < length; ++i)
-                x[i] = flushTiny (x[i] * f[i] + w[i]);
-            delayLine.write (x, length, c);
-        }
+            delayLine.write (feedbackChunk[c], length, c);
     }
 
-    recoverIfNotFinite (delayed, n, channels);
+    for (int c = 0; c < channels; ++c)
+    {
+        if (! allFinite (delayed[c].get(), n))
+        {
+            silenceWetPath (n, channels);
+            return;
+        }
+    }
 }
 
-bool FlangerDSPKernel::recoverIfNotFinite (const Buffer* signals, int n, int channels)
+void FlangerDSPKernel::silenceWetPath (int n, int channels)
 {
-    bool finite = true;
-    for (int c = 0; c < channels; ++c)
-        finite = finite && allFinite (signals[c].get(), n);
-
-    if (finite)
-        return true;
-
-    // Start the wet path afresh: this block is dry only, and the memories that held the
-    // non-finite values are cleared without allocating.
+    // This block is dry only, and the memories that held the non-finite values are cleared
+    // without allocating.
     for (int c = 0; c < channels; ++c)
         std::fill (delayed[c].get(), delayed[c].get() + n, 0.0f);
     delayLine.reset();
     delayLine.feedbackFilter.clearMemory();
     inputFilter.clearMemory();
-    return false;
 }

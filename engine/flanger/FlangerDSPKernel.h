@@ -13,6 +13,11 @@
 // time is modulated per sample by LFO A, optionally LFO B, and the envelope of the dry input,
 // spread between the channels by the width, with a filtered and saturated feedback loop. The wet
 // signal, with its polarity, is scaled by the dry/wet amount and added to the unchanged input.
+//
+// Work that cannot change the output is skipped while it cannot: the scaling and mixing of an
+// LFO at depth 0 (the LFO itself keeps running, so it continues exactly when its depth moves),
+// the envelope's output at amount 0 (the envelope itself moves on), a shelf at 0 dB once its
+// memory has settled (it restarts from an empty memory, as a flat shelf's would be to rounding).
 class FlangerDSPKernel : public FilterDSPKernel
 {
 public:
@@ -47,30 +52,50 @@ public:
 private:
     using Buffer = std::unique_ptr<float[]>;
 
+    // A buffer derived sample by sample from one parameter's values, recomputed only when they
+    // change: a parameter at rest gives the same buffer block after block.
+    struct DerivedBuffer
+    {
+        Buffer values;
+        bool holdsConstant = false;
+        float constantSource = 0.0f;
+        int constantLength = 0;
+    };
+
     const float* parameterValues (int index) const noexcept;
     bool isConstant (int index) const noexcept;
-    void computeFilterFrequency (int numSamples);
-    void filterInput (int numSamples, int channels);
+    // Whether a parameter holds exactly 0 over the whole block.
+    bool isZero (int index) const noexcept { return isConstant (index) && parameterValues (index)[0] == 0.0f; }
+    // derived[i] = convert (values of the parameter)[i]; convert maps a whole buffer.
+    template <typename Convert>
+    const float* derive (DerivedBuffer& derived, int index, int n, Convert&& convert);
+
+    // The filtered input that feeds the delay, and the envelope; false when it was not finite
+    // and the wet path had to be silenced.
+    bool prepareWet (int numSamples, int channels);
     void runLfos (int numSamples, int channels);
-    void computeModulation (int numSamples, int channels);
     void computeDelayTimes (int numSamples, int channels);
     void runDelayLoop (int numSamples, int channels);
-    // Checks signals for non-finite values; if any, silences the wet signal of this block and the
-    // memories of the wet path. Returns whether all were finite.
-    bool recoverIfNotFinite (const Buffer* signals, int numSamples, int channels);
+    // Silences the wet signal of this block and the memories of the wet path.
+    void silenceWetPath (int numSamples, int channels);
 
     // The delay loop closes its feedback path after every stretch of this many samples (see runDelayLoop).
     static constexpr int delayLoopLength = 64;
+
+    // Whether this block's LFOs and envelope contribute; one at depth or amount 0 adds nothing.
+    bool lfoAActive = true;
+    bool lfoBActive = true;
+    bool envelopeActive = true;
 
     Buffer wet[2];      // the filtered input that feeds the delay
     Buffer delayed[2];  // what the delay line returns: the wet signal
     float feedbackChunk[2][delayLoopLength] = {};
     Buffer lfoOutput[4]; // A channel 0 and 1, B channel 0 and 1
-    Buffer baseDelay[2]; // the delay times, in seconds once computed
+    Buffer delaySeconds[2];
+    Buffer feedback[2];  // with LFO B on the feedback
+    Buffer width;        // with LFO B on the width
     Buffer envelope[2];
-    Buffer phase[2]; // A, B
-    Buffer filterFrequency;
-    Buffer signedWidth;
+    DerivedBuffer phase[2]; // A, B, in cycles
+    DerivedBuffer filterFrequency;
     Buffer zero;
-    Buffer delaySeconds;
 };

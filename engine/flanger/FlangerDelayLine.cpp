@@ -12,6 +12,20 @@ FlangerDelayLine::FlangerDelayLine()
     std::fill (resonances.get(), resonances.get() + processBlockMaxLength, -6.0f);
 }
 
+void FlangerDelayLine::highPass (float* left, float* right, int n)
+{
+    if (n <= 0)
+        return;
+
+    BiquadFilterParameters parameters;
+    parameters.frequency.buffer = frequencies.get();
+    parameters.resonance.buffer = resonances.get();
+    if (right != nullptr)
+        feedbackFilter.processStereo (left, right, static_cast<uint64_t> (n), parameters);
+    else
+        feedbackFilter.process (left, static_cast<uint64_t> (n), 0, parameters);
+}
+
 void FlangerDelayLine::processFeedback (float* buffer, int n, int channel)
 {
     if (n <= 0)
@@ -26,13 +40,10 @@ void FlangerDelayLine::processFeedback (float* buffer, int n, int channel)
 
 void FlangerDelayLine::processFeedbackStereo (float* left, float* right, int n)
 {
-    if (n <= 0)
-        return;
-
-    BiquadFilterParameters parameters;
-    parameters.frequency.buffer = frequencies.get();
-    parameters.resonance.buffer = resonances.get();
-    feedbackFilter.processStereo (left, right, static_cast<uint64_t> (n), parameters);
-    vectorTanh (left, left, n);
-    vectorTanh (right, right, n);
+    highPass (left, right, n);
+    if (n > 0)
+    {
+        vectorTanh (left, left, n);
+        vectorTanh (right, right, n);
+    }
 }

@@ -16,6 +16,10 @@ public:
     // Both channels' fed-back signals at once, the same as processFeedback for channel 0 and 1.
     void processFeedbackStereo (float* left, float* right, int n);
 
+    // The high pass alone, for callers that saturate in a pass of their own; right may be null
+    // for one channel.
+    void highPass (float* left, float* right, int n);
+
     BiquadFilter feedbackFilter { BiquadFilter::highPass };
     std::unique_ptr<float[]> frequencies; // all 200 Hz
     std::unique_ptr<float[]> resonances;  // all -6 dB

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LoopbackServer.h"
+
 #include "tests/controls/ControlFixture.h"
 
 #include "editor/flanger/FlangerEditor.h"
@@ -7,7 +9,8 @@
 #include <memory>
 
 // A prepared flanger processor whose editor opens in the fixture's window on the virtual display,
-// as a host puts it in its own window.
+// as a host puts it in its own window. Its version check asks a port of 127.0.0.1 that refuses,
+// unless a test points it at a server of its own.
 class EditorFixture : public ControlFixture
 {
 protected:
@@ -24,8 +27,7 @@ protected:
     FlangerEditor& openEditor()
     {
         closeEditor();
-        editor.reset (dynamic_cast<FlangerEditor*> (processor.createEditorIfNeeded()));
-        EXPECT_NE (editor, nullptr);
+        editor = std::make_unique<FlangerEditor> (processor, makerWebsite);
         parent.setSize (editor->getWidth(), editor->getHeight());
         parent.addAndMakeVisible (*editor);
         return *editor;
@@ -84,5 +86,7 @@ protected:
         return editor->getLocalArea (component.getParentComponent(), component.getBounds());
     }
 
+    RefusingLoopbackPort refusingPort;
+    juce::String makerWebsite = refusingPort.address();
     std::unique_ptr<FlangerEditor> editor;
 };

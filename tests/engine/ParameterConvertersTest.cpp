@@ -1,9 +1,11 @@
 #include "engine/BeatDivision.h"
 #include "engine/ParameterConverters.h"
+#include "engine/VectorFunctions.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -71,6 +73,27 @@ TEST (NoteFunctions, HandleTheEndsOfTheirRange)
     EXPECT_EQ (noteToFrequency (-2000.0f), 0.0f);
     EXPECT_EQ (noteToFrequency (2000.0f), noteToFrequency (1499.0f));
     EXPECT_TRUE (std::isfinite (noteToFrequency (1499.0f)));
+}
+
+TEST (NoteFunctions, VectorFormFollowsTheScalarOne)
+{
+    // The vector layer's exponential: within 3e-7 relative; the same limits and NaN handling.
+    const float notes[] = { -1600.0f, -1500.0f, -1499.0f, -100.0f, -1.5f, 0.0f, 12.3f, 69.0f, 127.7f, 150.0f, 1499.0f, 1600.0f,
+                            std::numeric_limits<float>::quiet_NaN() };
+    constexpr size_t count = sizeof (notes) / sizeof (notes[0]);
+    float frequencies[count];
+    vectorNoteToFrequency (notes, frequencies, count);
+
+    for (size_t i = 0; i < count; ++i)
+    {
+        const float expected = noteToFrequency (notes[i]);
+        if (std::isnan (expected))
+            EXPECT_TRUE (std::isnan (frequencies[i])) << notes[i];
+        else if (expected == 0.0f)
+            EXPECT_EQ (frequencies[i], 0.0f) << notes[i];
+        else
+            EXPECT_NEAR (frequencies[i], expected, 3.0e-7 * expected) << notes[i];
+    }
 }
 
 TEST (BeatDivisionNames, NameEveryDivisionAndNothingElse)

@@ -125,6 +125,34 @@ TEST (EnvelopeFollower, Attacks_linearly_and_releases_toward_the_target)
     EXPECT_NEAR (out[0], -100.0f, 1.0e-3f);
 }
 
+TEST (EnvelopeFollower, Moves_on_alike_without_writing_its_output)
+{
+    // At amount 0 the kernel asks for no output; the envelope must still follow the input exactly.
+    EnvelopeFollower withOutput, withoutOutput;
+    for (auto* follower : { &withOutput, &withoutOutput })
+        follower->prepare (1, 48000.0);
+
+    const float attack = 5.0f, release = 80.0f;
+    std::vector<float> amount (4096, 0.0f), out (4096);
+    const EnvelopeParameters p { &attack, &release, amount.data(), nullptr };
+    const struct
+    {
+        float level;
+        int length;
+    } blocks[] = { { 0.8f, 512 }, { 0.8f, 37 }, { 0.0f, 4096 }, { 0.3f, 1 }, { 1.5f, 700 }, { 0.0f, 3 }, { 0.05f, 2048 } };
+
+    for (const auto& block : blocks)
+    {
+        const std::vector<float> input (static_cast<size_t> (block.length), block.level);
+        withOutput.process (input.data(), out.data(), block.length, 0, p);
+        float peak = 0.0f;
+        peakAbsolute (input.data(), &peak, input.size());
+        withoutOutput.processPeak (peak, nullptr, block.length, 0, p);
+        EXPECT_EQ (withoutOutput.envelope[0], withOutput.envelope[0]) << block.length;
+        EXPECT_EQ (withoutOutput.firstOutput(), out[0]) << block.length;
+    }
+}
+
 namespace
 {
     LfoParameters withRate (const std::vector<float>& rate, const std::vector<float>* phase = nullptr)

@@ -116,6 +116,9 @@ TEST (Lfo, Stereo_and_paired_passes_equal_channel_by_channel_processing)
         { "free random, first channel lags", Lfo::randomSteps, false, -0.125f },
         { "synced triangle", Lfo::triangle, true, 0.5f },
         { "synced random, first channel lags", Lfo::randomSteps, true, -0.25f },
+        // Both channels take the same shape: the pair computes the first and copies it.
+        { "synced sine, no phase difference", Lfo::sine, true, 0.0f },
+        { "synced square, no phase difference", Lfo::square, true, 0.0f },
     };
 
     for (const auto& c : cases)
@@ -170,6 +173,46 @@ TEST (Lfo, Stereo_and_paired_passes_equal_channel_by_channel_processing)
     }
 }
 
+TEST (Lfo, Pair_copies_a_channel_only_while_both_channels_hold_the_same_memory)
+{
+    // A phase difference for a few blocks leaves the channels' smoothing memories apart; the pair
+    // must keep computing both channels until (if ever) they meet again.
+    Lfo perChannel, first, second;
+    for (auto* lfo : { &perChannel, &first, &second })
+    {
+        lfo->prepare (2, 48000.0);
+        lfo->smoothingOn = true;
+        lfo->squaringOn = false;
+        lfo->shape = Lfo::triangle;
+        lfo->synced = 1;
+        lfo->transportPlaying = true;
+        lfo->divisionLength = 0.0625f;
+    }
+
+    const float phases[] = { 0.0f, 0.0f, 0.3f, 0.3f, 0.0f, 0.0f, -0.1f, 0.0f, 0.0f, 0.0f };
+    double position = 0.0;
+    for (float phaseDifference : phases)
+    {
+        const size_t n = 480;
+        std::vector<float> phase (n, phaseDifference), l1 (n), r1 (n), l2 (n), r2 (n), l3 (n), r3 (n);
+        LfoParameters parameters;
+        parameters.phase = phase.data();
+        for (auto* lfo : { &perChannel, &first, &second })
+            lfo->transportPosition = position;
+
+        perChannel.process (l1.data(), static_cast<int> (n), 0, parameters);
+        perChannel.process (r1.data(), static_cast<int> (n), 1, parameters);
+        Lfo::processStereoPair (first, l2.data(), r2.data(), parameters, second, l3.data(), r3.data(), parameters, static_cast<int> (n));
+
+        SCOPED_TRACE (phaseDifference);
+        expectSameBits (l1, l2, "pair first left");
+        expectSameBits (r1, r2, "pair first right");
+        expectSameBits (l1, l3, "pair second left");
+        expectSameBits (r1, r3, "pair second right");
+        position += n / 48000.0 * 2.0;
+    }
+}
+
 TEST (DelayLine, Short_and_whole_block_reads_give_the_same_samples)
 {
     // Reads of up to 64 samples take a four-wide path, longer ones the plain one; over the same
@@ -185,21 +228,29 @@ TEST (DelayLine, Short_and_whole_block_reads_give_the_same_samples)
         reader.readCounter = 1234;
     }
 
-    std::vector<float> seconds (200);
-    for (size_t i = 0; i < seconds.size(); ++i)
-        seconds[i] = 0.0001f + 0.00003f * static_cast<float> (i) + (i % 7 == 0 ? 0.02f : 0.0f);
-    seconds[50] = std::numeric_limits<float>::quiet_NaN(); // read at the minimum on both paths
-
-    std::vector<float> whole (200), pieces (200);
-    line.read (line.readers[0], seconds.data(), whole.data(), line.rings[0], 200);
-    int offset = 0;
-    for (int length : { 64, 1, 3, 64, 4, 64 })
+    // Jumping delays (each sample's taps gathered on their own), a steady delay and a slow glide
+    // (runs of consecutive read positions, whose taps are loaded side by side).
+    std::vector<float> jumping (200), steady (200, 0.0025f), gliding (200);
+    for (size_t i = 0; i < jumping.size(); ++i)
     {
-        line.read (line.readers[1], seconds.data() + offset, pieces.data() + offset, line.rings[1], length);
-        offset += length;
+        jumping[i] = 0.0001f + 0.00003f * static_cast<float> (i) + (i % 7 == 0 ? 0.02f : 0.0f);
+        gliding[i] = 0.002f + 0.0000002f * static_cast<float> (i);
     }
-    ASSERT_EQ (offset, 200);
-    expectSameBits (whole, pieces, "delay read");
+    jumping[50] = std::numeric_limits<float>::quiet_NaN(); // read at the minimum on both paths
+
+    for (const auto* seconds : { &jumping, &steady, &gliding })
+    {
+        std::vector<float> whole (200), pieces (200);
+        line.read (line.readers[0], seconds->data(), whole.data(), line.rings[0], 200);
+        int offset = 0;
+        for (int length : { 64, 1, 3, 64, 4, 64 })
+        {
+            line.read (line.readers[1], seconds->data() + offset, pieces.data() + offset, line.rings[1], length);
+            offset += length;
+        }
+        ASSERT_EQ (offset, 200);
+        expectSameBits (whole, pieces, "delay read");
+    }
 }
 
 TEST (VectorFunctions, Peak_absolute_passes_over_NaN_and_finds_infinity)

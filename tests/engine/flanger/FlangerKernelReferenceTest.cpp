@@ -22,10 +22,20 @@ namespace
         float value;
     };
 
+    // A setting changed while the kernel runs, gliding over the given samples.
+    struct Change
+    {
+        int block;
+        int index;
+        float value;
+        uint64_t ramp;
+    };
+
     struct ReferenceCase
     {
         const char* name;
         std::vector<Setting> settings;
+        std::vector<Change> changes;
     };
 
     // The plain per-channel signal path, driven on the blocks of a second kernel.
@@ -221,6 +231,9 @@ TEST_P (FlangerKernelReference, Stereo_kernel_matches_the_per_channel_path_withi
         // The filter frequency glides in half the blocks, so the per-sample path is covered too.
         if (block % 8 == 4)
             tested.kernel.setParameter (inputFilterFrequency, block % 16 == 4 ? 3000.0f : 300.0f, 2000);
+        for (const auto& change : GetParam().changes)
+            if (change.block == block)
+                tested.kernel.setParameter (static_cast<uint64_t> (change.index), change.value, change.ramp);
         const double position = block * blockLength / 48000.0 * 2.0;
         tested.kernel.transport.positionInQuarterNotes = position;
         reference.kernel.transport.positionInQuarterNotes = position;
@@ -253,12 +266,19 @@ TEST_P (FlangerKernelReference, Stereo_kernel_matches_the_per_channel_path_withi
 }
 
 INSTANTIATE_TEST_SUITE_P (Settings, FlangerKernelReference, ::testing::Values (
-    ReferenceCase { "FourBars", fourBars },
-    ReferenceCase { "RandomSteps", with (fourBars, randomSteps) },
+    ReferenceCase { "FourBars", fourBars, {} },
+    ReferenceCase { "RandomSteps", with (fourBars, randomSteps), {} },
     ReferenceCase { "FeedbackDestination", with (fourBars, with (randomSteps, { { lfoBDestination, 1.0f }, { lfoTypeB, 0.0f },
                                                                                 { inputFilterType, 1.0f }, { inputGain, -3.0f },
-                                                                                { polarity, 1.0f } })) },
+                                                                                { polarity, 1.0f } })), {} },
     ReferenceCase { "WidthDestination", with (fourBars, with (randomSteps, { { lfoBDestination, 2.0f }, { lfoTypeB, 1.0f },
                                                                              { lfoTypeA, 2.0f }, { lfoSyncModeA, 1.0f },
-                                                                             { lfoFreeRateA, 3.0f } })) }),
+                                                                             { lfoFreeRateA, 3.0f } })), {} },
+    // Sources the kernel leaves out while they cannot change the output, coming back: the path
+    // that kept everything running must be matched from the first sample on.
+    ReferenceCase { "SourcesComeBackFromZero", with (fourBars, { { lfoDepthA, 0.0f }, { lfoPhaseB, 30.0f } }),
+                    { { 40, lfoDepthA, 53.0f, 960 }, { 70, lfoDepthB, 80.0f, 960 }, { 100, envelopeAmount, 60.0f, 2000 },
+                      { 150, lfoDepthB, 0.0f, 960 }, { 170, lfoDepthB, 40.0f, 0 } } },
+    ReferenceCase { "ShelfLeavesAndReturnsToZeroDecibels", fourBars,
+                    { { 30, inputFilterResonance, 6.0f, 960 }, { 80, inputFilterResonance, 0.0f, 960 }, { 130, inputFilterResonance, -3.0f, 0 } } }),
     [] (const ::testing::TestParamInfo<ReferenceCase>& info) { return std::string (info.param.name); });

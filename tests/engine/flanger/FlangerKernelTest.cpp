@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <limits>
+#if defined(__SSE__) || defined(_M_X64) || defined(__x86_64__)
+ #include <xmmintrin.h>
+#endif
 
 using namespace FlangerParameter;
 
@@ -396,6 +399,77 @@ TEST (FlangerKernel, Silence_in_gives_silence_out_once_the_feedback_has_decayed)
         }
     }
 }
+
+#if defined(__SSE__) || defined(_M_X64) || defined(__x86_64__)
+TEST (FlangerKernel, Decays_leave_no_subnormals_where_the_processor_keeps_them)
+{
+    // Hosts may run the kernel without flush-to-zero. Decaying filter memories and loop values
+    // must then still end as exact zeros rather than linger as subnormals (slow to compute on
+    // such processors, and able to hold a rounding pattern for good).
+    struct Case
+    {
+        const char* name;
+        int filterType;
+        float resonance;
+        float feedback;
+    };
+    const Case cases[] = {
+        { "shelf at 0 dB, the preset's feedback", 0, 0.0f, 0.85f },
+        { "shelf at +12 dB, high feedback", 0, 12.0f, 0.97f },
+        { "high pass, negative feedback", 1, 6.0f, -0.9f },
+    };
+
+    const unsigned int mode = _mm_getcsr();
+    _mm_setcsr (mode & ~0x8040u); // flush-to-zero and denormals-are-zero off
+    for (const auto& c : cases)
+    {
+        FlangerKernelRig rig (2, 48000.0);
+        rig.set (inputFilterType, static_cast<float> (c.filterType));
+        rig.set (inputFilterResonance, c.resonance);
+        rig.set (delayFeedback, c.feedback);
+        rig.set (lfoDepthA, 60.0f);
+        auto& kernel = rig.kernel;
+
+        std::vector<float> left (512), right (512);
+        auto runBlock = [&] (bool silent, unsigned seed) {
+            if (silent)
+            {
+                std::fill (left.begin(), left.end(), 0.0f);
+                std::fill (right.begin(), right.end(), 0.0f);
+            }
+            else
+            {
+                left = noise (512, seed, 0.5f);
+                right = noise (512, seed + 1000, 0.5f);
+            }
+            float* table[2] = { left.data(), right.data() };
+            kernel.inputChannels[0] = table;
+            kernel.outputChannels[0] = table;
+            kernel.process (512);
+        };
+        for (unsigned b = 0; b < 50; ++b)
+            runBlock (false, b + 1);
+        for (int b = 0; b < 94 * 30; ++b) // 30 s of silence
+            runBlock (true, 0);
+
+        auto subnormal = [] (float x) { return x != 0.0f && std::fabs (x) < std::numeric_limits<float>::min(); };
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            float memory[2];
+            kernel.delayLine.feedbackFilter.readMemory (ch, memory);
+            EXPECT_FALSE (subnormal (memory[0]) || subnormal (memory[1])) << c.name << ": feedback high pass";
+            kernel.inputFilter.readMemory (ch, memory);
+            EXPECT_FALSE (subnormal (memory[0]) || subnormal (memory[1])) << c.name << ": input filter";
+            const auto& ring = kernel.delayLine.rings[static_cast<size_t> (ch)];
+            for (int i = 0; i < ring.allocatedLength; ++i)
+                ASSERT_FALSE (subnormal (ring.storage[i])) << c.name << ": ring";
+            for (float x : ch == 0 ? left : right)
+                ASSERT_EQ (x, 0.0f) << c.name << ": output";
+        }
+    }
+    _mm_setcsr (mode);
+}
+#endif
 
 TEST (FlangerKernel, Meters_hold_the_first_values_of_the_block)
 {

@@ -1,0 +1,6 @@
+#include "MakerWebsite.h"
+
+juce::String defaultMakerWebsite()
+{
+    return KOVRIN_MAKER_WEBSITE;
+}

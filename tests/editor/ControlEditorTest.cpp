@@ -1,0 +1,336 @@
+// The control editor: where its panels go, how a typed text becomes a parameter value (units,
+// periods, ranges of an entry's own, clamping and snapping), "Set to default value", and texts that
+// are no numbers.
+
+#include "EditorFixture.h"
+
+#include "editor/ControlEditorOverlay.h"
+
+#include "tests/controls/TestProduct.h"
+
+#include <cmath>
+
+using FP = FlangerParameter::Index;
+
+namespace
+{
+    // Parameters the flanger does not have: a rate typed as its period, and a plain level that
+    // controls show in a range of their own.
+    namespace PanelParameter
+    {
+        enum Index : int
+        {
+            periodRate, // 0.0625..40 Hz without the Hz flag, 4
+            level,      // 0..1, 0.25
+        };
+    }
+
+    class PanelParameterList : public ParameterList
+    {
+    public:
+        PanelParameterList()
+        {
+            const auto ranges = buildParameterRangeTable();
+            addParameter().setUp ("PeriodRate", ranges[19], 4.0f);
+            addParameter().setUp ("Level", ranges[2], 0.25f);
+        }
+    };
+
+    float squareTo (float start, float end, float value) { return std::sqrt ((value - start) / (end - start)); }
+    float squareFrom (float start, float end, float proportion) { return start + (end - start) * proportion * proportion; }
+}
+
+class ControlEditorTest : public TestProductFixture<PanelParameterList>
+{
+protected:
+    ControlEditorTest()
+    {
+        parent.setSize (900, 290);
+        overlay.setBounds (0, 0, 900, 290);
+        parent.addAndMakeVisible (overlay);
+    }
+
+    ~ControlEditorTest() override { parent.removeChildComponent (&overlay); }
+
+    // Shows the targets as the editor does on a right click.
+    void show (std::vector<ControlEditorTarget> targets)
+    {
+        overlay.entries = targets;
+        for (size_t i = targets.size(); i-- > 0;)
+        {
+            overlay.panels[i]->setUp (targets[i]);
+            overlay.panels[i]->setVisible (true);
+        }
+        for (size_t i = targets.size(); i < ControlEditorOverlay::panelCount; ++i)
+            overlay.panels[i]->setVisible (false);
+
+        overlay.resized();
+        overlay.setVisible (true);
+    }
+
+    ControlEditorParameter& showFlanger (int index, const juce::String& name = "NAME")
+    {
+        show ({ { host (index), ControlEditorEntry (name, parameter (index)) } });
+        return *overlay.panels[0];
+    }
+
+    ControlEditorParameter& showProduct (ControlEditorEntry entry)
+    {
+        show ({ { productHost (entry.parameter->index), entry } });
+        return *overlay.panels[0];
+    }
+
+    // Types the text and presses Return, as a user does (the box hands Return on as a message).
+    void type (ControlEditorParameter& panel, const juce::String& text)
+    {
+        panel.valueBox.setText (text, false);
+        panel.valueBox.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        drainMessages();
+    }
+
+    ControlEditorOverlay overlay;
+};
+
+TEST_F (ControlEditorTest, PlacesOneOrTwoPanelsInTheMiddleAndNothingBeforeTheFirstRightClick)
+{
+    // Laid out before any right click: no panel placed, nothing painted, no division by zero.
+    overlay.resized();
+    EXPECT_TRUE (overlay.panel.isEmpty());
+    for (auto& panel : overlay.panels)
+        EXPECT_TRUE (panel->getBounds().isEmpty());
+    overlay.setVisible (true);
+    EXPECT_EQ (render (overlay).getPixelAt (450, 145).getAlpha(), 0);
+
+    show ({ { host (FP::inputFilterFrequency), ControlEditorEntry ("X", parameter (FP::inputFilterFrequency)) },
+            { host (FP::inputFilterResonance), ControlEditorEntry ("Y", parameter (FP::inputFilterResonance)) } });
+    EXPECT_EQ (overlay.panel, juce::Rectangle<int> (180, 101, 540, 88));
+    EXPECT_EQ (overlay.panels[0]->getBounds(), juce::Rectangle<int> (180, 101, 270, 88));
+    EXPECT_EQ (overlay.panels[1]->getBounds(), juce::Rectangle<int> (450, 101, 270, 88));
+    EXPECT_EQ (overlay.panels[0]->nameLabel.getText(), "X");
+    EXPECT_EQ (overlay.panels[1]->nameLabel.getText(), "Y");
+
+    // The panel in the accent divided by three.
+    EXPECT_TRUE (coloursNear (render (overlay).getPixelAt (300, 187), juce::Colour (0xff003d52), 1));
+
+    auto& panel = *overlay.panels[0];
+    EXPECT_EQ (panel.nameLabel.getBounds(), juce::Rectangle<int> (0, 0, 270, 29));
+    EXPECT_EQ (panel.valueBox.getBounds(), juce::Rectangle<int> (4, 33, 131, 21));
+    EXPECT_EQ (panel.unitLabel.getBounds(), juce::Rectangle<int> (139, 33, 41, 21));
+    EXPECT_EQ (panel.okButton.getBounds(), juce::Rectangle<int> (184, 33, 82, 21));
+    EXPECT_EQ (panel.defaultButton.getBounds(), juce::Rectangle<int> (4, 62, 262, 21));
+    EXPECT_FLOAT_EQ (panel.nameLabel.getFont().getHeight(), 22.0f);
+    EXPECT_FLOAT_EQ (panel.unitLabel.getFont().getHeight(), 17.6f);
+    EXPECT_FLOAT_EQ (panel.valueBox.getFont().getHeight(), 17.6f);
+    EXPECT_EQ (panel.okButton.getButtonText(), "OK");
+    EXPECT_EQ (panel.defaultButton.getButtonText(), "Set to default value");
+
+    showFlanger (FP::delayTime);
+    EXPECT_EQ (overlay.panel, juce::Rectangle<int> (360, 101, 180, 88));
+    EXPECT_EQ (overlay.panels[0]->getBounds(), juce::Rectangle<int> (360, 101, 180, 88));
+    EXPECT_FALSE (overlay.panels[1]->isVisible());
+}
+
+TEST_F (ControlEditorTest, AppliesTypedValuesInTheirUnitsClampedAndSnapped)
+{
+    const juce::String degree (juce::CharPointer_UTF8 ("\xc2\xb0"));
+    const struct
+    {
+        int index;
+        const char* text;
+        float expected;
+        juce::String unit;
+    } cases[] = {
+        { FP::delayTime, "4.5", 4.5f, "ms" },
+        { FP::delayTime, " 6 ms", 6.0f, "ms" },
+        { FP::delayTime, "25", 10.0f, "ms" },                 // beyond the range: its end
+        { FP::inputFilterResonance, "12.5dB", 12.5f, "dB" },
+        { FP::inputFilterResonance, "-100", -24.0f, "dB" },
+        { FP::inputFilterFrequency, "1000", 1000.0f, "Hz" },
+        { FP::lfoFreeRateA, "2.525", 2.525f, "Hz" },          // a rate with the Hz flag is typed in Hz
+        { FP::lfoFreeRateA, "2.52", 2.525f, "Hz" },           // host values lie 0.01 apart from the range's start
+        { FP::lfoPhaseA, "90", 90.0f, degree },
+        { FP::dryWet, "55.5", 55.5f, "%" },
+        { FP::lfoTypeA, "2.6", 3.0f, "" },                    // a choice takes the nearest entry
+        { FP::polarity, "0.7", 1.0f, "" },                    // a switch too
+        { FP::width, "1e-1", 0.1f, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (parameter (c.index)->id) + " \"" + c.text + "\"");
+        auto& panel = showFlanger (c.index);
+        EXPECT_EQ (panel.unitLabel.getText(), c.unit);
+
+        type (panel, c.text);
+        EXPECT_NEAR (plainValue (c.index), c.expected, 1.0e-3f);
+        EXPECT_FALSE (overlay.isVisible()) << "Return closes the panel";
+    }
+}
+
+TEST_F (ControlEditorTest, ShowsTheCurrentValueAndAppliesItByOkButNotByAClickBeside)
+{
+    setPlainValue (FP::delayTime, 4.25f);
+    auto& panel = showFlanger (FP::delayTime, "TIME");
+    EXPECT_EQ (panel.valueBox.getText(), "4.25");
+    EXPECT_EQ (panel.nameLabel.getText(), "TIME");
+
+    panel.valueBox.setText ("7", false);
+    click (overlay, { 10, 10 });
+    EXPECT_FALSE (overlay.isVisible());
+    EXPECT_EQ (plainValue (FP::delayTime), 4.25f);
+
+    // Six significant digits, as a stream writes a float.
+    setPlainValue (FP::inputFilterFrequency, 1234.5678f);
+    EXPECT_EQ (showFlanger (FP::inputFilterFrequency).valueBox.getText(), "1234.57");
+
+    auto& again = showFlanger (FP::delayTime);
+    again.valueBox.setText ("7", false);
+    click (again.okButton, again.okButton.getLocalBounds().getCentre());
+    EXPECT_NEAR (plainValue (FP::delayTime), 7.0f, 1.0e-4f);
+    EXPECT_FALSE (overlay.isVisible());
+}
+
+TEST_F (ControlEditorTest, SetToDefaultValueRestoresTheParametersDefault)
+{
+    setPlainValue (FP::delayTime, 7.0f);
+    auto& panel = showFlanger (FP::delayTime);
+    click (panel.defaultButton, panel.defaultButton.getLocalBounds().getCentre());
+    EXPECT_NEAR (plainValue (FP::delayTime), 2.75f, 1.0e-5f);
+    EXPECT_FALSE (overlay.isVisible());
+}
+
+TEST_F (ControlEditorTest, RateWithoutTheHzFlagIsShownAndTypedAsAPeriod)
+{
+    // 4 Hz is 250 ms (the host keeps the nearest of its values 0.01 Hz apart: 4.0025 Hz).
+    setProductValue (PanelParameter::periodRate, 4.0f);
+    auto& panel = showProduct (ControlEditorEntry ("RATE", productParameter (PanelParameter::periodRate)));
+    EXPECT_NEAR (panel.valueBox.getText().getFloatValue(), 250.0f, 0.2f);
+    EXPECT_EQ (panel.valueBox.getText(), "249.844");
+    EXPECT_EQ (panel.unitLabel.getText(), "ms");
+
+    type (panel, "500");
+    EXPECT_NEAR (productValue (PanelParameter::periodRate), 2.0f, 0.006f);
+
+    // A period of 0 ms is the fastest rate: the top of the range.
+    type (showProduct (ControlEditorEntry ("RATE", productParameter (PanelParameter::periodRate))), "0");
+    EXPECT_EQ (productValue (PanelParameter::periodRate), 40.0f);
+
+    // The flanger's free rates carry the flag: hertz.
+    setPlainValue (FP::lfoFreeRateA, 1.025f);
+    auto& free = showFlanger (FP::lfoFreeRateA);
+    EXPECT_EQ (free.valueBox.getText(), "1.025");
+    EXPECT_EQ (free.unitLabel.getText(), "Hz");
+}
+
+TEST_F (ControlEditorTest, TextsThatAreNoFiniteNumberApplyTheFallbackAndNeverReachAParameter)
+{
+    // Text without a leading number applies 0 (for a period: the top of the rate range); so do
+    // the texts JUCE's reader turns into "not a number" or an infinity.
+    const char* texts[] = { "nan", "NaN", "-nan", "inf", "-inf", "Infinity", "1e999", "-1e999", "1e39", "",
+                            "   ", "abc", "--5", "e5", ".", "\xe2\x80\x93" "5" };
+
+    for (const auto* text : texts)
+    {
+        SCOPED_TRACE ("\"" + juce::String (juce::CharPointer_UTF8 (text)) + "\"");
+
+        setPlainValue (FP::delayTime, 5.0f);
+        type (showFlanger (FP::delayTime), juce::CharPointer_UTF8 (text));
+        EXPECT_EQ (plainValue (FP::delayTime), 0.1f) << "0 lands on the bottom of 0.1 .. 10 ms";
+
+        setPlainValue (FP::inputFilterResonance, 5.0f);
+        type (showFlanger (FP::inputFilterResonance), juce::CharPointer_UTF8 (text));
+        EXPECT_EQ (plainValue (FP::inputFilterResonance), 0.0f);
+
+        setProductValue (PanelParameter::periodRate, 4.0f);
+        type (showProduct (ControlEditorEntry ("RATE", productParameter (PanelParameter::periodRate))), juce::CharPointer_UTF8 (text));
+        EXPECT_EQ (productValue (PanelParameter::periodRate), 40.0f);
+    }
+
+    // Whatever was typed, the kernel never saw anything but numbers.
+    for (auto& p : processor.getKernel().getParameters())
+        if (! p->isMeter)
+            EXPECT_TRUE (std::isfinite (plainValue (p->index))) << p->id;
+}
+
+TEST_F (ControlEditorTest, EntryWithARangeOfItsOwnIsShownAndTypedInThatRange)
+{
+    ControlEditorEntry entry ("DEPTH", productParameter (PanelParameter::level));
+    entry.useCustomRange = true;
+    entry.rangeStart = 0.0f;
+    entry.rangeEnd = 200.0f;
+    entry.unitText = "st";
+    entry.customDefault = 0.5f;
+
+    setProductValue (PanelParameter::level, 0.25f);
+    auto& panel = showProduct (entry);
+    EXPECT_EQ (panel.valueBox.getText(), "50");
+    EXPECT_EQ (panel.unitLabel.getText(), "st");
+
+    type (panel, "100");
+    EXPECT_NEAR (productValue (PanelParameter::level), 0.5f, 1.0e-6f);
+    type (showProduct (entry), "300");
+    EXPECT_EQ (productValue (PanelParameter::level), 1.0f);
+
+    auto& reset = showProduct (entry);
+    setProductValue (PanelParameter::level, 0.9f);
+    click (reset.defaultButton, reset.defaultButton.getLocalBounds().getCentre());
+    EXPECT_NEAR (productValue (PanelParameter::level), 0.5f, 1.0e-6f);
+
+    // The entry's own conversions, both ways.
+    entry.toProportion = squareTo;
+    entry.fromProportion = squareFrom;
+    setProductValue (PanelParameter::level, 0.5f);
+    auto& squared = showProduct (entry);
+    EXPECT_EQ (squared.valueBox.getText(), "50");
+    type (squared, "72");
+    EXPECT_NEAR (productValue (PanelParameter::level), 0.6f, 1.0e-5f);
+
+    // A range of no width gives no number: the parameter keeps its value.
+    entry.toProportion = nullptr;
+    entry.fromProportion = nullptr;
+    entry.rangeEnd = entry.rangeStart;
+    type (showProduct (entry), "0");
+    EXPECT_NEAR (productValue (PanelParameter::level), 0.6f, 1.0e-5f);
+
+    // Without a range of its own, the next entry shows its own parameter's unit.
+    showFlanger (FP::delayTime);
+    EXPECT_EQ (overlay.panels[0]->unitLabel.getText(), "ms");
+
+    // An entry with a range but no unit text shows the parameter's unit (none for a plain level).
+    entry.rangeEnd = 200.0f;
+    entry.unitText = {};
+    EXPECT_EQ (showProduct (entry).unitLabel.getText(), "");
+}
+
+TEST_F (ControlEditorTest, UnitTextsFollowTheUnitCode)
+{
+    const juce::String degree (juce::CharPointer_UTF8 ("\xc2\xb0"));
+    const std::pair<int32_t, juce::String> units[] = {
+        { ParameterUnit::plain, "" }, { ParameterUnit::integer, "" }, { ParameterUnit::boolean, "" },
+        { ParameterUnit::percent, "%" }, { ParameterUnit::seconds, "s" }, { ParameterUnit::milliseconds, "ms" },
+        { ParameterUnit::degrees, degree }, { ParameterUnit::rate, "ms" }, { ParameterUnit::frequency, "Hz" },
+        { ParameterUnit::semitones, "st" }, { ParameterUnit::decibels, "dB" }, { ParameterUnit::angle, degree },
+        { ParameterUnit::none, "" }, { 99, "" },
+    };
+
+    for (const auto& [unit, text] : units)
+    {
+        Parameter p (0);
+        p.unit = unit;
+        EXPECT_EQ (ControlEditorParameter::unitText (p), text) << "unit " << unit;
+    }
+
+    Parameter hertzRate (0);
+    hertzRate.unit = ParameterUnit::rate;
+    hertzRate.flags = ParameterFlags::rateInHz;
+    EXPECT_EQ (ControlEditorParameter::unitText (hertzRate), "Hz");
+}
+
+TEST_F (EditorFixture, GalleryShowsTheControlEditorOfAKnob)
+{
+    auto& window = openEditor();
+    auto& knob = controlOf (FP::delayTime);
+    click (knob, knob.getLocalBounds().getCentre(), true);
+    ASSERT_TRUE (window.controlEditorOverlay->isVisible());
+    writeGalleryPng (window, "editor-control-editor-knob");
+}

@@ -1,0 +1,209 @@
+#pragma once
+
+// Plain-HTTP stand-ins for the maker's version service, on 127.0.0.1 only: the editor's tests and
+// benchmarks point the new-version check at these, so nothing ever leaves the machine.
+
+#include <juce_core/juce_core.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Loopback
+{
+    // A TCP socket bound to an ephemeral port of 127.0.0.1; listening when asked to.
+    inline int openSocket (bool listening, int& port)
+    {
+        const int handle = ::socket (AF_INET, SOCK_STREAM, 0);
+
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+        address.sin_port = 0;
+        ::bind (handle, reinterpret_cast<sockaddr*> (&address), sizeof (address));
+
+        socklen_t length = sizeof (address);
+        ::getsockname (handle, reinterpret_cast<sockaddr*> (&address), &length);
+        port = ntohs (address.sin_port);
+
+        if (listening)
+            ::listen (handle, 8);
+
+        return handle;
+    }
+
+    inline juce::String addressOf (int port)
+    {
+        return "http://127.0.0.1:" + juce::String (port);
+    }
+
+    // Waits up to timeoutMs for the socket to have something to read (or to be closed by its peer).
+    inline bool readable (int handle, int timeoutMs)
+    {
+        pollfd entry { handle, POLLIN, 0 };
+        return ::poll (&entry, 1, timeoutMs) > 0;
+    }
+}
+
+// A port of 127.0.0.1 that is ours but takes no connections: every request to it is refused at
+// once. The editor tests that are not about the version check open their editors against it.
+class RefusingLoopbackPort
+{
+public:
+    RefusingLoopbackPort() : handle (Loopback::openSocket (false, port)) {}
+    ~RefusingLoopbackPort() { ::close (handle); }
+
+    juce::String address() const { return Loopback::addressOf (port); }
+
+private:
+    int port = 0;
+    const int handle;
+};
+
+// A plain-HTTP server on 127.0.0.1 that gives every request the same reply, or (silent) accepts the
+// connection and never says a word. It records each request's first line, and tells when a silent
+// connection has been closed by the client.
+class LoopbackHttpServer
+{
+public:
+    struct Reply
+    {
+        int status = 200;
+        juce::String reason = "OK";
+        std::string body;
+        juce::String extraHeaders; // whole lines, each ending in CR LF
+        bool silent = false;
+    };
+
+    explicit LoopbackHttpServer (Reply replyToGive)
+        : reply (std::move (replyToGive)),
+          listener (Loopback::openSocket (true, port)),
+          thread ([this] { serve(); })
+    {
+    }
+
+    ~LoopbackHttpServer()
+    {
+        running = false;
+        thread.join();
+        ::close (listener);
+    }
+
+    juce::String address() const { return Loopback::addressOf (port); }
+
+    std::vector<juce::String> requestLines() const
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return requests;
+    }
+
+    // For a silent server: waits until a client has connected, then until it has gone.
+    bool waitForConnection (int timeoutMs) { return connected.wait (timeoutMs); }
+    bool waitForClientToLeave (int timeoutMs) { return clientLeft.wait (timeoutMs); }
+
+private:
+    // One connection at a time, polling now and then so the destructor is never kept waiting.
+    void serve()
+    {
+        while (running)
+        {
+            if (! Loopback::readable (listener, 20))
+                continue;
+
+            const int client = ::accept (listener, nullptr, nullptr);
+            if (client < 0)
+                continue;
+
+            connected.signal();
+            const auto head = readRequestHead (client);
+
+            {
+                const std::lock_guard<std::mutex> lock (mutex);
+                requests.push_back (head.upToFirstOccurrenceOf ("\r\n", false, false));
+            }
+
+            if (reply.silent)
+                waitForClose (client);
+            else
+                answer (client);
+
+            ::close (client);
+        }
+    }
+
+    juce::String readRequestHead (int client)
+    {
+        std::string head;
+        char buffer[1024];
+
+        while (running && head.find ("\r\n\r\n") == std::string::npos && head.size() < 16384)
+        {
+            if (! Loopback::readable (client, 20))
+                continue;
+
+            const auto received = ::recv (client, buffer, sizeof (buffer), 0);
+            if (received <= 0)
+                break;
+
+            head.append (buffer, static_cast<size_t> (received));
+        }
+
+        return juce::String (head);
+    }
+
+    void answer (int client)
+    {
+        const auto head = "HTTP/1.1 " + juce::String (reply.status) + " " + reply.reason + "\r\n"
+                        + "Content-Type: text/plain\r\n"
+                        + "Content-Length: " + juce::String (static_cast<juce::int64> (reply.body.size())) + "\r\n"
+                        + "Connection: close\r\n" + reply.extraHeaders + "\r\n";
+
+        // The client may hang up before it has read everything (an over-long body): no SIGPIPE.
+        const auto text = head.toStdString() + reply.body;
+        size_t sent = 0;
+
+        while (running && sent < text.size())
+        {
+            const auto result = ::send (client, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+            if (result <= 0)
+                break;
+
+            sent += static_cast<size_t> (result);
+        }
+    }
+
+    void waitForClose (int client)
+    {
+        char buffer[256];
+
+        while (running)
+        {
+            if (! Loopback::readable (client, 20))
+                continue;
+
+            if (::recv (client, buffer, sizeof (buffer), 0) <= 0)
+            {
+                clientLeft.signal();
+                return;
+            }
+        }
+    }
+
+    const Reply reply;
+    int port = 0;
+    const int listener;
+    std::atomic<bool> running { true };
+    mutable std::mutex mutex;
+    std::vector<juce::String> requests;
+    juce::WaitableEvent connected { true };
+    juce::WaitableEvent clientLeft { true };
+    std::thread thread;
+};

@@ -1,0 +1,259 @@
+// The new-version check against plain-HTTP servers of our own on 127.0.0.1: which replies show the
+// header's notice, what goes on the wire, and that neither opening nor closing the editor waits on
+// the network.
+
+#include "EditorFixture.h"
+#include "LoopbackServer.h"
+
+#include "editor/NewVersionCheck.h"
+#include "editor/PluginHeader.h"
+
+#include <array>
+#include <limits>
+#include <tuple>
+
+namespace
+{
+    // A header as the flanger's design makes it (no logos needed here), asking this site.
+    std::unique_ptr<PluginHeader> makeHeader (const juce::String& site)
+    {
+        return std::make_unique<PluginHeader> (nullptr, juce::Image(), juce::Image(), nullptr, std::vector<juce::String> {}, false,
+                                               "kvrnflanger", site);
+    }
+
+    // Whether the header shows the notice once its check has ended and its answer, if any, has
+    // reached the message thread.
+    bool showsNoticeAfterCheck (PluginHeader& header)
+    {
+        EXPECT_TRUE (header.versionCheck->waitUntilFinished (20000));
+        drainMessages();
+        return header.newVersionNotice.isVisible();
+    }
+
+    LoopbackHttpServer::Reply ok (std::string body)
+    {
+        LoopbackHttpServer::Reply reply;
+        reply.body = std::move (body);
+        return reply;
+    }
+
+    LoopbackHttpServer::Reply status (int code, juce::String reason, std::string body, juce::String extraHeaders = {})
+    {
+        LoopbackHttpServer::Reply reply;
+        reply.status = code;
+        reply.reason = std::move (reason);
+        reply.body = std::move (body);
+        reply.extraHeaders = std::move (extraHeaders);
+        return reply;
+    }
+
+    // The built-in version is 1.0.2.
+    struct ReplyCase
+    {
+        const char* what;
+        LoopbackHttpServer::Reply reply;
+        bool showsNotice;
+    };
+
+    std::vector<ReplyCase> replyCases()
+    {
+        const std::string padding (100000, ' ');
+        return {
+            { "a newer patch", ok ("1.0.3"), true },
+            { "the same version", ok ("1.0.2"), false },
+            { "an older version", ok ("0.9.9"), false },
+            { "components compare as numbers", ok ("1.0.10"), true },
+            { "one component", ok ("2"), true },
+            { "two components, older", ok ("1.0"), false },
+            { "two components, newer", ok ("1.1"), true },
+            { "any single separator", ok ("1-0-3"), true },
+            { "leading white space", ok ("   1.0.3\n"), true },
+            { "a leading letter", ok ("v1.0.3"), false },
+            { "a suffix after the same version", ok ("1.0.2-beta"), false },
+            { "an empty body", ok (""), false },
+            { "a body of exactly the limit", ok ("1.0.3" + std::string (NewVersionCheck::replyLimit - 5, ' ')), true },
+            { "a body one byte over the limit", ok ("1.0.3" + std::string (NewVersionCheck::replyLimit - 4, ' ')), false },
+            { "an oversized body", ok ("1.0.3" + padding), false },
+            { "a 404 page that begins with a number", status (404, "Not Found", "404 Not Found"), false },
+            { "a 500 page that begins with a number", status (500, "Internal Server Error", "500 Internal Server Error"), false },
+            { "a redirect", status (302, "Found", "2.0.0", "Location: /LICENSES/elsewhere.php\r\n"), false },
+        };
+    }
+}
+
+TEST (NewVersionCheck, RepliesShowTheNoticeOnlyWhenTheyNameANewerVersion)
+{
+    for (const auto& c : replyCases())
+    {
+        SCOPED_TRACE (c.what);
+        LoopbackHttpServer server (c.reply);
+        auto header = makeHeader (server.address());
+
+        EXPECT_EQ (showsNoticeAfterCheck (*header), c.showsNotice);
+
+        // One GET of the version path with the product in the query; a redirect is not followed.
+        const auto requests = server.requestLines();
+        ASSERT_EQ (requests.size(), 1u);
+        EXPECT_EQ (requests[0], "GET /LICENSES/version.php?product_identifier=kvrnflanger HTTP/1.1");
+    }
+}
+
+// A secure server whose certificate no authority signed (openssl's test server on 127.0.0.1, with a
+// certificate made for the test): it answers 9.9.9 to a client that skips the certificate check.
+class UntrustedTlsServer
+{
+public:
+    UntrustedTlsServer()
+    {
+        folder.getChildFile ("LICENSES").createDirectory();
+        folder.getChildFile ("LICENSES/version.php?product_identifier=kvrnflanger")
+            .replaceWithText ("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n9.9.9", false, false, nullptr);
+
+        juce::ChildProcess certificate;
+        certificate.start (juce::StringArray { "openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
+                                               "-subj", "/CN=127.0.0.1", "-keyout", file ("key.pem"), "-out", file ("cert.pem") });
+        certificate.waitForProcessToFinish (60000);
+
+        // The server answers every path with the file of that name in its folder.
+        server.start (juce::StringArray { "/bin/sh", "-c", "cd '" + file ({}) + "' && exec openssl s_server -accept 127.0.0.1:0"
+                                                               " -cert cert.pem -key key.pem -HTTP" },
+                      juce::ChildProcess::wantStdOut);
+
+        // A byte at a time: the pipe is read with fread, which would wait for a full buffer that the
+        // server, now listening quietly, never writes.
+        juce::String line;
+        char byte = 0;
+        while (server.readProcessOutput (&byte, 1) == 1)
+        {
+            if (byte != '\n')
+            {
+                line += juce::String::charToString (byte);
+                continue;
+            }
+
+            if (line.startsWith ("ACCEPT 127.0.0.1:"))
+            {
+                port = line.fromFirstOccurrenceOf ("ACCEPT 127.0.0.1:", false, false).getIntValue();
+                break;
+            }
+
+            line.clear();
+        }
+    }
+
+    ~UntrustedTlsServer()
+    {
+        server.kill();
+        server.waitForProcessToFinish (10000);
+        folder.deleteRecursively();
+    }
+
+    juce::String address() const { return "https://127.0.0.1:" + juce::String (port); }
+    bool isListening() const { return port > 0; }
+
+private:
+    juce::String file (const juce::String& name) const { return name.isEmpty() ? folder.getFullPathName() : folder.getChildFile (name).getFullPathName(); }
+
+    juce::File folder { juce::File::createTempFile ("kovrin-tls") };
+    juce::ChildProcess server;
+    int port = 0;
+};
+
+TEST (NewVersionCheck, CertificateNoAuthoritySignedLeavesTheNoticeHidden)
+{
+    UntrustedTlsServer server;
+    ASSERT_TRUE (server.isListening());
+
+    // A client that skips the check would read a newer version there.
+    juce::ChildProcess insecureClient;
+    ASSERT_TRUE (insecureClient.start (juce::StringArray { "curl", "-sk", server.address() + "/LICENSES/version.php?product_identifier=kvrnflanger" }));
+    EXPECT_EQ (insecureClient.readAllProcessOutput(), "9.9.9");
+
+    auto header = makeHeader (server.address());
+    EXPECT_FALSE (showsNoticeAfterCheck (*header));
+}
+
+TEST (NewVersionCheck, NoServerLeavesTheNoticeHidden)
+{
+    RefusingLoopbackPort port;
+    auto header = makeHeader (port.address());
+    EXPECT_FALSE (showsNoticeAfterCheck (*header));
+}
+
+TEST (NewVersionCheck, AnswerArrivingAfterTheHeaderIsGoneIsDropped)
+{
+    LoopbackHttpServer server (ok ("9.0.0"));
+    auto header = makeHeader (server.address());
+    ASSERT_TRUE (header->versionCheck->waitUntilFinished (20000));
+
+    // The answer waits on the message queue; the header goes before it is delivered.
+    header.reset();
+    drainMessages();
+    SUCCEED();
+}
+
+TEST (NewVersionCheck, ParsesVersionsAsAStreamReadsIntegers)
+{
+    const std::vector<std::tuple<const char*, std::array<int, 3>>> cases {
+        { "1.0.2", { 1, 0, 2 } },
+        { "2", { 2, 0, 0 } },
+        { "1.1", { 1, 1, 0 } },
+        { "1-0-3", { 1, 0, 3 } },
+        { " \t\n1.0.3", { 1, 0, 3 } },
+        { "1. 2. 3", { 1, 2, 3 } },     // white space before a number is skipped
+        { "1..3", { 1, 0, 0 } },        // a failed read fails every later one
+        { "v1.0.3", { 0, 0, 0 } },
+        { "1.0.2-beta", { 1, 0, 2 } },
+        { "+1.-2.3", { 1, -2, 3 } },
+        { "", { 0, 0, 0 } },
+        { "1.", { 1, 0, 0 } },
+        { "99999999999.1.1", { 0, 0, 0 } }, // too large for an int: cannot be read
+        { "2147483647.-2147483648.0", { std::numeric_limits<int>::max(), std::numeric_limits<int>::min(), 0 } },
+        { "404 Not Found", { 404, 0, 0 } },
+    };
+
+    for (const auto& [text, expected] : cases)
+    {
+        std::array<int, 3> parsed { -7, -7, -7 };
+        NewVersionCheck::parseVersion (parsed[0], parsed[1], parsed[2], text);
+        EXPECT_EQ (parsed, expected) << '"' << text << '"';
+    }
+}
+
+TEST (NewVersionCheck, AsksTheVersionPathUnderTheSiteWithTheIdentifierEncoded)
+{
+    EXPECT_EQ (NewVersionCheck::requestAddress ("https://www.kovrin.audio", "kvrnflanger").toString (true),
+               "https://www.kovrin.audio/LICENSES/version.php?product_identifier=kvrnflanger");
+    EXPECT_EQ (NewVersionCheck::requestAddress ("https://www.kovrin.audio", "a b&c").toString (true),
+               "https://www.kovrin.audio/LICENSES/version.php?product_identifier=a%20b%26c");
+}
+
+// A service that accepts the connection and never answers keeps neither the opening nor the closing
+// editor waiting: the request runs on its own thread and is cancelled when the editor goes.
+TEST_F (EditorFixture, SilentVersionServiceDelaysNeitherOpeningNorClosing)
+{
+    LoopbackHttpServer::Reply silent;
+    silent.silent = true;
+    LoopbackHttpServer server (silent);
+    makerWebsite = server.address();
+
+    const auto openStart = juce::Time::getMillisecondCounterHiRes();
+    auto& window = openEditor();
+    const auto openingMs = juce::Time::getMillisecondCounterHiRes() - openStart;
+
+    // The request has reached the server, which will never answer, and the editor is open.
+    ASSERT_TRUE (server.waitForConnection (20000));
+    auto& header = *window.design->header;
+    EXPECT_FALSE (header.versionCheck->waitUntilFinished (0));
+    EXPECT_FALSE (header.newVersionNotice.isVisible());
+
+    const auto closeStart = juce::Time::getMillisecondCounterHiRes();
+    closeEditor();
+    const auto closingMs = juce::Time::getMillisecondCounterHiRes() - closeStart;
+
+    // Closing cancelled the request (the connection is gone) long before it could time out.
+    EXPECT_TRUE (server.waitForClientToLeave (20000));
+    EXPECT_LT (closingMs, NewVersionCheck::connectionTimeoutMs);
+    RecordProperty ("openingMs", static_cast<int> (openingMs));
+    RecordProperty ("closingMs", static_cast<int> (closingMs));
+}

@@ -1,0 +1,258 @@
+// The header bar in the flanger's editor: its children and layout, the overlays its buttons open,
+// the previous and next arrows, the dice, the "*" marker and the links to the maker's site.
+
+#include "EditorFixture.h"
+#include "LinkRecorder.h"
+
+#include <cmath>
+#include <map>
+
+using FP = FlangerParameter::Index;
+
+class PluginHeaderTest : public EditorFixture
+{
+protected:
+    PluginHeader& header() { return *editor->design->header; }
+    juce::String shownName() { return header().presetNameButton.getButtonText(); }
+    juce::String currentName() const { return processor.currentPreset != nullptr ? processor.currentPreset->name : juce::String(); }
+
+    void clickMiddle (juce::Component& component) { click (component, component.getLocalBounds().getCentre()); }
+
+    juce::String filteredName (size_t position)
+    {
+        const auto list = processor.filteredPresets();
+        return position < list.size() ? list[position]->name : juce::String();
+    }
+};
+
+TEST_F (PluginHeaderTest, ShowsTitleArrowsAndDiceLaidOutAroundThePresetBar)
+{
+    openEditor();
+    auto& h = header();
+    h.setBounds (0, 0, 900, 40);
+
+    EXPECT_EQ (h.title.getButtonText(), "KOVRIN Flanger  v1.0.2");
+    EXPECT_EQ (h.newVersionNotice.getButtonText(), "NEW VERSION AVAILABLE!");
+    EXPECT_FALSE (h.newVersionNotice.isVisible());
+    EXPECT_EQ (h.newVersionNotice.getParentComponent(), &h);
+    EXPECT_EQ (h.presetNameButton.getButtonText(), "4BARS");
+
+    // A header 40 pixels high and 900 wide.
+    EXPECT_EQ (h.appLogoButton.getBounds(), juce::Rectangle<int> (2, 4, 32, 32));
+    EXPECT_EQ (h.makerLogoButton.getBounds(), juce::Rectangle<int> (862, 4, 32, 32));
+    EXPECT_EQ (h.presetBar.getBounds(), juce::Rectangle<int> (338, 4, 224, 32));
+    EXPECT_EQ (h.previousArrow.getBounds(), juce::Rectangle<int> (0, 10, 19, 19));
+    EXPECT_EQ (h.nextArrow.getBounds(), juce::Rectangle<int> (205, 10, 19, 19));
+    EXPECT_EQ (h.presetNameButton.getBounds(), juce::Rectangle<int> (21, 0, 180, 32));
+    EXPECT_EQ (h.title.getBounds(), juce::Rectangle<int> (38, 4, 296, 32));
+    EXPECT_EQ (h.newVersionNotice.getBounds(), h.title.getBounds());
+    EXPECT_EQ (h.diceButton.getBounds(), juce::Rectangle<int> (581, 4, 32, 32));
+
+    // The die is drawn in white on a transparent square: the middle pip and the square's left side.
+    const auto die = h.diceButton.getNormalImage();
+    ASSERT_EQ (die.getWidth(), 100);
+    EXPECT_GT (die.getPixelAt (50, 50).getAlpha(), 0xc0);
+    EXPECT_EQ (die.getPixelAt (50, 50).withAlpha (1.0f), juce::Colour (0xffffffff));
+    EXPECT_EQ (die.getPixelAt (18, 50).getAlpha(), 0xff);
+    EXPECT_EQ (die.getPixelAt (5, 5).getAlpha(), 0);
+    EXPECT_EQ (die.getPixelAt (42, 42).getAlpha(), 0);
+
+    // The notice is red, the name dark with a grey outline, the title without a box.
+    EXPECT_EQ (h.newVersionNotice.findColour (juce::TextButton::buttonColourId), juce::Colour (0xffff6759));
+    EXPECT_EQ (h.presetNameButton.findColour (juce::TextButton::textColourOnId), juce::Colour (0xff808080));
+    EXPECT_EQ (h.title.findColour (juce::TextButton::buttonColourId), juce::Colour (0x00000000));
+}
+
+TEST_F (PluginHeaderTest, TitleOpensTheAboutPanelAndThePresetNameTheBrowserOneAtATime)
+{
+    openEditor();
+    auto& h = header();
+    auto& about = *h.aboutOverlay;
+    auto& browser = *h.presetBrowser;
+
+    clickMiddle (h.presetNameButton);
+    EXPECT_TRUE (browser.isVisible());
+    EXPECT_FALSE (about.isVisible());
+
+    // The title closes the browser and opens the about panel; the name does the reverse.
+    clickMiddle (h.title);
+    EXPECT_TRUE (about.isVisible());
+    EXPECT_FALSE (browser.isVisible());
+
+    clickMiddle (h.presetNameButton);
+    EXPECT_TRUE (browser.isVisible());
+    EXPECT_FALSE (about.isVisible());
+
+    // A second click on the same button closes what it opened.
+    clickMiddle (h.presetNameButton);
+    EXPECT_FALSE (browser.isVisible());
+
+    clickMiddle (h.appLogoButton);
+    EXPECT_TRUE (about.isVisible());
+    clickMiddle (h.appLogoButton);
+    EXPECT_FALSE (about.isVisible());
+    EXPECT_FALSE (browser.isVisible());
+}
+
+TEST_F (PluginHeaderTest, ArrowsStepThroughTheFilteredPresetsWrappingAtBothEnds)
+{
+    auto& window = openEditor();
+    auto& h = header();
+    const auto count = processor.filteredPresets().size();
+    ASSERT_GT (count, 2u);
+
+    window.presetSelected (0);
+    ASSERT_EQ (currentName(), filteredName (0));
+
+    clickMiddle (h.previousArrow);
+    EXPECT_EQ (currentName(), filteredName (count - 1));
+    clickMiddle (h.nextArrow);
+    EXPECT_EQ (currentName(), filteredName (0));
+    clickMiddle (h.nextArrow);
+    EXPECT_EQ (currentName(), filteredName (1));
+    window.timerCallback();
+    EXPECT_EQ (shownName(), filteredName (1));
+
+    // A current preset outside the filtered list: forward goes to the first, back to the last.
+    processor.searchText = "e";
+    window.refreshPresetList();
+    const auto filtered = processor.filteredPresets();
+    ASSERT_GT (filtered.size(), 1u);
+    ASSERT_TRUE (processor.selectPresetByName ("4bars", true));
+    ASSERT_EQ (processor.filteredPresets().size(), filtered.size());
+    ASSERT_EQ (processor.currentPresetIndex, -1) << "4BARS has no E";
+
+    clickMiddle (h.nextArrow);
+    EXPECT_EQ (currentName(), filtered.front()->name);
+    ASSERT_TRUE (processor.selectPresetByName ("4bars", true));
+    clickMiddle (h.previousArrow);
+    EXPECT_EQ (currentName(), filtered.back()->name);
+
+    // With nothing in the list the arrows load nothing.
+    processor.searchText = "no preset has this name";
+    window.refreshPresetList();
+    const auto before = currentName();
+    clickMiddle (h.nextArrow);
+    clickMiddle (h.previousArrow);
+    EXPECT_EQ (currentName(), before);
+}
+
+TEST_F (PluginHeaderTest, EditsMarkThePresetAndAStepToAnotherPresetClearsTheMark)
+{
+    auto& window = openEditor();
+    auto& h = header();
+    window.timerCallback();
+    ASSERT_EQ (shownName(), "4BARS");
+
+    // Every kind of parameter: a continuous one, a switch and a choice.
+    for (const auto& [index, value] : { std::pair<int, float> { FP::delayFeedback, 0.2f }, { FP::polarity, 1.0f }, { FP::lfoTypeB, 3.0f } })
+    {
+        clickMiddle (h.nextArrow);
+        window.timerCallback();
+        const auto name = currentName();
+        ASSERT_EQ (shownName(), name);
+
+        setPlainValue (index, value);
+        window.timerCallback();
+        EXPECT_EQ (shownName(), "*" + name) << "parameter " << index;
+    }
+}
+
+TEST_F (PluginHeaderTest, DiceChangesEveryParameterButTheInputGainWithinItsRange)
+{
+    auto& window = openEditor();
+    auto& h = header();
+    window.timerCallback();
+    setPlainValue (FP::inputGain, -7.0f);
+
+    std::vector<int> indices;
+    for (auto& p : processor.getKernel().getParameters())
+        if (! p->isMeter)
+            indices.push_back (p->index);
+    ASSERT_EQ (indices.size(), 27u);
+
+    for (int roll = 0; roll < 20; ++roll)
+    {
+        SCOPED_TRACE ("roll " + std::to_string (roll));
+        std::map<int, float> before;
+        for (const int index : indices)
+            before[index] = plainValue (index);
+
+        clickMiddle (h.diceButton);
+
+        int changed = 0;
+        for (const int index : indices)
+        {
+            const float value = plainValue (index);
+            const auto* p = parameter (index);
+            EXPECT_GE (value, p->minimum) << p->id;
+            EXPECT_LE (value, p->maximum) << p->id;
+
+            if (p->unit == ParameterUnit::integer || p->unit == ParameterUnit::boolean)
+                EXPECT_EQ (value, std::round (value)) << p->id;
+
+            changed += value != before[index] ? 1 : 0;
+        }
+
+        EXPECT_EQ (plainValue (FP::inputGain), -7.0f);
+        EXPECT_GE (changed, 13) << "most parameters take a new value";
+
+        // The narrower ranges of the flanger's dice.
+        EXPECT_GE (plainValue (FP::dryWet), 20.0f);
+        EXPECT_LE (plainValue (FP::inputFilterFrequency), 2000.0f);
+        EXPECT_GE (plainValue (FP::inputFilterResonance), -6.0f);
+        EXPECT_LE (plainValue (FP::inputFilterResonance), 6.0f);
+
+        window.timerCallback();
+        EXPECT_TRUE (shownName().startsWith ("*")) << shownName();
+    }
+}
+
+TEST_F (PluginHeaderTest, ArrowsAndDiceDoNothingWithoutADelegate)
+{
+    openEditor();
+    auto& h = header();
+    h.delegate = nullptr;
+    const auto before = currentName();
+    const float wet = plainValue (FP::dryWet);
+
+    clickMiddle (h.nextArrow);
+    clickMiddle (h.previousArrow);
+    clickMiddle (h.diceButton);
+
+    EXPECT_EQ (currentName(), before);
+    EXPECT_EQ (plainValue (FP::dryWet), wet);
+}
+
+TEST_F (PluginHeaderTest, MakerLogoNoticeAndAboutLinkOpenTheMakersSite)
+{
+    LinkRecorder browser;
+    openEditor();
+    auto& h = header();
+
+    clickMiddle (h.makerLogoButton);
+    EXPECT_EQ (browser.waitForOpenedLinks(), makerWebsite + "\n");
+
+    h.newVersionNotice.setVisible (true);
+    clickMiddle (h.newVersionNotice);
+    EXPECT_EQ (browser.waitForOpenedLinks(), makerWebsite + "\n" + makerWebsite + "\n");
+    h.newVersionNotice.setVisible (false);
+
+    clickMiddle (h.title);
+    ASSERT_TRUE (h.aboutOverlay->isVisible());
+    clickMiddle (h.aboutOverlay->siteLink);
+    EXPECT_EQ (browser.waitForOpenedLinks(), makerWebsite + "\n" + makerWebsite + "\n" + makerWebsite + "\n");
+}
+
+TEST_F (PluginHeaderTest, GalleryShowsTheHeaderWithAndWithoutTheNotice)
+{
+    openEditor();
+    auto& h = header();
+    h.setBounds (0, 0, 900, 40);
+    writeGalleryPng (h, "header");
+
+    h.newVersionNotice.setVisible (true);
+    writeGalleryPng (h, "header-new-version");
+    resizeEditor (1350, 495);
+    writeGalleryPng (h, "header-1350");
+}
