@@ -1,5 +1,7 @@
 #include "BrowserListBoxModel.h"
 
+#include "BrowserListBoxItem.h"
+
 #include "engine/Preset.h"
 
 BrowserListBoxModel::BrowserListBoxModel() = default;
@@ -25,6 +27,21 @@ void BrowserListBoxModel::paintListBoxItem (int row, juce::Graphics& g, int widt
     g.fillRect (1, 1, width - 2, height - 2);
 }
 
+juce::Component* BrowserListBoxModel::refreshComponentForRow (int row, bool, juce::Component* existing)
+{
+    auto* item = dynamic_cast<BrowserListBoxItem*> (existing);
+    if (item == nullptr)
+    {
+        // JUCE hands back only what this model made; anything else is ours to delete.
+        delete existing;
+        item = new BrowserListBoxItem (this);
+    }
+
+    // A row past the list keeps no entry: the store may already have deleted it.
+    item->setEntry (row >= 0 && row < getNumRows() ? entries[static_cast<size_t> (row)] : nullptr);
+    return item;
+}
+
 void BrowserListBoxModel::selectedRowsChanged (int lastRowSelected)
 {
     // JUCE reports -1 once the selection was cleared; that, like any row outside the list, is
@@ -33,4 +50,10 @@ void BrowserListBoxModel::selectedRowsChanged (int lastRowSelected)
         return;
 
     delegate->rowSelected (this, entries[static_cast<size_t> (lastRowSelected)], lastRowSelected);
+}
+
+void BrowserListBoxModel::itemChanged (PresetListEntry* entry)
+{
+    if (delegate != nullptr)
+        delegate->itemChanged (entry);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BrowserListBoxItemDelegate.h"
 #include "BrowserListBoxModelDelegate.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -7,8 +8,10 @@
 #include <vector>
 
 // The model of one of the preset browser's lists (groups or presets) over entries of the preset
-// store, which it never owns.
-class BrowserListBoxModel : public juce::ListBoxModel
+// store, which it never owns. It reports selections and favourite switches to the browser and
+// changes the store only through a preset's favourite mark.
+class BrowserListBoxModel : public juce::ListBoxModel,
+                            public BrowserListBoxItemDelegate
 {
 public:
     BrowserListBoxModel();
@@ -19,7 +22,10 @@ public:
 
     int getNumRows() override;
     void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected) override;
+    juce::Component* refreshComponentForRow (int row, bool selected, juce::Component* existing) override;
     void selectedRowsChanged (int lastRowSelected) override;
+
+    void itemChanged (PresetListEntry* entry) override;
 
     BrowserListBoxModelDelegate* delegate = nullptr;
     std::vector<PresetListEntry*> entries;

@@ -25,6 +25,14 @@ public:
     // the selection becomes the list as given.
     void setSelection (const std::vector<juce::String>& names);
 
+    // A button was switched (its click handler, after JUCE switched its state): its lower-case name
+    // joins or leaves the selection, and the delegate hears the new selection.
+    void toggleCategory (const juce::String& name, juce::Button& button);
+
+    // One row of buttons sharing the width by their texts' lengths (proportional layout), or rows
+    // of buttons a third of the width per 9.5 characters, each row centred.
+    void resized() override;
+
     CategoriesSelectorDelegate* delegate = nullptr;
     std::vector<juce::String> selection;
     bool proportionalLayout = false;

@@ -17,6 +17,7 @@
 #include <vector>
 
 class PluginProcessor;
+class PresetBrowser;
 class Section;
 
 // The product-independent editor window. From a product's design it builds the header, the pages
@@ -104,6 +105,17 @@ private:
     void showFilteredPresets (bool justLoaded);
     // Loads the preset step places before or after the current one in the filtered list.
     void stepPreset (int step);
+
+    // Writes the current sound to a file of the user preset folder; on success rescans the folder
+    // and makes the preset read from that file current, on failure tells the user in the browser
+    // and changes nothing.
+    void writeUserPreset (juce::File file, std::vector<juce::String> categories);
+
+    // The user preset a delete of this name means: the current preset when it bears the name (the
+    // browser deletes the current preset), else the user preset of that name.
+    Preset* userPresetToDelete (const juce::String& name);
+
+    PresetBrowser& presetBrowser() const;
 
     // Hands the follower's fresh values to parameterChanged.
     void dispatchParameterChanges();

@@ -1,8 +1,10 @@
-// The current preset in the header and the browser, and the editor's answers to the header's preset
-// requests and its dice (message thread). The browser's groups, filters and files complete the rest
-// of these requests; until they exist nothing can make them.
+// The current preset in the header and the browser, and the editor's answers to the header's and
+// the browser's preset requests: groups, filters, stepping, saving and deleting user presets, and
+// the dice (message thread).
 
 #include "Editor.h"
+
+#include "PresetBrowser.h"
 
 #include "engine/PluginProcessor.h"
 
@@ -72,12 +74,119 @@ void Editor::presetSelected (int row)
         design->header->setCurrentPreset (row, true);
 }
 
-void Editor::groupSelected (PresetListEntry*, int) {}
-void Editor::savePreset (Preset*) {}
-void Editor::savePresetAs (juce::String, std::vector<juce::String>) {}
-void Editor::deletePreset (juce::String) {}
-void Editor::categoriesChanged (std::vector<juce::String>) {}
-void Editor::searchTextChanged (juce::String) {}
+PresetBrowser& Editor::presetBrowser() const
+{
+    return *design->header->presetBrowser;
+}
+
+void Editor::groupSelected (PresetListEntry* group, int)
+{
+    {
+        const juce::ScopedLock sl (processor.getPresetStoreLock());
+        processor.selectedGroup = group != nullptr && group->isGroup ? static_cast<PresetGroup*> (group) : nullptr;
+    }
+
+    refreshPresetList();
+}
+
+void Editor::categoriesChanged (std::vector<juce::String> categories)
+{
+    {
+        const juce::ScopedLock sl (processor.getPresetStoreLock());
+        processor.categoryFilter = std::move (categories);
+    }
+
+    refreshPresetList();
+}
+
+void Editor::searchTextChanged (juce::String text)
+{
+    {
+        const juce::ScopedLock sl (processor.getPresetStoreLock());
+        processor.searchText = text;
+    }
+
+    refreshPresetList();
+}
+
+void Editor::savePreset (Preset* preset)
+{
+    if (preset == nullptr)
+        return;
+
+    // A user preset goes back into the file it was read from: its name is held in upper case,
+    // and on a file system that tells case apart the name alone could make a second file.
+    if (preset->isUser && preset->sourceFile != juce::File())
+        writeUserPreset (preset->sourceFile, preset->categories);
+    else
+        savePresetAs (preset->name, preset->categories);
+}
+
+void Editor::savePresetAs (juce::String name, std::vector<juce::String> categories)
+{
+    // The name may be typed or come from a host project: it becomes a file only as one legal file
+    // name inside the user preset folder.
+    const auto nameCheck = processor.checkUserPresetName (name);
+    if (nameCheck.failed())
+    {
+        presetBrowser().showMessage ("Not saved: " + nameCheck.getErrorMessage());
+        return;
+    }
+
+    writeUserPreset (processor.userPresetFile (name), std::move (categories));
+}
+
+void Editor::writeUserPreset (juce::File file, std::vector<juce::String> categories)
+{
+    // On failure nothing is rescanned or reloaded: the edited sound and its "*" stay as they are.
+    const auto written = processor.writeUserPreset (file, std::move (categories));
+    if (written.failed())
+    {
+        presetBrowser().showMessage ("Not saved: " + written.getErrorMessage());
+        return;
+    }
+
+    // The rescan deletes the user presets the browser points at: it gets the new list at once.
+    processor.loadUserPresets();
+    design->header->setPresetList (processor.filteredPresets());
+
+    // The preset just written, by its file: a factory preset or another file may bear its name.
+    if (processor.selectUserPresetFile (file, true))
+        showFilteredPresets (true);
+}
+
+Preset* Editor::userPresetToDelete (const juce::String& name)
+{
+    {
+        const juce::ScopedLock sl (processor.getPresetStoreLock());
+
+        if (auto* current = processor.currentPreset; current != nullptr && current->name == name)
+            return current->isUser ? current : nullptr;
+    }
+
+    return processor.presetStore.userPresetReadFrom (processor.userPresetFile (name));
+}
+
+void Editor::deletePreset (juce::String name)
+{
+    auto* preset = userPresetToDelete (name);
+    if (preset == nullptr)
+        return;
+
+    const auto deleted = processor.deleteUserPreset (*preset);
+    if (deleted.failed())
+    {
+        presetBrowser().showMessage ("Not deleted: " + deleted.getErrorMessage());
+        return;
+    }
+
+    processor.loadUserPresets();
+    design->header->setPresetList (processor.filteredPresets());
+    presetBrowser().refreshLists();
+
+    const juce::ScopedLock sl (processor.getPresetStoreLock());
+    processor.currentPreset = nullptr;
+}
 
 void Editor::previousPreset()
 {

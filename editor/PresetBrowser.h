@@ -2,18 +2,22 @@
 
 #include "BrowserListBoxModel.h"
 #include "CategoriesSelector.h"
-#include "ConfirmDialogDelegate.h"
+#include "ConfirmDialog.h"
 #include "Overlay.h"
 #include "PresetBrowserDelegate.h"
-#include "SaveAsDialogDelegate.h"
+#include "PresetPackInfoView.h"
+#include "SaveAsDialog.h"
+
+#include "controls/PresetButtonLookAndFeel.h"
 
 #include <vector>
 
 struct Preset;
 struct PresetGroup;
 
-// The panel in which the user picks a group and a preset. It keeps no preset state of its own:
-// it shows the lists it is handed and turns every choice into one call on its delegate.
+// The panel in which the user picks a group and a preset, searches, marks favourites and saves,
+// overwrites or deletes user presets. It keeps no preset state of its own: it shows the lists it
+// is handed and turns every choice into one call on its delegate.
 class PresetBrowser : public Overlay,
                       public BrowserListBoxModelDelegate,
                       public ConfirmDialogDelegate,
@@ -21,19 +25,29 @@ class PresetBrowser : public Overlay,
                       public CategoriesSelectorDelegate
 {
 public:
+    // The category buttons and the pack panel appear only for designs that name categories or
+    // declare preset packs.
     PresetBrowser (std::vector<juce::String> categoryNames, bool hasPresetPacks);
     ~PresetBrowser() override;
 
+    void visibilityChanged() override;
     void paint (juce::Graphics& g) override;
+    void resized() override;
 
     void setGroups (std::vector<PresetGroup*> groups);
     void setPresets (std::vector<Preset*> presets);
 
     // Selects the row of the current preset in the presets list (an index outside the list clears
-    // the selection). A row that was not selected yet is reported like a click.
+    // the selection; a row that was not selected yet is reported like a click), enables SAVE and
+    // DELETE for a user preset only, rings the preset's categories and shows its group's pack.
     void selectPreset (int index, Preset* preset);
 
     void refreshLists();
+
+    // A short line over the bottom of the presets list telling the user why the last file action
+    // did nothing; it goes when the next action starts or the browser closes.
+    void showMessage (const juce::String& text);
+    void clearMessage();
 
     void rowSelected (BrowserListBoxModel* model, PresetListEntry* entry, int row) override;
     void itemChanged (PresetListEntry* entry) override;
@@ -45,11 +59,25 @@ public:
     PresetBrowserDelegate* delegate = nullptr;
     const bool hasPresetPacks;
     const std::vector<juce::String> categoryNames;
+    PresetPackInfoView packInfoView;
     juce::ListBox groupsList;
     juce::ListBox presetsList;
     BrowserListBoxModel groupsModel;
     BrowserListBoxModel presetsModel;
+    juce::TextEditor searchBox;
+    juce::TextButton saveButton;
+    juce::TextButton saveAsButton;
+    juce::TextButton deleteButton;
+    juce::TextButton doneButton;
+    PresetButtonLookAndFeel lookAndFeel;
+    ConfirmDialog confirmDialog { this };
+    SaveAsDialog saveAsDialog { this };
+    juce::Label message;
 
 private:
+    void addButtons();
+    void layOutLists (juce::Rectangle<int> content, float margin);
+    void layOutButtons (juce::Rectangle<int> content, float margin);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBrowser)
 };

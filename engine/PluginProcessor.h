@@ -74,6 +74,23 @@ public:
     // preset of that (upper-case) name was read from, else name + "." + extension in the folder.
     juce::File userPresetFile (const juce::String& name) const;
 
+    // Why this name cannot name a user preset file; ok when it can. Typed names and names restored
+    // from a host project pass here before they become part of a path.
+    juce::Result checkUserPresetName (const juce::String& name) const;
+
+    // Writes the current parameter values and these (lower-case) categories as a preset document
+    // to a file of the user preset folder, creating the folders. The file is replaced as a whole:
+    // until the new document is complete the old file stays as it was. A file outside the folder
+    // or one marked read-only is refused.
+    juce::Result writeUserPreset (const juce::File& file, std::vector<juce::String> categories);
+
+    // Deletes the file this user preset was read from (checked to lie in the user preset folder);
+    // the preset's favourite mark goes with it. The caller rescans the folder afterwards.
+    juce::Result deleteUserPreset (Preset& preset);
+
+    // Makes the user preset read from this file current, loading it when asked.
+    bool selectUserPresetFile (const juce::File& file, bool load);
+
     // The settings file: the user's application-data folder, "KOVRIN", product name, product
     // name + ".settings".
     juce::File settingsFileLocation() const;

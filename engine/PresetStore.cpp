@@ -144,10 +144,48 @@ juce::File PresetStore::userPresetFile (const juce::String& name, const juce::Fi
 {
     const juce::ScopedLock sl (lock);
 
+    // The file of exactly this name first: on a file system that tells case apart, "take" and
+    // "Take" are two presets named TAKE.
+    const auto exact = folder.getChildFile (name + "." + extension);
+    if (userPresetReadFrom (exact) != nullptr)
+        return exact;
+
     const auto upper = name.toUpperCase();
     for (const auto& preset : presets)
         if (preset->isUser && preset->name == upper && preset->sourceFile != juce::File())
             return preset->sourceFile;
 
-    return folder.getChildFile (name + "." + extension);
+    return exact;
+}
+
+Preset* PresetStore::userPresetReadFrom (const juce::File& file) const
+{
+    const juce::ScopedLock sl (lock);
+
+    for (const auto& preset : presets)
+        if (preset->isUser && preset->sourceFile == file)
+            return preset.get();
+
+    return nullptr;
+}
+
+bool PresetStore::selectUserPresetFile (const juce::File& file, bool load)
+{
+    const juce::ScopedLock sl (lock);
+
+    for (size_t i = 0; i < presets.size(); ++i)
+    {
+        if (! presets[i]->isUser || presets[i]->sourceFile != file)
+            continue;
+
+        if (load)
+            loadPreset (static_cast<int> (i), false);
+        else
+            currentPreset = presets[i].get();
+
+        filteredPresets();
+        return true;
+    }
+
+    return false;
 }

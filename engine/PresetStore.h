@@ -33,6 +33,14 @@ public:
     // preset exists, else a file of that name in folder.
     juce::File userPresetFile (const juce::String& name, const juce::File& folder) const;
 
+    // The user preset read from this file, or null.
+    Preset* userPresetReadFrom (const juce::File& file) const;
+
+    // Makes the user preset read from this file current (loading it when asked) and its position in
+    // the filtered list the current position. Presets are matched by their file, not their name,
+    // which a factory preset or another file may share.
+    bool selectUserPresetFile (const juce::File& file, bool load);
+
     // The "favorites" value of the settings file: one "group/name" line per favourite, lines of
     // favourites that are absent now (a user preset on a drive not mounted, say) included.
     juce::String favouritesText() const;

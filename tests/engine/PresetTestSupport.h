@@ -9,59 +9,85 @@
 #include <memory>
 #include <string>
 
-// Gives every test that touches files its own home folder, so the documents folder, the
-// settings file and the user presets all live in a fresh temporary folder and the real home
-// folder is never touched. Set before any processor is constructed.
-class TemporaryHome : public ::testing::Test
+// Writes a whole text file, making its folder first.
+inline void writeFile (const juce::File& file, const juce::String& text)
 {
-protected:
-    void SetUp() override
+    ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (file.replaceWithText (text, false, false, nullptr));
+}
+
+// A user preset document holding the given "real" pairs and categories.
+inline juce::String presetDocument (const std::vector<std::pair<juce::String, juce::String>>& values,
+                                    const std::vector<juce::String>& categories = {})
+{
+    juce::String text ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>");
+    if (! categories.empty())
+    {
+        text << "<key>Categories</key><array>";
+        for (const auto& c : categories)
+            text << "<string>" << c << "</string>";
+        text << "</array>";
+    }
+
+    for (const auto& [key, value] : values)
+        text << "<key>" << key << "</key><real>" << value << "</real>";
+
+    return text + "</dict></plist>\n";
+}
+
+// A fresh temporary home folder for as long as it lives, so the documents folder, the settings
+// file and the user presets all live there and the real home folder is never touched. Made before
+// any processor is constructed.
+class ScopedHome
+{
+public:
+    ScopedHome()
     {
         if (const char* previous = std::getenv ("HOME"))
             savedHome = previous;
 
-        home = juce::File::createTempFile ("kovrin-home");
-        ASSERT_TRUE (home.createDirectory().wasOk());
-        ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        EXPECT_TRUE (folder.createDirectory().wasOk());
+        ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
     }
 
-    void TearDown() override
+    ~ScopedHome()
     {
         if (savedHome.empty())
             ::unsetenv ("HOME");
         else
             ::setenv ("HOME", savedHome.c_str(), 1);
 
-        home.deleteRecursively();
+        folder.deleteRecursively();
     }
 
-    juce::File userFolder() const { return home.getChildFile ("Documents/KOVRIN/KOVRIN Flanger"); }
-    juce::File settingsFile() const { return home.getChildFile (".config/KOVRIN/KOVRIN Flanger/KOVRIN Flanger.settings"); }
+    juce::File userFolder() const { return folder.getChildFile ("Documents/KOVRIN/KOVRIN Flanger"); }
+    juce::File settingsFile() const { return folder.getChildFile (".config/KOVRIN/KOVRIN Flanger/KOVRIN Flanger.settings"); }
 
-    static void writeFile (const juce::File& file, const juce::String& text)
+    const juce::File folder = juce::File::createTempFile ("kovrin-home");
+
+private:
+    std::string savedHome;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedHome)
+};
+
+// Gives every test of the fixture its own home folder.
+class TemporaryHome : public ::testing::Test
+{
+protected:
+    void SetUp() override
     {
-        ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
-        ASSERT_TRUE (file.replaceWithText (text, false, false, nullptr));
+        scopedHome = std::make_unique<ScopedHome>();
+        home = scopedHome->folder;
     }
 
-    // A user preset document holding the given "real" pairs and categories.
-    static juce::String presetDocument (const std::vector<std::pair<juce::String, juce::String>>& values,
-                                        const std::vector<juce::String>& categories = {})
+    void TearDown() override
     {
-        juce::String text ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>");
-        if (! categories.empty())
-        {
-            text << "<key>Categories</key><array>";
-            for (const auto& c : categories)
-                text << "<string>" << c << "</string>";
-            text << "</array>";
-        }
-
-        for (const auto& [key, value] : values)
-            text << "<key>" << key << "</key><real>" << value << "</real>";
-
-        return text + "</dict></plist>\n";
+        scopedHome.reset();
     }
+
+    juce::File userFolder() const { return scopedHome->userFolder(); }
+    juce::File settingsFile() const { return scopedHome->settingsFile(); }
 
     static float valueOf (PluginProcessor& processor, const char* id)
     {
@@ -93,6 +119,6 @@ protected:
         return processor.valueTreeState.copyState().toXmlString();
     }
 
+    std::unique_ptr<ScopedHome> scopedHome;
     juce::File home;
-    std::string savedHome;
 };

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+struct PresetListEntry;
+
+// The icon at the left of a browser row: a group's kind, or a preset's favourite star, which a
+// click switches (the row's handler then marks the preset).
+class BrowserItemButton : public juce::ToggleButton
+{
+public:
+    BrowserItemButton();
+    ~BrowserItemButton() override;
+
+    // The whole drawing: the icon only, never JUCE's toggle.
+    void paint (juce::Graphics& g) override;
+
+    PresetListEntry* entry = nullptr;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrowserItemButton)
+};

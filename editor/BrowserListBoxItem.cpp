@@ -1,0 +1,65 @@
+#include "BrowserListBoxItem.h"
+
+#include "controls/Fonts.h"
+
+#include "engine/Preset.h"
+
+BrowserListBoxItem::BrowserListBoxItem (BrowserListBoxItemDelegate* itemDelegate) : delegate (itemDelegate)
+{
+    setInterceptsMouseClicks (false, true);
+    addAndMakeVisible (iconButton);
+}
+
+BrowserListBoxItem::~BrowserListBoxItem() = default;
+
+void BrowserListBoxItem::setEntry (PresetListEntry* newEntry)
+{
+    entry = newEntry;
+    iconButton.entry = newEntry;
+
+    if (newEntry != nullptr)
+    {
+        iconButton.setEnabled (! newEntry->isGroup);
+
+        if (! newEntry->isGroup)
+            iconButton.setToggleState (static_cast<Preset*> (newEntry)->favourite, juce::dontSendNotification);
+    }
+
+    iconButton.onClick = [this] { favouriteClicked (entry, iconButton); };
+    repaint();
+}
+
+void BrowserListBoxItem::resized()
+{
+    const int side = getHeight() - 2;
+    iconButton.setBounds (1, 1, side, side);
+}
+
+void BrowserListBoxItem::paint (juce::Graphics& g)
+{
+    if (entry == nullptr)
+        return;
+
+    const int W = getWidth();
+    const int H = getHeight();
+    const int side = H - 2;
+
+    static const juce::Font nameFont = createOswaldFont (OswaldWeight::light);
+    auto font = nameFont;
+    font.setHeight (static_cast<float> (H) * 0.75f);
+
+    g.setColour (juce::Colour (0xffffffff));
+    g.setFont (font);
+    g.drawText (entry->name, side + 6, 1, W - 6 - side, side, juce::Justification::left, true);
+}
+
+void BrowserListBoxItem::favouriteClicked (PresetListEntry* clicked, BrowserItemButton& button)
+{
+    if (clicked == nullptr || clicked->isGroup)
+        return;
+
+    static_cast<Preset*> (clicked)->setFavourite (button.getToggleState());
+
+    if (delegate != nullptr)
+        delegate->itemChanged (clicked);
+}

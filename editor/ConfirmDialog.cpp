@@ -1,0 +1,105 @@
+#include "ConfirmDialog.h"
+
+#include "PresetChrome.h"
+
+namespace
+{
+    const juce::String deleteQuestion ("Are you sure you want to delete this preset?");
+    // The question's wording is the product's own, typing slip included.
+    const juce::String overwriteQuestion ("Are your sure you want to overwrite this preset?");
+}
+
+ConfirmDialog::ConfirmDialog (ConfirmDialogDelegate* confirmDelegate) : delegate (confirmDelegate)
+{
+    addAndMakeVisible (question);
+    question.setLookAndFeel (&lookAndFeel);
+    question.setText (deleteQuestion, juce::dontSendNotification);
+    question.setJustificationType (juce::Justification::centred);
+
+    cancelButton.setButtonText ("CANCEL");
+    confirmButton.setButtonText ("DELETE");
+
+    addAndMakeVisible (cancelButton);
+    addAndMakeVisible (confirmButton);
+    PresetChrome::styleTextButton (cancelButton, lookAndFeel, PresetChrome::grey);
+    PresetChrome::styleTextButton (confirmButton, lookAndFeel, PresetChrome::red);
+
+    confirmButton.onClick = [this] { confirm(); };
+    cancelButton.onClick = [this] { setVisible (false); };
+}
+
+ConfirmDialog::~ConfirmDialog()
+{
+    question.setLookAndFeel (nullptr);
+    confirmButton.setLookAndFeel (nullptr);
+    cancelButton.setLookAndFeel (nullptr);
+}
+
+void ConfirmDialog::setMode (int newMode)
+{
+    mode = newMode;
+
+    juce::String buttonText;
+    juce::String questionText;
+    juce::Colour outline (0x00000000);
+
+    if (mode == 0)
+    {
+        buttonText = "DELETE";
+        questionText = deleteQuestion;
+        outline = PresetChrome::red;
+    }
+    else if (mode == 1)
+    {
+        buttonText = "SAVE";
+        questionText = overwriteQuestion;
+        outline = PresetChrome::accent;
+    }
+
+    confirmButton.setButtonText (buttonText);
+    confirmButton.setColour (juce::TextButton::textColourOnId, outline);
+    question.setText (questionText, juce::dontSendNotification);
+}
+
+void ConfirmDialog::confirm()
+{
+    // Without anyone to tell, the question stays open.
+    if (delegate == nullptr)
+        return;
+
+    delegate->confirmed (mode);
+    setVisible (false);
+}
+
+void ConfirmDialog::visibilityChanged()
+{
+    if (! isVisible())
+        return;
+
+    toFront (true);
+    confirmButton.toFront (true);
+}
+
+void ConfirmDialog::resized()
+{
+    const auto W = static_cast<float> (getWidth());
+    const auto H = static_cast<float> (getHeight());
+
+    const float bx = W * 0.3f;
+    const float by = H * 0.4f;
+    const float bw = W - 2.0f * bx;
+    const float bh = H - 2.0f * by;
+    box = { bx, by, bw, bh };
+
+    const float half = bh * 0.5f;
+    const float g = half * 0.1f;
+    const float gh = g * 0.5f;
+
+    question.setBounds (static_cast<int> (bx), static_cast<int> (by), static_cast<int> (bw), static_cast<int> (half - gh));
+
+    const int buttonY = static_cast<int> (half + by + g);
+    const int buttonWidth = static_cast<int> (bw * 0.5f - gh);
+    const int buttonHeight = static_cast<int> (half - g);
+    confirmButton.setBounds (static_cast<int> (bx), buttonY, buttonWidth, buttonHeight);
+    cancelButton.setBounds (static_cast<int> (bw * 0.5f + bx + gh), buttonY, buttonWidth, buttonHeight);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "ConfirmDialogDelegate.h"
+#include "Dialog.h"
+
+// Asks before the browser deletes (mode 0) or overwrites (mode 1) the current preset: the question,
+// the confirm button on the left and CANCEL on the right.
+class ConfirmDialog : public Dialog
+{
+public:
+    explicit ConfirmDialog (ConfirmDialogDelegate* delegate);
+    ~ConfirmDialog() override;
+
+    // Sets the question and the confirm button for the mode; another mode leaves both empty.
+    void setMode (int newMode);
+
+    void visibilityChanged() override;
+    void resized() override;
+
+    ConfirmDialogDelegate* const delegate;
+    juce::Label question;
+    juce::TextButton confirmButton;
+    juce::TextButton cancelButton;
+    int mode = 0;
+
+private:
+    void confirm();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ConfirmDialog)
+};

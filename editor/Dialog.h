@@ -1,0 +1,26 @@
+#pragma once
+
+#include "controls/PresetButtonLookAndFeel.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// A question the preset browser asks over its whole panel: a veil that dims the panel and a box
+// holding the dialog's children. Not modal: an ordinary child that covers the panel while shown.
+class Dialog : public juce::Component
+{
+public:
+    Dialog();
+    ~Dialog() override;
+
+    void paint (juce::Graphics& g) override;
+
+    // Used by the dialog's label and buttons.
+    PresetButtonLookAndFeel lookAndFeel;
+
+    // Where the children sit, set by the subclass's layout; the box drawn is a tenth larger on
+    // every side.
+    juce::Rectangle<float> box;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Dialog)
+};

@@ -1,0 +1,97 @@
+#include "SaveAsDialog.h"
+
+#include "PresetChrome.h"
+
+#include "controls/Fonts.h"
+
+SaveAsDialog::SaveAsDialog (SaveAsDialogDelegate* saveAsDelegate) : delegate (saveAsDelegate)
+{
+    categoriesSelector.proportionalLayout = true;
+
+    addAndMakeVisible (title);
+    addAndMakeVisible (nameBox);
+    addAndMakeVisible (categoriesSelector);
+
+    title.setLookAndFeel (&lookAndFeel);
+    title.setText ("Save preset as...", juce::dontSendNotification);
+    title.setJustificationType (juce::Justification::centred);
+
+    cancelButton.setButtonText ("CANCEL");
+    saveButton.setButtonText ("SAVE");
+
+    addAndMakeVisible (cancelButton);
+    addAndMakeVisible (saveButton);
+    PresetChrome::styleTextButton (cancelButton, lookAndFeel, PresetChrome::grey);
+    PresetChrome::styleTextButton (saveButton, lookAndFeel, PresetChrome::accent);
+
+    PresetChrome::styleTextBox (nameBox, PresetChrome::white, "ENTER PRESET NAME...");
+
+    cancelButton.onClick = [this] { setVisible (false); };
+    saveButton.onClick = [this] { submit(); };
+    nameBox.onTextChange = [this] { saveButton.setEnabled (nameBox.getText().isNotEmpty()); };
+    nameBox.onReturnKey = [this] { submit(); };
+
+    saveButton.setEnabled (false);
+}
+
+SaveAsDialog::~SaveAsDialog()
+{
+    title.setLookAndFeel (nullptr);
+    saveButton.setLookAndFeel (nullptr);
+    cancelButton.setLookAndFeel (nullptr);
+}
+
+void SaveAsDialog::submit()
+{
+    const auto name = nameBox.getText();
+    if (delegate == nullptr || name.isEmpty())
+        return;
+
+    delegate->saveAs (name, categoriesSelector.selection);
+    setVisible (false);
+}
+
+void SaveAsDialog::visibilityChanged()
+{
+    if (! isVisible())
+        return;
+
+    toFront (true);
+    nameBox.toFront (true);
+
+    // Typing replaces the last name, also when the focus did not move.
+    nameBox.selectAll();
+}
+
+void SaveAsDialog::resized()
+{
+    const auto W = static_cast<float> (getWidth());
+    const auto H = static_cast<float> (getHeight());
+
+    const float bx = W * 0.25f;
+    const float by = H * 0.3f;
+    const float bw = W - 2.0f * bx;
+    const float bh = H - 2.0f * by;
+    box = { bx, by, bw, bh };
+
+    const float f = bh * 0.25f;
+    const float g = f * 0.1f;
+    const float gh = g * 0.5f;
+    const int rowHeight = static_cast<int> (f - g);
+
+    const int x = static_cast<int> (bx);
+    const int width = static_cast<int> (bw);
+    title.setBounds (x, static_cast<int> (gh + by), width, rowHeight);
+    nameBox.setBounds (x, static_cast<int> (f + by + gh), width, rowHeight);
+    categoriesSelector.setBounds (x, static_cast<int> (2.0f * f + by + g * 1.5f), width, juce::jmax (0, static_cast<int> (f - g * 3.0f)));
+
+    const int buttonY = static_cast<int> (3.0f * f + by + gh);
+    const int buttonWidth = static_cast<int> (bw * 0.5f - gh);
+    saveButton.setBounds (x, buttonY, buttonWidth, rowHeight);
+    cancelButton.setBounds (static_cast<int> (bw * 0.5f + bx + gh), buttonY, buttonWidth, rowHeight);
+
+    static const juce::Font nameFont = createOswaldFont (OswaldWeight::light);
+    auto font = nameFont;
+    font.setHeight (f * 0.75f);
+    nameBox.setFont (font);
+}

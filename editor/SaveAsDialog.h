@@ -1,0 +1,31 @@
+#pragma once
+
+#include "CategoriesSelector.h"
+#include "Dialog.h"
+#include "SaveAsDialogDelegate.h"
+
+// Asks for the name and the categories of a new preset. It keeps the last name and category
+// switches from one use to the next; SAVE (or Return) submits a name that is not empty.
+class SaveAsDialog : public Dialog
+{
+public:
+    explicit SaveAsDialog (SaveAsDialogDelegate* delegate);
+    ~SaveAsDialog() override;
+
+    // Hands the name as typed and the switched-on categories to the delegate and closes; an empty
+    // name, or no delegate, leaves the dialog open.
+    void submit();
+
+    void visibilityChanged() override;
+    void resized() override;
+
+    CategoriesSelector categoriesSelector;
+    SaveAsDialogDelegate* const delegate;
+    juce::Label title;
+    juce::TextEditor nameBox;
+    juce::TextButton saveButton;
+    juce::TextButton cancelButton;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SaveAsDialog)
+};

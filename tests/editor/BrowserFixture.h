@@ -1,0 +1,155 @@
+#pragma once
+
+#include "EditorFixture.h"
+
+#include "tests/engine/PresetTestSupport.h"
+
+#include "editor/BrowserListBoxItem.h"
+#include "editor/PluginHeader.h"
+#include "editor/PresetBrowser.h"
+
+#include <algorithm>
+#include <vector>
+
+// A home folder of the test's own, made before the fixture's processor looks for user presets.
+struct HomeOfTheTest
+{
+    ScopedHome scopedHome;
+};
+
+// The flanger's editor with its preset browser shown, and the user's ways into the browser: rows,
+// stars, buttons and keys.
+class BrowserFixture : protected HomeOfTheTest, public EditorFixture
+{
+protected:
+    PresetBrowser& openBrowser()
+    {
+        openEditor();
+        auto& opened = browser();
+        opened.setVisible (true);
+        return opened;
+    }
+
+    PresetBrowser& browser() { return *editor->design->header->presetBrowser; }
+    PluginHeader& header() { return *editor->design->header; }
+    juce::File userFolder() const { return scopedHome.userFolder(); }
+
+    static std::vector<juce::String> namesOf (const std::vector<PresetListEntry*>& entries)
+    {
+        std::vector<juce::String> names;
+        for (const auto* entry : entries)
+            names.push_back (entry->name);
+        return names;
+    }
+
+    std::vector<juce::String> presetRows() { return namesOf (browser().presetsModel.entries); }
+
+    // The row of a preset in the presets list, found by what it is, not by its name.
+    int rowOf (const Preset* preset)
+    {
+        const auto& entries = browser().presetsModel.entries;
+        const auto found = std::find (entries.begin(), entries.end(), preset);
+        return found == entries.end() ? -1 : static_cast<int> (found - entries.begin());
+    }
+
+    Preset* presetNamed (const juce::String& name, bool user)
+    {
+        for (auto& preset : processor.presets)
+            if (preset->name == name && preset->isUser == user)
+                return preset.get();
+        return nullptr;
+    }
+
+    Preset* userPresetOf (const juce::File& file) { return processor.presetStore.userPresetReadFrom (file); }
+
+    // A click on the row's name, as a user picks a group or a preset.
+    void clickRow (juce::ListBox& list, int row)
+    {
+        list.scrollToEnsureRowIsOnscreen (row);
+        const auto area = list.getRowPosition (row, true);
+        click (list, { area.getX() + area.getWidth() * 2 / 3, area.getCentreY() });
+    }
+
+    void clickStar (int row) { clickStar (browser().presetsList, row); }
+
+    void clickStar (juce::ListBox& list, int row)
+    {
+        list.scrollToEnsureRowIsOnscreen (row);
+        auto* item = dynamic_cast<BrowserListBoxItem*> (list.getComponentForRowNumber (row));
+        ASSERT_NE (item, nullptr) << "row " << row;
+        click (item->iconButton, item->iconButton.getLocalBounds().getCentre());
+    }
+
+    void clickButton (juce::Button& button)
+    {
+        ASSERT_TRUE (button.isShowing()) << button.getButtonText();
+        click (button, button.getLocalBounds().getCentre());
+    }
+
+    // Keys as the focused text box receives them, each change message handled before the next key.
+    static void type (juce::TextEditor& box, const juce::String& text)
+    {
+        for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+        {
+            box.keyPressed (juce::KeyPress (static_cast<int> (*p), {}, *p));
+            drainMessages();
+        }
+    }
+
+    static void pressKey (juce::TextEditor& box, int keyCode)
+    {
+        box.keyPressed (juce::KeyPress (keyCode));
+        drainMessages();
+    }
+
+    // SAVE AS..., the name typed over the last one, SAVE.
+    void saveAs (const juce::String& name)
+    {
+        clickButton (browser().saveAsButton);
+        type (browser().saveAsDialog.nameBox, name);
+        clickButton (browser().saveAsDialog.saveButton);
+    }
+
+    // A browser's SAVE or DELETE, then its dialog's confirm button.
+    void confirmWith (juce::Button& button)
+    {
+        auto* owner = dynamic_cast<PresetBrowser*> (button.getParentComponent());
+        ASSERT_NE (owner, nullptr) << button.getButtonText();
+        clickButton (button);
+        clickButton (owner->confirmDialog.confirmButton);
+    }
+
+    void choosePreset (const Preset* preset)
+    {
+        const int row = rowOf (preset);
+        ASSERT_GE (row, 0) << preset->name;
+        clickRow (browser().presetsList, row);
+        ASSERT_EQ (processor.currentPreset, preset);
+    }
+
+    juce::String shownName() { return header().presetNameButton.getButtonText(); }
+
+    // Every file under the home folder but the settings file and the desktop's caches, relative to
+    // the home folder.
+    std::vector<juce::String> filesAtHome() const
+    {
+        std::vector<juce::String> files;
+        for (const auto& file : scopedHome.folder.findChildFiles (juce::File::findFiles, true, "*"))
+            if (file != scopedHome.settingsFile() && ! file.isAChildOf (scopedHome.folder.getChildFile (".cache")))
+                files.push_back (file.getRelativePathFrom (scopedHome.folder));
+        std::sort (files.begin(), files.end());
+        return files;
+    }
+
+    // A host state of the current sound whose preset name is the given one.
+    juce::MemoryBlock stateNamed (const juce::String& presetName)
+    {
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize()));
+        xml->setAttribute ("PresetName", presetName);
+        juce::MemoryBlock renamed;
+        juce::AudioProcessor::copyXmlToBinary (*xml, renamed);
+        return renamed;
+    }
+};

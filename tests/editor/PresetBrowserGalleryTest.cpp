@@ -1,0 +1,70 @@
+// The preset browser and its dialogs in the flanger's editor, and the browser of a design with
+// categories and preset packs, for a person to look at.
+
+#include "BrowserFixture.h"
+
+TEST_F (BrowserFixture, GalleryShowsTheBrowserAndItsDialogs)
+{
+    writeFile (userFolder().getChildFile ("My Take.fgprs"), presetDocument ({ { "DryWet", "40" } }));
+    processor.loadUserPresets();
+    auto& shown = openBrowser();
+    clickRow (shown.groupsList, 0);
+    clickStar (rowOf (presetNamed ("ASTRAL", false)));
+    clickStar (rowOf (presetNamed ("MY TAKE", true)));
+    shown.presetsList.scrollToEnsureRowIsOnscreen (0);
+    writeGalleryPng (*editor, "browser");
+
+    type (shown.searchBox, "ta");
+    writeGalleryPng (*editor, "browser-search");
+
+    choosePreset (presetNamed ("MY TAKE", true));
+    editor->timerCallback(); // the header's name as the next refresh shows it, without "*"
+    clickButton (shown.deleteButton);
+    writeGalleryPng (*editor, "browser-confirm-delete");
+    clickButton (shown.confirmDialog.cancelButton);
+
+    clickButton (shown.saveButton);
+    writeGalleryPng (*editor, "browser-confirm-overwrite");
+    clickButton (shown.confirmDialog.cancelButton);
+
+    clickButton (shown.saveAsButton);
+    type (shown.saveAsDialog.nameBox, "Slow Orbit");
+    writeGalleryPng (*editor, "browser-save-as");
+
+    shown.saveAsDialog.nameBox.setText ("What?", false);
+    shown.saveAsDialog.submit();
+    writeGalleryPng (*editor, "browser-message");
+}
+
+TEST_F (BrowserFixture, GalleryShowsTheBrowserOfADesignWithCategoriesAndPacks)
+{
+    PresetGroup all { "ALL", PresetGroupKind::all };
+    PresetGroup user { "USER", PresetGroupKind::user };
+    PresetGroup favourites { "FAVOURITES", PresetGroupKind::favourites };
+    PresetGroup pack { "DEEP SPACE", PresetGroupKind::pack };
+    pack.displayName = "Deep Space";
+    pack.description = "Long, slow sweeps for pads and drones, from a whisper of motion to a whole sky turning overhead.";
+    pack.image = processor.userGroup->image;
+
+    Preset nebula { "NEBULA", juce::ValueTree ("Parameters"), &pack, false, { "DEEP SPACE" }, { "lead", "pads" } };
+    Preset orbit { "ORBIT", juce::ValueTree ("Parameters"), &pack, false, { "DEEP SPACE" }, { "bass" } };
+    nebula.setFavourite (true);
+
+    PresetBrowser standalone ({ "bass", "lead", "pads", "drums", "fx", "keys", "vocals", "guitar", "ambient", "rhythmic",
+                                "subtle", "extreme" },
+                              true);
+    parent.setSize (900, 298);
+    parent.addAndMakeVisible (standalone);
+    standalone.setBounds (0, 0, 900, 298);
+    standalone.setGroups ({ &all, &user, &favourites, &pack });
+    standalone.setPresets ({ &nebula, &orbit });
+    standalone.selectPreset (0, &nebula);
+    clickButton (*standalone.categoriesSelector.buttons[1]);
+    writeGalleryPng (standalone, "browser-categories-packs");
+
+    standalone.saveAsDialog.categoriesSelector.buttons[2]->setToggleState (true, juce::dontSendNotification);
+    standalone.saveAsDialog.setVisible (true);
+    writeGalleryPng (standalone, "browser-categories-save-as");
+
+    parent.removeChildComponent (&standalone);
+}

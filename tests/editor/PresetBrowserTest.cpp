@@ -1,0 +1,291 @@
+// The preset browser in the flanger's editor: its lists, search, favourites, buttons, dialogs and
+// keys, as a user reaches them.
+
+#include "BrowserFixture.h"
+
+using FP = FlangerParameter::Index;
+
+namespace
+{
+    const std::vector<juce::String> allPresetNames {
+        "4BARS", "ASTRAL", "BIG FLANGING", "BOUNCY", "CHANGING SIDE", "CHORUSED", "CLICKY", "CRYSTALLINE", "DEFAULT",
+        "DELAYED", "FALSE ALARM", "GLITCHY", "HEAVY", "HIGH", "INTENSE FEELINGS", "IT FOLLOWS", "LEFT AND RIGHT",
+        "LIGHT ENSEMBLE", "QUICK MOVEMENTS", "RANDOM AND CRISPY", "RICH FLAVOURS", "SCULPTING THE SOUND",
+        "SIDECHAINED FEEDBACK", "SLOW VIBRATO", "STEREO FLANGER", "WIDE FOLLOWER", "WIDTH & CLARITY",
+    };
+}
+
+TEST_F (BrowserFixture, ShowsTheGroupsAndTheCurrentPresetAmongThe27PresetsInNameOrder)
+{
+    auto& shown = openBrowser();
+
+    EXPECT_EQ (namesOf (shown.groupsModel.entries), (std::vector<juce::String> { "ALL", "USER", "FAVOURITES", "FACTORY" }));
+    EXPECT_EQ (shown.groupsList.getSelectedRow(), -1) << "a new browser starts with no group chosen";
+    EXPECT_EQ (presetRows(), allPresetNames);
+
+    // The rows on screen draw the names of their entries.
+    for (int row = 0; row < 8; ++row)
+    {
+        auto* item = dynamic_cast<BrowserListBoxItem*> (shown.presetsList.getComponentForRowNumber (row));
+        ASSERT_NE (item, nullptr) << row;
+        EXPECT_EQ (item->entry->name, allPresetNames[static_cast<size_t> (row)]);
+    }
+
+    // The current factory preset is selected; a factory preset can be neither overwritten nor deleted.
+    EXPECT_EQ (shown.presetsList.getSelectedRow(), 0);
+    EXPECT_FALSE (shown.saveButton.isEnabled());
+    EXPECT_FALSE (shown.deleteButton.isEnabled());
+    EXPECT_TRUE (shown.saveAsButton.isEnabled());
+    EXPECT_EQ (shown.searchBox.getText(), "");
+    EXPECT_EQ (shown.searchBox.getTextToShowWhenEmpty(), "SEARCH...");
+}
+
+TEST_F (BrowserFixture, LaysOutItsListsSearchBoxButtonsAndDialogs)
+{
+    auto& shown = openBrowser();
+    ASSERT_EQ (shown.getBounds(), juce::Rectangle<int> (0, 31, 900, 298));
+
+    EXPECT_EQ (shown.panel, juce::Rectangle<int> (18, 2, 864, 294));
+    EXPECT_EQ (shown.groupsList.getBounds(), juce::Rectangle<int> (22, 6, 293, 228));
+    EXPECT_EQ (shown.presetsList.getBounds(), juce::Rectangle<int> (324, 6, 552, 257));
+    EXPECT_EQ (shown.searchBox.getBounds(), juce::Rectangle<int> (22, 239, 293, 24));
+    EXPECT_EQ (shown.presetsList.getRowHeight(), 26);
+    EXPECT_EQ (shown.categoriesSelector.getParentComponent(), nullptr) << "the flanger names no categories";
+    EXPECT_EQ (shown.packInfoView.getParentComponent(), nullptr) << "the flanger has no preset packs";
+
+    const juce::TextButton* buttons[] = { &shown.saveButton, &shown.saveAsButton, &shown.deleteButton, &shown.doneButton };
+    const int buttonX[] = { 22, 238, 454, 670 };
+    for (size_t i = 0; i < std::size (buttons); ++i)
+        EXPECT_EQ (buttons[i]->getBounds(), juce::Rectangle<int> (buttonX[i], 268, 209, 23)) << buttons[i]->getButtonText();
+
+    EXPECT_EQ (shown.confirmDialog.getBounds(), shown.panel);
+    EXPECT_EQ (shown.confirmDialog.question.getBounds(), juce::Rectangle<int> (259, 117, 345, 27));
+    EXPECT_EQ (shown.confirmDialog.confirmButton.getBounds(), juce::Rectangle<int> (259, 149, 171, 26));
+    EXPECT_EQ (shown.confirmDialog.cancelButton.getBounds(), juce::Rectangle<int> (433, 149, 171, 26));
+
+    auto& saveAs = shown.saveAsDialog;
+    EXPECT_EQ (saveAs.getBounds(), shown.panel);
+    EXPECT_EQ (saveAs.title.getBounds(), juce::Rectangle<int> (216, 89, 432, 26));
+    EXPECT_EQ (saveAs.nameBox.getBounds(), juce::Rectangle<int> (216, 119, 432, 26));
+    EXPECT_EQ (saveAs.categoriesSelector.getBounds(), juce::Rectangle<int> (216, 151, 432, 20));
+    EXPECT_EQ (saveAs.saveButton.getBounds(), juce::Rectangle<int> (216, 177, 214, 26));
+    EXPECT_EQ (saveAs.cancelButton.getBounds(), juce::Rectangle<int> (433, 177, 214, 26));
+
+    // The dialogs' boxes are drawn a tenth larger on every side than the box they lay out in.
+    EXPECT_FLOAT_EQ (saveAs.box.getX(), 216.0f);
+    EXPECT_FLOAT_EQ (saveAs.box.getWidth(), 432.0f);
+    EXPECT_NEAR (saveAs.box.getY(), 88.2f, 1.0e-3f);
+    EXPECT_NEAR (saveAs.box.getHeight(), 117.6f, 1.0e-3f);
+    const auto image = render (saveAs);
+    EXPECT_EQ (image.getPixelAt (216 - 30, 120), juce::Colour (0xff003d52)) << "inside the enlarged box";
+    EXPECT_NE (image.getPixelAt (216 - 50, 120), juce::Colour (0xff003d52)) << "outside it";
+}
+
+TEST_F (BrowserFixture, GroupsAndSearchTextFilterThePresetList)
+{
+    writeFile (userFolder().getChildFile ("Bar Room.fgprs"), presetDocument ({ { "DryWet", "10" } }));
+    processor.loadUserPresets();
+    auto& shown = openBrowser();
+
+    const struct
+    {
+        int groupRow; // ALL, USER, FAVOURITES, FACTORY
+        const char* search;
+        std::vector<juce::String> expected;
+    } cases[] = {
+        { 1, "", { "BAR ROOM" } },
+        { 2, "", {} },
+        { 3, "cl", { "CLICKY", "WIDTH & CLARITY" } },
+        { 0, "bAr", { "4BARS", "BAR ROOM" } },
+        { 3, "bar", { "4BARS" } },
+        { 0, "", {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.groupRow) + " " + c.search);
+        clickRow (shown.groupsList, c.groupRow);
+        EXPECT_EQ (processor.selectedGroup, processor.groups[static_cast<size_t> (c.groupRow)].get());
+
+        // Every keystroke hands over the whole text, also when the box becomes empty.
+        shown.searchBox.selectAll();
+        pressKey (shown.searchBox, juce::KeyPress::deleteKey);
+        type (shown.searchBox, c.search);
+        EXPECT_EQ (processor.searchText, c.search);
+
+        auto expected = c.expected;
+        if (c.groupRow == 0 && juce::String (c.search).isEmpty())
+        {
+            expected = allPresetNames;
+            expected.insert (expected.begin() + 2, "BAR ROOM");
+        }
+
+        EXPECT_EQ (presetRows(), expected);
+        EXPECT_EQ (namesOf ({ header().presetList.begin(), header().presetList.end() }), expected);
+
+        // The current preset stays selected where it is listed, and only there.
+        const int current = rowOf (processor.currentPreset);
+        EXPECT_EQ (shown.presetsList.getSelectedRow(), current);
+        EXPECT_EQ (processor.currentPreset->name, "4BARS") << "filtering loads nothing";
+    }
+}
+
+TEST_F (BrowserFixture, StarsMarkFavouritesWithoutSelectingTheRowAndTheMarksAreSaved)
+{
+    writeFile (userFolder().getChildFile ("Mine.fgprs"), presetDocument ({ { "DryWet", "10" } }));
+    processor.loadUserPresets();
+    auto& shown = openBrowser();
+
+    auto* astral = presetNamed ("ASTRAL", false);
+    auto* mine = presetNamed ("MINE", true);
+    clickStar (rowOf (astral));
+    clickStar (rowOf (mine));
+
+    EXPECT_TRUE (astral->favourite);
+    EXPECT_TRUE (mine->favourite);
+    EXPECT_EQ (processor.currentPreset->name, "4BARS") << "a star selects and loads nothing";
+    EXPECT_EQ (shown.presetsList.getSelectedRow(), 0);
+
+    // A favourite's star is filled, another preset's only outlined.
+    shown.presetsList.scrollToEnsureRowIsOnscreen (0);
+    auto* item = dynamic_cast<BrowserListBoxItem*> (shown.presetsList.getComponentForRowNumber (rowOf (astral)));
+    ASSERT_NE (item, nullptr);
+    const auto centre = item->iconButton.getLocalBounds().getCentre();
+    EXPECT_TRUE (coloursNear (render (item->iconButton).getPixelAt (centre.x, centre.y), juce::Colours::white, 40));
+    auto* plain = dynamic_cast<BrowserListBoxItem*> (shown.presetsList.getComponentForRowNumber (0));
+    ASSERT_NE (plain, nullptr);
+    EXPECT_EQ (render (plain->iconButton).getPixelAt (centre.x, centre.y).getAlpha(), 0);
+
+    // The FAVOURITES group lists both; a star switched off there takes its row away at once.
+    clickRow (shown.groupsList, 2);
+    EXPECT_EQ (presetRows(), (std::vector<juce::String> { "ASTRAL", "MINE" }));
+    clickStar (0);
+    EXPECT_EQ (presetRows(), (std::vector<juce::String> { "MINE" }));
+    clickStar (0);
+    EXPECT_TRUE (presetRows().empty());
+    clickRow (shown.groupsList, 0);
+    clickStar (rowOf (astral));
+    clickStar (rowOf (presetNamed ("MINE", true)));
+
+    // The marks reach the settings file and the next instance.
+    processor.saveFavourites();
+    FlangerProcessor next;
+    for (const auto& [name, user] : { std::pair { "ASTRAL", false }, std::pair { "MINE", true } })
+    {
+        bool marked = false;
+        for (auto& preset : next.presets)
+            marked = marked || (preset->name == name && preset->isUser == user && preset->favourite);
+        EXPECT_TRUE (marked) << name;
+    }
+}
+
+TEST_F (BrowserFixture, ConfirmationDialogAsksWithItsOwnWordsAndCancelDoesNothing)
+{
+    writeFile (userFolder().getChildFile ("Mine.fgprs"), presetDocument ({ { "DryWet", "10" } }));
+    processor.loadUserPresets();
+    auto& shown = openBrowser();
+    choosePreset (presetNamed ("MINE", true));
+
+    EXPECT_TRUE (shown.saveButton.isEnabled());
+    EXPECT_TRUE (shown.deleteButton.isEnabled());
+
+    auto& dialog = shown.confirmDialog;
+    const struct
+    {
+        juce::TextButton* button;
+        const char* question;
+        const char* confirmText;
+        juce::uint32 outline;
+    } cases[] = {
+        { &shown.deleteButton, "Are you sure you want to delete this preset?", "DELETE", 0xffff6759 },
+        { &shown.saveButton, "Are your sure you want to overwrite this preset?", "SAVE", 0xff00b8f8 },
+    };
+
+    const auto before = userFolder().getChildFile ("Mine.fgprs").loadFileAsString();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.confirmText);
+        clickButton (*c.button);
+        ASSERT_TRUE (dialog.isVisible());
+        EXPECT_EQ (dialog.question.getText(), c.question);
+        EXPECT_EQ (dialog.confirmButton.getButtonText(), c.confirmText);
+        EXPECT_EQ (dialog.confirmButton.findColour (juce::TextButton::textColourOnId), juce::Colour (c.outline));
+        EXPECT_EQ (dialog.cancelButton.getButtonText(), "CANCEL");
+        EXPECT_LT (dialog.confirmButton.getX(), dialog.cancelButton.getX()) << "confirm on the left";
+
+        clickButton (dialog.cancelButton);
+        EXPECT_FALSE (dialog.isVisible());
+    }
+
+    EXPECT_EQ (userFolder().getChildFile ("Mine.fgprs").loadFileAsString(), before);
+    EXPECT_EQ (processor.currentPreset, presetNamed ("MINE", true));
+    EXPECT_EQ (shown.presetsList.getSelectedRow(), rowOf (processor.currentPreset));
+
+    // The factory preset chosen again disables both, drawn with a darkened outline.
+    choosePreset (presetNamed ("ASTRAL", false));
+    EXPECT_FALSE (shown.saveButton.isEnabled());
+    EXPECT_FALSE (shown.deleteButton.isEnabled());
+    EXPECT_TRUE (coloursNear (render (shown.saveButton).getPixelAt (shown.saveButton.getWidth() / 2, 0), juce::Colour (0xff0083b1), 40));
+}
+
+TEST_F (BrowserFixture, SaveAsDialogEnablesSaveForANameReturnSubmitsAndTypingReplacesTheLastName)
+{
+    auto& shown = openBrowser();
+    auto& dialog = shown.saveAsDialog;
+
+    clickButton (shown.saveAsButton);
+    ASSERT_TRUE (dialog.isVisible());
+    EXPECT_EQ (dialog.title.getText(), "Save preset as...");
+    EXPECT_EQ (dialog.nameBox.getTextToShowWhenEmpty(), "ENTER PRESET NAME...");
+    EXPECT_EQ (dialog.saveButton.getButtonText(), "SAVE");
+    EXPECT_EQ (dialog.cancelButton.getButtonText(), "CANCEL");
+    EXPECT_LT (dialog.saveButton.getX(), dialog.cancelButton.getX());
+    EXPECT_TRUE (dialog.categoriesSelector.buttons.empty());
+
+    // SAVE follows the name box; Return on an empty box does nothing.
+    EXPECT_FALSE (dialog.saveButton.isEnabled());
+    pressKey (dialog.nameBox, juce::KeyPress::returnKey);
+    EXPECT_TRUE (dialog.isVisible());
+    type (dialog.nameBox, "A");
+    EXPECT_TRUE (dialog.saveButton.isEnabled());
+    pressKey (dialog.nameBox, juce::KeyPress::backspaceKey);
+    EXPECT_FALSE (dialog.saveButton.isEnabled());
+
+    // CANCEL closes without a word to anyone.
+    clickButton (dialog.cancelButton);
+    EXPECT_FALSE (dialog.isVisible());
+    EXPECT_FALSE (userFolder().getChildFile ("A.fgprs").exists());
+
+    // Return submits like SAVE.
+    clickButton (shown.saveAsButton);
+    type (dialog.nameBox, "First Take");
+    pressKey (dialog.nameBox, juce::KeyPress::returnKey);
+    EXPECT_FALSE (dialog.isVisible());
+    EXPECT_TRUE (userFolder().getChildFile ("First Take.fgprs").existsAsFile());
+
+    // Reopened, the last name is there and selected, so typing replaces it.
+    clickButton (shown.saveAsButton);
+    EXPECT_EQ (dialog.nameBox.getText(), "First Take");
+    EXPECT_EQ (dialog.nameBox.getHighlightedRegion(), juce::Range<int> (0, 10));
+    type (dialog.nameBox, "Second");
+    EXPECT_EQ (dialog.nameBox.getText(), "Second");
+    clickButton (dialog.saveButton);
+    EXPECT_TRUE (userFolder().getChildFile ("Second.fgprs").existsAsFile());
+}
+
+TEST_F (BrowserFixture, DoneAndAClickBesideThePanelCloseTheBrowser)
+{
+    auto& shown = openBrowser();
+    clickButton (shown.doneButton);
+    EXPECT_FALSE (shown.isVisible());
+
+    shown.setVisible (true);
+    click (shown, { 5, shown.getHeight() / 2 });
+    EXPECT_FALSE (shown.isVisible());
+
+    // A click inside the panel that hits no child keeps it open.
+    shown.setVisible (true);
+    click (shown, { shown.panel.getX() + 2, shown.panel.getBottom() - 2 });
+    EXPECT_TRUE (shown.isVisible());
+}

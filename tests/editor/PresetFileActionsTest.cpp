@@ -1,0 +1,295 @@
+// Saving, overwriting and deleting user presets from the browser: the files they act on, the
+// preset they leave current, and what a refused name or a failed file operation leaves behind.
+
+#include "BrowserFixture.h"
+
+#include "tests/engine/FilePermissions.h"
+
+#include <optional>
+
+using FP = FlangerParameter::Index;
+
+TEST_F (BrowserFixture, SaveAsWritesTheNameAsTypedAndMakesThatPresetCurrent)
+{
+    auto& shown = openBrowser();
+    setPlainValue (FP::dryWet, 42.0f);
+    editor->timerCallback();
+    ASSERT_EQ (shownName(), "*4BARS");
+
+    // "4bars" also names a factory preset: the preset made current is the user preset just written.
+    for (const juce::String name : { "My Take", "4bars" })
+    {
+        SCOPED_TRACE (name);
+        saveAs (name);
+
+        const auto file = userFolder().getChildFile (name + ".fgprs");
+        ASSERT_TRUE (file.existsAsFile());
+        const auto text = file.loadFileAsString();
+        EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"));
+        EXPECT_TRUE (text.contains ("<key>DryWet</key>\r\n"));
+
+        ASSERT_NE (processor.currentPreset, nullptr);
+        EXPECT_TRUE (processor.currentPreset->isUser);
+        EXPECT_EQ (processor.currentPreset->sourceFile, file);
+        EXPECT_EQ (processor.currentPreset->name, name.toUpperCase());
+        EXPECT_EQ (shown.presetsList.getSelectedRow(), rowOf (processor.currentPreset));
+        EXPECT_TRUE (shown.saveButton.isEnabled());
+        EXPECT_TRUE (shown.deleteButton.isEnabled());
+        EXPECT_FALSE (shown.message.isVisible());
+
+        editor->timerCallback();
+        EXPECT_EQ (shownName(), name.toUpperCase()) << "the saved sound is no longer modified";
+        EXPECT_NEAR (plainValue (FP::dryWet), 42.0f, 1.0e-3f);
+    }
+
+    EXPECT_EQ (filesAtHome(), (std::vector<juce::String> { "Documents/KOVRIN/KOVRIN Flanger/4bars.fgprs",
+                                                           "Documents/KOVRIN/KOVRIN Flanger/My Take.fgprs" }));
+}
+
+TEST_F (BrowserFixture, OverwriteAndDeleteActOnTheFileThePresetWasReadFrom)
+{
+    // Two files whose presets share the name TAKE, a third that must never change.
+    const auto lower = userFolder().getChildFile ("take.fgprs");
+    const auto upper = userFolder().getChildFile ("Take.fgprs");
+    const auto other = userFolder().getChildFile ("Other.fgprs");
+    writeFile (lower, presetDocument ({ { "DryWet", "11" } }));
+    writeFile (upper, presetDocument ({ { "DryWet", "22" } }));
+    writeFile (other, presetDocument ({ { "DryWet", "33" } }));
+    processor.loadUserPresets();
+    auto& shown = openBrowser();
+
+    choosePreset (userPresetOf (upper));
+    EXPECT_NEAR (plainValue (FP::dryWet), 22.0f, 1.0e-3f);
+    setPlainValue (FP::dryWet, 55.0f);
+    confirmWith (shown.saveButton);
+
+    EXPECT_TRUE (upper.loadFileAsString().contains ("<real>55</real>")) << upper.loadFileAsString();
+    EXPECT_TRUE (lower.loadFileAsString().contains ("<real>11</real>"));
+    EXPECT_FALSE (userFolder().getChildFile ("TAKE.fgprs").exists()) << "no file under the upper-case name";
+    EXPECT_EQ (processor.currentPreset, userPresetOf (upper));
+    EXPECT_EQ (shown.presetsList.getSelectedRow(), rowOf (processor.currentPreset));
+
+    confirmWith (shown.deleteButton);
+    EXPECT_FALSE (upper.exists());
+    EXPECT_TRUE (lower.existsAsFile());
+    EXPECT_TRUE (other.existsAsFile());
+    EXPECT_EQ (processor.currentPreset, nullptr);
+    EXPECT_EQ (shown.presetsList.getSelectedRow(), -1);
+    const auto rows = presetRows();
+    EXPECT_EQ (std::count (rows.begin(), rows.end(), "TAKE"), 1);
+    EXPECT_NE (rowOf (userPresetOf (lower)), -1);
+    EXPECT_NEAR (plainValue (FP::dryWet), 55.0f, 1.0e-3f) << "deleting keeps the sound";
+}
+
+TEST_F (BrowserFixture, FavouriteMarksOfUserPresetsSurviveTheRescansOfSavesAndDeletes)
+{
+    writeFile (userFolder().getChildFile ("Keep.fgprs"), presetDocument ({ { "DryWet", "11" } }));
+    processor.loadUserPresets();
+    auto& shown = openBrowser();
+
+    const auto kept = userFolder().getChildFile ("Keep.fgprs");
+    clickStar (rowOf (userPresetOf (kept)));
+    ASSERT_TRUE (userPresetOf (kept)->favourite);
+
+    saveAs ("Passing");
+    EXPECT_TRUE (userPresetOf (kept)->favourite) << "after a save as";
+
+    choosePreset (userPresetOf (kept));
+    confirmWith (shown.saveButton);
+    EXPECT_TRUE (userPresetOf (kept)->favourite) << "after overwriting it";
+
+    choosePreset (userPresetOf (userFolder().getChildFile ("Passing.fgprs")));
+    confirmWith (shown.deleteButton);
+    EXPECT_TRUE (userPresetOf (kept)->favourite) << "after deleting another";
+
+    clickRow (shown.groupsList, 2);
+    EXPECT_EQ (presetRows(), (std::vector<juce::String> { "KEEP" }));
+
+    // Deleting the favourite itself takes its mark away rather than keeping it for a file that
+    // may come back: a later preset of that name is no favourite.
+    choosePreset (userPresetOf (kept));
+    confirmWith (shown.deleteButton);
+    EXPECT_EQ (presetRows(), std::vector<juce::String>());
+    EXPECT_FALSE (processor.presetStore.favouritesText().contains ("KEEP"));
+
+    clickRow (shown.groupsList, 0);
+    saveAs ("Keep");
+    ASSERT_NE (userPresetOf (kept), nullptr);
+    EXPECT_FALSE (userPresetOf (kept)->favourite);
+    clickRow (shown.groupsList, 2);
+    EXPECT_EQ (presetRows(), std::vector<juce::String>());
+}
+
+TEST_F (BrowserFixture, AFailedWriteKeepsTheEditedSoundAndTellsTheUser)
+{
+    const auto mine = userFolder().getChildFile ("Mine.fgprs");
+    writeFile (mine, presetDocument ({ { "DryWet", "11" } }));
+    ASSERT_TRUE (userFolder().getChildFile ("Blocked.fgprs").createDirectory().wasOk());
+    processor.loadUserPresets();
+    auto& shown = openBrowser();
+    choosePreset (userPresetOf (mine));
+    const auto original = mine.loadFileAsString();
+
+    FilePermissionsEnforced enforced;
+
+    const struct
+    {
+        const char* what;
+        bool readOnlyFile, readOnlyFolder;
+        const char* saveAsName; // null: overwrite the current preset
+        const char* message;
+    } cases[] = {
+        { "overwriting a read-only file", true, false, nullptr, "Not saved: the file is read-only" },
+        { "overwriting in a read-only folder", false, true, nullptr, "Not saved: permission denied" },
+        { "a new preset in a read-only folder", false, true, "Fresh", "Not saved: permission denied" },
+        { "a folder in the way", false, false, "Blocked", "Not saved: a folder of that name is in the way" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        setPlainValue (FP::dryWet, 77.0f);
+        editor->timerCallback();
+        ASSERT_EQ (shownName(), "*MINE");
+
+        auto* current = processor.currentPreset;
+        const auto presetCount = processor.presets.size();
+
+        {
+            std::optional<ScopedReadOnly> readOnly;
+            if (c.readOnlyFile)
+                readOnly.emplace (mine);
+            if (c.readOnlyFolder)
+                readOnly.emplace (userFolder());
+
+            if (c.saveAsName != nullptr)
+                saveAs (c.saveAsName);
+            else
+                confirmWith (shown.saveButton);
+        }
+
+        // Nothing rescanned or reloaded: the same preset objects, the edit and its marker.
+        EXPECT_EQ (processor.currentPreset, current);
+        EXPECT_EQ (processor.presets.size(), presetCount);
+        EXPECT_EQ (userPresetOf (mine), current);
+        EXPECT_NEAR (plainValue (FP::dryWet), 77.0f, 1.0e-3f);
+        editor->timerCallback();
+        EXPECT_EQ (shownName(), "*MINE");
+
+        EXPECT_TRUE (shown.message.isVisible());
+        EXPECT_EQ (shown.message.getText(), c.message);
+        EXPECT_EQ (mine.loadFileAsString(), original);
+
+        // The next action takes the message away.
+        clickButton (shown.saveAsButton);
+        EXPECT_FALSE (shown.message.isVisible());
+        clickButton (shown.saveAsDialog.cancelButton);
+    }
+
+    EXPECT_EQ (filesAtHome(), (std::vector<juce::String> { "Documents/KOVRIN/KOVRIN Flanger/Mine.fgprs" }));
+}
+
+TEST_F (BrowserFixture, AFailedDeleteKeepsThePresetAndTellsTheUser)
+{
+    const auto mine = userFolder().getChildFile ("Mine.fgprs");
+    writeFile (mine, presetDocument ({ { "DryWet", "11" } }));
+    processor.loadUserPresets();
+    auto& shown = openBrowser();
+    choosePreset (userPresetOf (mine));
+    auto* current = processor.currentPreset;
+
+    FilePermissionsEnforced enforced;
+
+    for (const bool folder : { false, true })
+    {
+        ScopedReadOnly readOnly (folder ? userFolder() : mine);
+        confirmWith (shown.deleteButton);
+
+        EXPECT_TRUE (mine.existsAsFile());
+        EXPECT_EQ (processor.currentPreset, current);
+        EXPECT_EQ (shown.message.getText(), folder ? "Not deleted: the file could not be deleted" : "Not deleted: the file is read-only");
+        EXPECT_TRUE (shown.message.isVisible());
+    }
+
+    // Closing the browser takes the message away.
+    shown.setVisible (false);
+    EXPECT_FALSE (shown.message.isVisible());
+}
+
+TEST_F (BrowserFixture, TypedNamesThatAreNoFileNameWriteNothing)
+{
+    writeFile (scopedHome.folder.getChildFile ("Documents/x.fgprs"), "not a preset of ours");
+    auto& shown = openBrowser();
+    setPlainValue (FP::dryWet, 64.0f);
+
+    const struct
+    {
+        const char* name;
+        const char* message;
+    } cases[] = {
+        { "../../x", "Not saved: a preset name cannot hold any of / \\ : * ? \" < > |" },
+        { "..\\..\\x", "Not saved: a preset name cannot hold any of / \\ : * ? \" < > |" },
+        { "C:x", "Not saved: a preset name cannot hold any of / \\ : * ? \" < > |" },
+        { "..", "Not saved: \"..\" cannot be a preset name" },
+        { "   ", "Not saved: a preset needs a name" },
+        { "CON", "Not saved: \"CON\" is reserved for devices on Windows" },
+        { "tab\there", "Not saved: a preset name cannot hold control characters" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        clickButton (shown.saveAsButton);
+        shown.saveAsDialog.nameBox.setText (c.name, juce::dontSendNotification);
+        shown.saveAsDialog.saveButton.setEnabled (true);
+        shown.saveAsDialog.submit();
+
+        EXPECT_EQ (shown.message.getText(), c.message);
+        EXPECT_EQ (processor.currentPreset->name, "4BARS");
+        EXPECT_NEAR (plainValue (FP::dryWet), 64.0f, 1.0e-3f);
+    }
+
+    EXPECT_EQ (filesAtHome(), (std::vector<juce::String> { "Documents/x.fgprs" }));
+    EXPECT_EQ (scopedHome.folder.getChildFile ("Documents/x.fgprs").loadFileAsString(), "not a preset of ours");
+}
+
+TEST_F (BrowserFixture, ARestoredPresetNameThatIsAPathWritesAndDeletesNothingOutsideTheFolder)
+{
+    const auto decoy = scopedHome.folder.getChildFile ("Documents/x.fgprs");
+
+    for (const bool restoreWhileOpen : { false, true })
+    {
+        SCOPED_TRACE (restoreWhileOpen ? "restored while the editor is open" : "restored before the editor opens");
+        closeEditor();
+        writeFile (decoy, "not a preset of ours");
+
+        // No current preset: the user's own preset was just deleted.
+        openBrowser();
+        saveAs ("Gone");
+        confirmWith (browser().deleteButton);
+        ASSERT_EQ (processor.currentPreset, nullptr);
+
+        const auto state = stateNamed ("../../x");
+        if (! restoreWhileOpen)
+            closeEditor();
+
+        processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        runAudio (2);
+
+        if (restoreWhileOpen)
+            editor->timerCallback();
+        else
+            openBrowser();
+
+        ASSERT_EQ (shownName(), "../../x");
+
+        // SAVE without a current preset saves under the name shown; DELETE asks by name.
+        header().saveCurrentPreset();
+        EXPECT_EQ (browser().message.getText(), "Not saved: a preset name cannot hold any of / \\ : * ? \" < > |");
+        editor->deletePreset ("../../x");
+        header().deleteCurrentPreset();
+
+        EXPECT_EQ (decoy.loadFileAsString(), "not a preset of ours");
+        EXPECT_EQ (filesAtHome(), (std::vector<juce::String> { "Documents/x.fgprs" }));
+    }
+}
