@@ -22,7 +22,14 @@ namespace
     thread_local long lockWaits = 0;
 
     using LockFunction = int (*) (pthread_mutex_t*);
-    const LockFunction libraryLock = reinterpret_cast<LockFunction> (dlsym (RTLD_NEXT, "pthread_mutex_lock"));
+
+    // Looked up at the first lock rather than at static initialisation, which other files'
+    // initialisers may precede with a lock of their own.
+    LockFunction libraryLock()
+    {
+        static const auto function = reinterpret_cast<LockFunction> (dlsym (RTLD_NEXT, "pthread_mutex_lock"));
+        return function;
+    }
 
     struct Counting
     {
@@ -62,7 +69,7 @@ extern "C"
     {
         if (armed)
             ++lockWaits;
-        return libraryLock (mutex);
+        return libraryLock() (mutex);
     }
 }
 
