@@ -1,10 +1,13 @@
-// The whole plug-in, loaded from the built VST3 module through our test host and driven through
-// the VST3 interface the way a DAW drives it, in ns per stereo frame; where Calf Flanger is
-// installed, side by side with it.
+// The whole plug-in, loaded from the built VST3 module and driven through the VST3 interface the
+// way a DAW drives it, in ns per stereo frame; where Calf Flanger is installed, side by side with
+// it. Two hosts drive it: JUCE's VST3 hosting in our test host (plugin...), and a lean DAW engine
+// that calls the module's IAudioProcessor::process with plain ProcessData (pluginLean...), as Calf
+// is called through lilv with next to no host cost of its own.
 
 #include "BenchSignals.h"
 #include "HostedPlugin.h"
 #include "KernelSettings.h"
+#include "LeanPluginRun.h"
 
 #if KOVRIN_BENCH_WITH_CALF
  #include "CalfFlanger.h"
@@ -109,6 +112,26 @@ namespace
     void pluginFourBars (benchmark::State& state) { runPlugin (state, "4bars"); }
     void pluginWorst (benchmark::State& state) { runPlugin (state, "worst"); }
 
+    void runLeanPlugin (benchmark::State& state, const std::string& setting)
+    {
+        LeanPluginRun run (KOVRIN_FLANGER_VST3, setting, static_cast<int> (state.range (0)));
+        if (! run.loaded())
+        {
+            state.SkipWithError ("the module did not load");
+            return;
+        }
+
+        juce::ScopedNoDenormals noDenormals;
+        for (auto _ : state)
+            run.runSegment();
+
+        const double frames = static_cast<double> (run.blocks * run.blockLength) * static_cast<double> (state.iterations());
+        state.counters["ns/frame"] = benchmark::Counter (frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    }
+
+    void pluginLeanFourBars (benchmark::State& state) { runLeanPlugin (state, "4bars"); }
+    void pluginLeanWorst (benchmark::State& state) { runLeanPlugin (state, "worst"); }
+
 #if KOVRIN_BENCH_WITH_CALF
     // The plug-in and Calf Flanger in turns, segment by segment.
     void pluginVersusCalf (benchmark::State& state, const std::string& setting)
@@ -138,17 +161,50 @@ namespace
             });
     }
 
+    // The plug-in through the lean host and Calf Flanger in turns, segment by segment; both read
+    // the same noise and write buffers of their own.
+    void pluginLeanVersusCalf (benchmark::State& state, const std::string& setting)
+    {
+        LeanPluginRun ours (KOVRIN_FLANGER_VST3, setting, static_cast<int> (state.range (0)));
+        auto calf = CalfFlanger::load (48000.0, setting);
+        if (! ours.loaded() || calf == nullptr)
+        {
+            state.SkipWithError (calf == nullptr ? "Calf Flanger did not load" : "the module did not load");
+            return;
+        }
+
+        NoiseSource source (ours.blockLength);
+        juce::AudioBuffer<float> calfOutput (2, ours.blockLength);
+        int64_t calfStart = 0;
+
+        juce::ScopedNoDenormals noDenormals;
+        SideBySideTimer timer;
+        timer.run (
+            state, ours.blocks * ours.blockLength, [] {}, [&] { ours.runSegment(); },
+            [&] {
+                for (int b = 0; b < ours.blocks; ++b, calfStart += ours.blockLength)
+                {
+                    const float* input[2] = { source.channel (0, calfStart), source.channel (1, calfStart) };
+                    calf->process (input, calfOutput.getArrayOfWritePointers(), ours.blockLength);
+                }
+            });
+    }
+
     [[maybe_unused]] const bool calfRegistered = [] {
         if (CalfFlanger::load (48000.0, "4bars") == nullptr)
             return false;
-        for (const char* setting : { "4bars", "worst" })
-            benchmark::RegisterBenchmark ((std::string ("pluginVersusCalf/") + setting).c_str(),
-                                          [setting] (benchmark::State& state) { pluginVersusCalf (state, setting); })
-                ->ArgName ("block")
-                ->Arg (32)
-                ->Arg (512)
-                ->Arg (4096)
-                ->UseManualTime();
+        const std::pair<const char*, void (*) (benchmark::State&, const std::string&)> hosts[] = {
+            { "pluginVersusCalf/", pluginVersusCalf }, { "pluginLeanVersusCalf/", pluginLeanVersusCalf }
+        };
+        for (const auto& [name, run] : hosts)
+            for (const char* setting : { "4bars", "worst" })
+                benchmark::RegisterBenchmark ((std::string (name) + setting).c_str(),
+                                              [run = run, setting] (benchmark::State& state) { run (state, setting); })
+                    ->ArgName ("block")
+                    ->Arg (32)
+                    ->Arg (512)
+                    ->Arg (4096)
+                    ->UseManualTime();
         return true;
     }();
 #endif
@@ -156,6 +212,8 @@ namespace
 
 BENCHMARK (pluginFourBars)->ArgName ("block")->Arg (32)->Arg (512)->Arg (4096);
 BENCHMARK (pluginWorst)->ArgName ("block")->Arg (32)->Arg (512)->Arg (4096);
+BENCHMARK (pluginLeanFourBars)->ArgName ("block")->Arg (32)->Arg (512)->Arg (4096);
+BENCHMARK (pluginLeanWorst)->ArgName ("block")->Arg (32)->Arg (512)->Arg (4096);
 
 int main (int argc, char** argv)
 {

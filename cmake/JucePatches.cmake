@@ -12,27 +12,44 @@
 #     counts inside it);
 #   - a block longer than the maximum announced in setupProcessing is processed in pieces of the
 #     announced length (it was copied into scratch buffers of that length);
-#   - a normalised parameter value from the host that is not a finite number is ignored.
+#   - a normalised parameter value from the host that is not a finite number is ignored;
+#   - with one input and one output bus of the same layout, the processor works on the host's
+#     output channels (each input copied over its output, nothing copied in place) instead of
+#     scratch buffers copied in and out at every block;
+#   - the audio thread never waits for the processor's callback lock: a block that finds it taken
+#     (suspendProcessing() holds it for a moment) is processed as suspended, silent.
+#
+# cmake/juce-patches/juce_VST3Common.patch, against JUCE 7.0.5's
+# juce_audio_processors/format_types/juce_VST3Common.h (the VST3 client's bus remapping, compiled
+# only into the client): the remapping reads each bus's channel mapping by reference; its copy
+# made a heap allocation on the audio thread at every block. Only this header is copied: the client
+# includes it by the path the copy shadows, and nothing else in the module includes it.
 
 find_package(Patch)
 if(NOT Patch_FOUND)
     message(FATAL_ERROR "GNU patch is needed to mend JUCE's VST3 client (apt-get install patch).")
 endif()
 
-set(KOVRIN_JUCE_PATCH "${CMAKE_CURRENT_LIST_DIR}/juce-patches/juce_VST3_Wrapper.patch")
+set(KOVRIN_JUCE_PATCHES
+    "${CMAKE_CURRENT_LIST_DIR}/juce-patches/juce_VST3_Wrapper.patch"
+    "${CMAKE_CURRENT_LIST_DIR}/juce-patches/juce_VST3Common.patch")
 set(KOVRIN_JUCE_PATCHED_MODULES "${CMAKE_BINARY_DIR}/juce-patched")
 set(_kovrin_client_source "${JUCE_MODULES_DIR}/juce_audio_plugin_client")
-set(_kovrin_wrapper "juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp")
+set(_kovrin_remapping_header "juce_audio_processors/format_types/juce_VST3Common.h")
+set(_kovrin_patched_sources
+    "${_kovrin_client_source}/VST3/juce_VST3_Wrapper.cpp"
+    "${JUCE_MODULES_DIR}/${_kovrin_remapping_header}")
 
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-    "${KOVRIN_JUCE_PATCH}" "${_kovrin_client_source}/VST3/juce_VST3_Wrapper.cpp")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KOVRIN_JUCE_PATCHES} ${_kovrin_patched_sources})
 
-# The copy is made again only when the patch or Debian's source changed, so the wrapper is not
+# The copy is made again only when a patch or Debian's sources changed, so the wrapper is not
 # rebuilt at every configure.
-file(SHA256 "${KOVRIN_JUCE_PATCH}" _kovrin_patch_hash)
-file(SHA256 "${_kovrin_client_source}/VST3/juce_VST3_Wrapper.cpp" _kovrin_source_hash)
+set(_kovrin_stamp_text "")
+foreach(_kovrin_file IN LISTS KOVRIN_JUCE_PATCHES _kovrin_patched_sources)
+    file(SHA256 "${_kovrin_file}" _kovrin_hash)
+    string(APPEND _kovrin_stamp_text "${_kovrin_hash} ")
+endforeach()
 set(_kovrin_stamp "${KOVRIN_JUCE_PATCHED_MODULES}/patched.stamp")
-set(_kovrin_stamp_text "${_kovrin_source_hash} ${_kovrin_patch_hash}")
 
 set(_kovrin_previous_stamp "")
 if(EXISTS "${_kovrin_stamp}")
@@ -43,21 +60,25 @@ if(NOT _kovrin_previous_stamp STREQUAL _kovrin_stamp_text)
     file(REMOVE_RECURSE "${KOVRIN_JUCE_PATCHED_MODULES}")
     file(MAKE_DIRECTORY "${KOVRIN_JUCE_PATCHED_MODULES}")
     file(COPY "${_kovrin_client_source}" DESTINATION "${KOVRIN_JUCE_PATCHED_MODULES}")
+    get_filename_component(_kovrin_header_folder "${_kovrin_remapping_header}" DIRECTORY)
+    file(COPY "${JUCE_MODULES_DIR}/${_kovrin_remapping_header}" DESTINATION "${KOVRIN_JUCE_PATCHED_MODULES}/${_kovrin_header_folder}")
 
-    execute_process(
-        COMMAND "${Patch_EXECUTABLE}" -p1 --forward --batch --binary --no-backup-if-mismatch --reject-file=- -i "${KOVRIN_JUCE_PATCH}"
-        WORKING_DIRECTORY "${KOVRIN_JUCE_PATCHED_MODULES}"
-        RESULT_VARIABLE _kovrin_patch_result
-        OUTPUT_VARIABLE _kovrin_patch_output
-        ERROR_VARIABLE _kovrin_patch_output)
+    foreach(_kovrin_patch IN LISTS KOVRIN_JUCE_PATCHES)
+        execute_process(
+            COMMAND "${Patch_EXECUTABLE}" -p1 --forward --batch --binary --no-backup-if-mismatch --reject-file=- -i "${_kovrin_patch}"
+            WORKING_DIRECTORY "${KOVRIN_JUCE_PATCHED_MODULES}"
+            RESULT_VARIABLE _kovrin_patch_result
+            OUTPUT_VARIABLE _kovrin_patch_output
+            ERROR_VARIABLE _kovrin_patch_output)
 
-    if(NOT _kovrin_patch_result EQUAL 0)
-        file(REMOVE_RECURSE "${KOVRIN_JUCE_PATCHED_MODULES}")
-        message(FATAL_ERROR
-            "Our patch to JUCE's VST3 client no longer applies to ${_kovrin_client_source}/VST3/juce_VST3_Wrapper.cpp "
-            "(JUCE ${JUCE_VERSION}; the patch is made for JUCE 7.0.5). The module must not be built without its mends: "
-            "port ${KOVRIN_JUCE_PATCH} to this JUCE.\n${_kovrin_patch_output}")
-    endif()
+        if(NOT _kovrin_patch_result EQUAL 0)
+            file(REMOVE_RECURSE "${KOVRIN_JUCE_PATCHED_MODULES}")
+            message(FATAL_ERROR
+                "Our patch ${_kovrin_patch} to JUCE's VST3 client no longer applies to Debian's JUCE in ${JUCE_MODULES_DIR} "
+                "(JUCE ${JUCE_VERSION}; the patches are made for JUCE 7.0.5). The module must not be built without its mends: "
+                "port the patch to this JUCE.\n${_kovrin_patch_output}")
+        endif()
+    endforeach()
 
     file(WRITE "${_kovrin_stamp}" "${_kovrin_stamp_text}")
 endif()
@@ -66,7 +87,8 @@ endif()
 # interface targets; they now come from the copy. The copy also comes first on the include path of
 # every target made after this point, so <juce_audio_plugin_client/...> and the client's own
 # relative includes name the same files: with two copies of a header in one translation unit,
-# #pragma once would not keep the second out. The other JUCE modules are still Debian's.
+# #pragma once would not keep the second out. The other JUCE modules are still Debian's, but for
+# the remapping header, which the client includes as <juce_audio_processors/format_types/...>.
 set_property(TARGET juce_audio_plugin_client_VST3 PROPERTY INTERFACE_SOURCES
     "${KOVRIN_JUCE_PATCHED_MODULES}/juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp")
 set_property(TARGET juce_audio_plugin_client_utils PROPERTY INTERFACE_SOURCES

@@ -81,6 +81,11 @@ void DSPKernel::applyPendingParameterChanges()
     const auto count = parameters->size();
     for (size_t i = 0; i < count; ++i)
     {
+        // Only the changed few mailboxes pay for a locked exchange. A change stored after this
+        // load raises the pending flag again, so the next block takes it.
+        if (mailboxes[i].load (std::memory_order_acquire) == emptyMailbox)
+            continue;
+
         const uint64_t word = mailboxes[i].exchange (emptyMailbox, std::memory_order_acq_rel);
         if (word == emptyMailbox)
             continue;

@@ -1,6 +1,7 @@
 #include "EffectProcessor.h"
 
 #include <algorithm>
+#include <optional>
 
 EffectProcessor::EffectProcessor (const BusesProperties& buses, std::unique_ptr<FilterDSPKernel> productKernel, ProductInfo info)
     : PluginProcessor (buses, std::unique_ptr<DSPKernel> (productKernel.get()), std::move (info)),
@@ -12,13 +13,43 @@ EffectProcessor::EffectProcessor (const BusesProperties& buses, std::unique_ptr<
     // Sized once here so the audio thread only overwrites entries.
     filterKernel.inputChannels.assign (inputChannelTables.size(), nullptr);
     filterKernel.outputChannels.assign (outputChannelTables.size(), nullptr);
+    inputChannelIndices.assign (inputChannelTables.size(), ChannelIndices {});
+    outputChannelIndices.assign (outputChannelTables.size(), ChannelIndices {});
+    findChannelIndices();
 }
 
 EffectProcessor::~EffectProcessor() = default;
 
+void EffectProcessor::processorLayoutsChanged()
+{
+    // A host changes the layout only while the processor is inactive.
+    findChannelIndices();
+}
+
+void EffectProcessor::findChannelIndices()
+{
+    auto find = [this] (bool isInput, std::vector<ChannelIndices>& indices)
+    {
+        for (size_t bus = 0; bus < indices.size(); ++bus)
+        {
+            const int busChannels = std::min (getChannelCountOfBus (isInput, static_cast<int> (bus)), 2);
+            for (int channel = 0; channel < 2; ++channel)
+                indices[bus][static_cast<size_t> (channel)] =
+                    channel < busChannels ? getChannelIndexInProcessBlockBuffer (isInput, static_cast<int> (bus), channel) : -1;
+        }
+    };
+
+    find (true, inputChannelIndices);
+    find (false, outputChannelIndices);
+}
+
 void EffectProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    juce::ScopedNoDenormals noDenormals;
+    // Denormals flushed for the block; a host that flushes already (most do) keeps its status
+    // register untouched, which spares two writes to it per block.
+    std::optional<juce::ScopedNoDenormals> noDenormals;
+    if (! juce::FloatVectorOperations::areDenormalsDisabled())
+        noDenormals.emplace();
 
     updateTransport();
 
@@ -27,6 +58,7 @@ void EffectProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         return;
 
     const int bufferChannels = buffer.getNumChannels();
+    float* const* channels = buffer.getArrayOfWritePointers();
     const double startQuarterNotes = filterKernel.transport.positionInQuarterNotes;
     const double startSamples = filterKernel.transport.positionInSamples;
 
@@ -36,27 +68,24 @@ void EffectProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     {
         const int length = std::min (DSPKernel::maxBlockLength, totalSamples - offset);
 
-        auto fillTables = [&] (bool isInput, std::vector<ChannelTable>& tables, std::vector<float* const*>& kernelTables)
+        auto fillTables = [&] (const std::vector<ChannelIndices>& indices, std::vector<ChannelTable>& tables,
+                               std::vector<float* const*>& kernelTables)
         {
             for (size_t bus = 0; bus < tables.size(); ++bus)
             {
                 auto& table = tables[bus];
-                table.fill (nullptr);
-
-                const int busChannels = std::min (getChannelCountOfBus (isInput, static_cast<int> (bus)), 2);
-                for (int channel = 0; channel < busChannels; ++channel)
+                for (size_t channel = 0; channel < table.size(); ++channel)
                 {
-                    const int index = getChannelIndexInProcessBlockBuffer (isInput, static_cast<int> (bus), channel);
-                    if (index >= 0 && index < bufferChannels)
-                        table[static_cast<size_t> (channel)] = buffer.getWritePointer (index) + offset;
+                    const int index = indices[bus][channel];
+                    table[channel] = index >= 0 && index < bufferChannels ? channels[index] + offset : nullptr;
                 }
 
                 kernelTables[bus] = table.data();
             }
         };
 
-        fillTables (true, inputChannelTables, filterKernel.inputChannels);
-        fillTables (false, outputChannelTables, filterKernel.outputChannels);
+        fillTables (inputChannelIndices, inputChannelTables, filterKernel.inputChannels);
+        fillTables (outputChannelIndices, outputChannelTables, filterKernel.outputChannels);
 
         if (offset > 0)
         {

@@ -1,0 +1,423 @@
+#include "LeanVst3Plugin.h"
+
+#include "ModuleFactoryInfo.h"
+
+#include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivstmessage.h>
+#include <pluginterfaces/vst/ivstparameterchanges.h>
+#include <pluginterfaces/vst/ivstprocesscontext.h>
+
+#include <dlfcn.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+
+using namespace Steinberg;
+
+namespace
+{
+    // The objects below live inside the driver, which owns them: the plug-in may count references
+    // but never ends their life.
+    template <typename Interface>
+    tresult answerQuery (Interface* self, const TUID iid, void** object)
+    {
+        if (FUnknownPrivate::iidEqual (iid, Interface::iid) || FUnknownPrivate::iidEqual (iid, FUnknown::iid))
+        {
+            *object = self;
+            return kResultOk;
+        }
+
+        *object = nullptr;
+        return kNoInterface;
+    }
+
+    template <typename Interface>
+    Interface* queryFrom (FUnknown* object)
+    {
+        void* result = nullptr;
+        if (object == nullptr || object->queryInterface (Interface::iid, &result) != kResultOk)
+            return nullptr;
+        return static_cast<Interface*> (result);
+    }
+
+    template <typename Interface>
+    void releaseAndClear (Interface*& object)
+    {
+        if (object != nullptr)
+            object->release();
+        object = nullptr;
+    }
+}
+
+//==============================================================================
+// One block's parameter changes in fixed storage: filling and reading them never allocates.
+class LeanVst3Plugin::ParameterChanges : public Vst::IParameterChanges
+{
+public:
+    static constexpr int maxQueues = 64;
+    static constexpr int maxPoints = 16;
+
+    class Queue : public Vst::IParamValueQueue
+    {
+    public:
+        tresult PLUGIN_API queryInterface (const TUID iid, void** object) override { return answerQuery<Vst::IParamValueQueue> (this, iid, object); }
+        uint32 PLUGIN_API addRef() override { return 1; }
+        uint32 PLUGIN_API release() override { return 1; }
+
+        Vst::ParamID PLUGIN_API getParameterId() override { return id; }
+        int32 PLUGIN_API getPointCount() override { return count; }
+
+        tresult PLUGIN_API getPoint (int32 index, int32& sampleOffset, Vst::ParamValue& value) override
+        {
+            if (index < 0 || index >= count)
+                return kInvalidArgument;
+
+            sampleOffset = points[static_cast<size_t> (index)].offset;
+            value = points[static_cast<size_t> (index)].value;
+            return kResultTrue;
+        }
+
+        tresult PLUGIN_API addPoint (int32 sampleOffset, Vst::ParamValue value, int32& index) override
+        {
+            // Points stay in time order; a point at the time of the last one replaces it.
+            if (count > 0 && points[static_cast<size_t> (count - 1)].offset == sampleOffset)
+            {
+                points[static_cast<size_t> (count - 1)].value = value;
+                index = count - 1;
+                return kResultTrue;
+            }
+
+            if (count == maxPoints || (count > 0 && points[static_cast<size_t> (count - 1)].offset > sampleOffset))
+                return kResultFalse;
+
+            points[static_cast<size_t> (count)] = { sampleOffset, value };
+            index = count++;
+            return kResultTrue;
+        }
+
+        Vst::ParamID id = 0;
+        int32 count = 0;
+
+    private:
+        struct Point
+        {
+            int32 offset;
+            Vst::ParamValue value;
+        };
+
+        std::array<Point, maxPoints> points {};
+    };
+
+    tresult PLUGIN_API queryInterface (const TUID iid, void** object) override { return answerQuery<Vst::IParameterChanges> (this, iid, object); }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+    int32 PLUGIN_API getParameterCount() override { return used; }
+
+    Vst::IParamValueQueue* PLUGIN_API getParameterData (int32 index) override
+    {
+        return index >= 0 && index < used ? &queues[static_cast<size_t> (index)] : nullptr;
+    }
+
+    Vst::IParamValueQueue* PLUGIN_API addParameterData (const Vst::ParamID& id, int32& index) override
+    {
+        for (int32 i = 0; i < used; ++i)
+        {
+            if (queues[static_cast<size_t> (i)].id == id)
+            {
+                index = i;
+                return &queues[static_cast<size_t> (i)];
+            }
+        }
+
+        if (used == maxQueues)
+            return nullptr;
+
+        auto& queue = queues[static_cast<size_t> (used)];
+        queue.id = id;
+        queue.count = 0;
+        index = used++;
+        return &queue;
+    }
+
+    void clear() noexcept { used = 0; }
+
+private:
+    std::array<Queue, maxQueues> queues;
+    int32 used = 0;
+};
+
+//==============================================================================
+struct LeanVst3Plugin::Module
+{
+    void* handle = nullptr;
+    bool entered = false;
+    IPluginFactory* factory = nullptr;
+
+    ~Module()
+    {
+        releaseAndClear (factory);
+
+        if (handle == nullptr)
+            return;
+
+        if (entered)
+            if (auto exitModule = reinterpret_cast<bool (*)()> (dlsym (handle, "ModuleExit")))
+                exitModule();
+
+        dlclose (handle);
+    }
+};
+
+struct LeanVst3Plugin::Instance
+{
+    Vst::IComponent* component = nullptr;
+    Vst::IAudioProcessor* processor = nullptr;
+    Vst::IEditController* controller = nullptr;
+    Vst::IConnectionPoint* componentConnection = nullptr;
+    Vst::IConnectionPoint* controllerConnection = nullptr;
+    bool active = false;
+    bool processing = false;
+
+    Setup setup;
+    int64_t position = 0;
+    ParameterChanges inputChanges, outputChanges;
+    Vst::ProcessContext context {};
+    std::array<float*, 2> inputChannels {}, outputChannels {};
+    Vst::AudioBusBuffers inputBus {}, outputBus {};
+    Vst::ProcessData data {};
+
+    ~Instance()
+    {
+        if (processing)
+            processor->setProcessing (false);
+        if (active)
+            component->setActive (false);
+
+        if (componentConnection != nullptr && controllerConnection != nullptr)
+        {
+            componentConnection->disconnect (controllerConnection);
+            controllerConnection->disconnect (componentConnection);
+        }
+        releaseAndClear (componentConnection);
+        releaseAndClear (controllerConnection);
+
+        if (controller != nullptr)
+            controller->terminate();
+        releaseAndClear (controller);
+        releaseAndClear (processor);
+
+        if (component != nullptr)
+            component->terminate();
+        releaseAndClear (component);
+    }
+
+    // The musical position of the block about to run.
+    void updateContext()
+    {
+        const double quarterNotes = static_cast<double> (position) / setup.sampleRate * setup.tempo / 60.0;
+        context.state = (setup.playing ? Vst::ProcessContext::kPlaying : 0u) | Vst::ProcessContext::kTempoValid
+                      | Vst::ProcessContext::kTimeSigValid | Vst::ProcessContext::kProjectTimeMusicValid
+                      | Vst::ProcessContext::kBarPositionValid | Vst::ProcessContext::kContTimeValid;
+        context.sampleRate = setup.sampleRate;
+        context.projectTimeSamples = position;
+        context.continousTimeSamples = position;
+        context.projectTimeMusic = quarterNotes;
+        context.barPositionMusic = std::floor (quarterNotes / 4.0) * 4.0;
+        context.tempo = setup.tempo;
+        context.timeSigNumerator = 4;
+        context.timeSigDenominator = 4;
+    }
+};
+
+//==============================================================================
+LeanVst3Plugin::LeanVst3Plugin() : module (std::make_unique<Module>()), instance (std::make_unique<Instance>()) {}
+
+LeanVst3Plugin::~LeanVst3Plugin()
+{
+    // The instance goes before the module whose code it runs.
+    instance.reset();
+    module.reset();
+}
+
+std::unique_ptr<LeanVst3Plugin> LeanVst3Plugin::load (const juce::File& bundle, const Setup& setup, juce::String& error)
+{
+    std::unique_ptr<LeanVst3Plugin> plugin (new LeanVst3Plugin());
+    auto& module = *plugin->module;
+    auto& instance = *plugin->instance;
+    instance.setup = setup;
+
+    const auto library = ModuleFactoryInfo::findLibrary (bundle);
+    module.handle = dlopen (library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+    if (module.handle == nullptr)
+    {
+        error = "cannot open module: " + juce::String (dlerror());
+        return nullptr;
+    }
+
+    if (auto entry = reinterpret_cast<bool (*) (void*)> (dlsym (module.handle, "ModuleEntry")))
+    {
+        if (! entry (module.handle))
+        {
+            error = "ModuleEntry failed";
+            return nullptr;
+        }
+        module.entered = true;
+    }
+
+    using GetFactoryFunction = IPluginFactory* (PLUGIN_API*)();
+    auto getFactory = reinterpret_cast<GetFactoryFunction> (dlsym (module.handle, "GetPluginFactory"));
+    module.factory = getFactory != nullptr ? getFactory() : nullptr;
+    if (module.factory == nullptr)
+    {
+        error = "the module gives no factory";
+        return nullptr;
+    }
+
+    for (int32 i = 0; i < module.factory->countClasses() && instance.component == nullptr; ++i)
+    {
+        PClassInfo info {};
+        if (module.factory->getClassInfo (i, &info) != kResultOk || std::strcmp (info.category, kVstAudioEffectClass) != 0)
+            continue;
+
+        void* object = nullptr;
+        if (module.factory->createInstance (info.cid, Vst::IComponent::iid, &object) == kResultOk)
+            instance.component = static_cast<Vst::IComponent*> (object);
+    }
+
+    if (instance.component == nullptr || instance.component->initialize (nullptr) != kResultOk)
+    {
+        error = "no audio effect could be created";
+        return nullptr;
+    }
+
+    instance.processor = queryFrom<Vst::IAudioProcessor> (instance.component);
+    if (instance.processor == nullptr)
+    {
+        error = "the component is no audio processor";
+        return nullptr;
+    }
+
+    // The controller, connected to the component directly (a DAW may put a proxy between them).
+    TUID controllerId {};
+    void* object = nullptr;
+    if (instance.component->getControllerClassId (controllerId) == kResultOk
+        && module.factory->createInstance (controllerId, Vst::IEditController::iid, &object) == kResultOk)
+        instance.controller = static_cast<Vst::IEditController*> (object);
+
+    if (instance.controller == nullptr || instance.controller->initialize (nullptr) != kResultOk)
+    {
+        error = "no edit controller could be created";
+        return nullptr;
+    }
+
+    instance.componentConnection = queryFrom<Vst::IConnectionPoint> (instance.component);
+    instance.controllerConnection = queryFrom<Vst::IConnectionPoint> (instance.controller);
+    if (instance.componentConnection != nullptr && instance.controllerConnection != nullptr)
+    {
+        instance.componentConnection->connect (instance.controllerConnection);
+        instance.controllerConnection->connect (instance.componentConnection);
+    }
+
+    Vst::ProcessSetup processSetup { Vst::kRealtime, Vst::kSample32, setup.maxBlockSize, setup.sampleRate };
+    if (instance.processor->setupProcessing (processSetup) != kResultOk)
+    {
+        error = "setupProcessing refused";
+        return nullptr;
+    }
+
+    instance.component->activateBus (Vst::kAudio, Vst::kInput, 0, true);
+    instance.component->activateBus (Vst::kAudio, Vst::kOutput, 0, true);
+    instance.active = instance.component->setActive (true) == kResultOk;
+    instance.processing = instance.active && instance.processor->setProcessing (true) == kResultOk;
+    if (! instance.processing)
+    {
+        error = "activation refused";
+        return nullptr;
+    }
+
+    // The block's description stays in place; process() points it at each block's channels.
+    instance.inputBus.numChannels = 2;
+    instance.inputBus.channelBuffers32 = instance.inputChannels.data();
+    instance.outputBus.numChannels = 2;
+    instance.outputBus.channelBuffers32 = instance.outputChannels.data();
+    instance.data.processMode = Vst::kRealtime;
+    instance.data.symbolicSampleSize = Vst::kSample32;
+    instance.data.numInputs = 1;
+    instance.data.numOutputs = 1;
+    instance.data.inputs = &instance.inputBus;
+    instance.data.outputs = &instance.outputBus;
+    instance.data.inputParameterChanges = &instance.inputChanges;
+    instance.data.outputParameterChanges = &instance.outputChanges;
+    instance.data.processContext = &instance.context;
+
+    return plugin;
+}
+
+std::optional<uint32_t> LeanVst3Plugin::findParameter (const juce::String& title) const
+{
+    auto* controller = instance->controller;
+    for (int32 i = 0; i < controller->getParameterCount(); ++i)
+    {
+        Vst::ParameterInfo info {};
+        if (controller->getParameterInfo (i, info) != kResultOk)
+            continue;
+
+        if (juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (info.title))) == title)
+            return info.id;
+    }
+
+    return std::nullopt;
+}
+
+std::optional<double> LeanVst3Plugin::normalisedForPlain (uint32_t id, double plainValue) const
+{
+    const auto text = juce::String (plainValue, 6);
+    std::array<Vst::TChar, 128> characters {};
+    text.copyToUTF16 (reinterpret_cast<juce::CharPointer_UTF16::CharType*> (characters.data()), sizeof (characters));
+
+    Vst::ParamValue normalised = 0.0;
+    if (instance->controller->getParamValueByString (id, characters.data(), normalised) != kResultOk)
+        return std::nullopt;
+    return normalised;
+}
+
+bool LeanVst3Plugin::queueChange (uint32_t id, double normalised)
+{
+    int32 index = 0;
+    auto* queue = instance->inputChanges.addParameterData (id, index);
+    return queue != nullptr && queue->addPoint (0, normalised, index) == kResultTrue;
+}
+
+bool LeanVst3Plugin::process (const float* const* input, float* const* output, int numSamples)
+{
+    auto& i = *instance;
+    if (numSamples > i.setup.maxBlockSize)
+        return false;
+
+    for (size_t c = 0; c < 2; ++c)
+    {
+        i.inputChannels[c] = const_cast<float*> (input[c]);
+        i.outputChannels[c] = output[c];
+    }
+
+    i.updateContext();
+    i.data.numSamples = numSamples;
+    i.outputChanges.clear();
+
+    const bool processed = i.processor->process (i.data) == kResultOk;
+    i.inputChanges.clear();
+
+    if (i.setup.playing)
+        i.position += numSamples;
+    return processed;
+}
+
+int64_t LeanVst3Plugin::samplePosition() const noexcept
+{
+    return instance->position;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+// A VST3 module driven the way a lean DAW's audio engine drives it: the module's own factory
+// creates the component and its edit controller, and every block goes straight to
+// IAudioProcessor::process as plain ProcessData, with automation as IParameterChanges queues and
+// the transport as a ProcessContext. No JUCE hosting layer sits between the caller and the module,
+// so what a block costs around process() is the module's own cost. Stereo in and out only.
+//
+// process() allocates nothing and takes no lock; create, set up and destroy instances on one
+// thread, away from processing.
+class LeanVst3Plugin
+{
+public:
+    struct Setup
+    {
+        double sampleRate = 48000.0;
+        int maxBlockSize = 512;
+        // A 4/4 transport at this tempo that either plays (advancing by each block) or stands still.
+        double tempo = 120.0;
+        bool playing = true;
+    };
+
+    // Opens the bundle's library, creates, connects, sets up and activates its audio effect.
+    // Returns null and fills error when a step fails.
+    static std::unique_ptr<LeanVst3Plugin> load (const juce::File& bundle, const Setup& setup, juce::String& error);
+
+    ~LeanVst3Plugin();
+    LeanVst3Plugin (const LeanVst3Plugin&) = delete;
+    LeanVst3Plugin& operator= (const LeanVst3Plugin&) = delete;
+
+    // The VST3 ID of the parameter with this title (the flanger's titles are its string IDs).
+    std::optional<uint32_t> findParameter (const juce::String& title) const;
+
+    // The normalised value the plug-in itself gives the text of a plain value
+    // (IEditController::getParamValueByString).
+    std::optional<double> normalisedForPlain (uint32_t id, double plainValue) const;
+
+    // Queues a change that the next block carries at its first sample, as a DAW plays automation
+    // back; false when the queues of that block are full.
+    bool queueChange (uint32_t id, double normalised);
+
+    // One block of at most the set-up block size: two input and two output channels, which may be
+    // the same memory. False when the plug-in refuses the block.
+    bool process (const float* const* input, float* const* output, int numSamples);
+
+    int64_t samplePosition() const noexcept;
+
+private:
+    struct Module;
+    struct Instance;
+    class ParameterChanges;
+
+    LeanVst3Plugin();
+
+    std::unique_ptr<Module> module;
+    std::unique_ptr<Instance> instance;
+};

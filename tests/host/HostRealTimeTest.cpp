@@ -1,0 +1,188 @@
+// The module's blocks as a DAW's audio thread runs them, straight through IAudioProcessor::process
+// (LeanVst3Plugin): no allocation, no wait for a lock, and the same sound whether the host hands
+// over separate, shared or crossed input and output channels.
+
+#include "FlangerModule.h"
+#include "LeanVst3Plugin.h"
+
+#include <dlfcn.h>
+#include <pthread.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+// This program's allocation and lock functions, which the loaded module binds to as well: they
+// count what the test's own thread asks for while a test arms them, and hand everything on to the
+// C library.
+namespace
+{
+    thread_local bool armed = false;
+    thread_local long allocations = 0;
+    thread_local long lockWaits = 0;
+
+    using LockFunction = int (*) (pthread_mutex_t*);
+
+    // Looked up at the first lock rather than at static initialisation, which other files'
+    // initialisers may precede with a lock of their own.
+    LockFunction libraryLock()
+    {
+        static const auto function = reinterpret_cast<LockFunction> (dlsym (RTLD_NEXT, "pthread_mutex_lock"));
+        return function;
+    }
+
+    struct Counting
+    {
+        Counting() { allocations = 0; lockWaits = 0; armed = true; }
+        ~Counting() { armed = false; }
+    };
+
+    void countAllocation()
+    {
+        if (armed)
+            ++allocations;
+    }
+}
+
+extern "C"
+{
+    void* __libc_malloc (size_t);
+    void* __libc_calloc (size_t, size_t);
+    void* __libc_realloc (void*, size_t);
+    void* __libc_memalign (size_t, size_t);
+    void __libc_free (void*);
+
+    void* malloc (size_t size) { countAllocation(); return __libc_malloc (size); }
+    void* calloc (size_t count, size_t size) { countAllocation(); return __libc_calloc (count, size); }
+    void* realloc (void* memory, size_t size) { countAllocation(); return __libc_realloc (memory, size); }
+    void* memalign (size_t alignment, size_t size) { countAllocation(); return __libc_memalign (alignment, size); }
+    void* aligned_alloc (size_t alignment, size_t size) { countAllocation(); return __libc_memalign (alignment, size); }
+    int posix_memalign (void** memory, size_t alignment, size_t size)
+    {
+        countAllocation();
+        *memory = __libc_memalign (alignment, size);
+        return *memory != nullptr ? 0 : ENOMEM;
+    }
+    void free (void* memory) { __libc_free (memory); }
+
+    int pthread_mutex_lock (pthread_mutex_t* mutex)
+    {
+        if (armed)
+            ++lockWaits;
+        return libraryLock() (mutex);
+    }
+}
+
+namespace
+{
+    std::unique_ptr<LeanVst3Plugin> loadLean (int maxBlockSize)
+    {
+        LeanVst3Plugin::Setup setup;
+        setup.sampleRate = 48000.0;
+        setup.maxBlockSize = maxBlockSize;
+        juce::String error;
+        auto plugin = LeanVst3Plugin::load (flangerBundle(), setup, error);
+        EXPECT_NE (plugin, nullptr) << error;
+        return plugin;
+    }
+
+    std::vector<float> signal (int length, int channel)
+    {
+        std::vector<float> x (static_cast<size_t> (length));
+        for (int i = 0; i < length; ++i)
+            x[static_cast<size_t> (i)] = 0.5f * std::sin (0.01f * static_cast<float> ((channel + 1) * i)) + 0.1f * std::sin (0.37f * static_cast<float> (i));
+        return x;
+    }
+}
+
+TEST (HostRealTime, Blocks_allocate_nothing_and_wait_for_no_lock)
+{
+    constexpr int maxBlock = 512;
+    auto plugin = loadLean (maxBlock);
+    ASSERT_NE (plugin, nullptr);
+    const auto frequency = plugin->findParameter ("InputFilterFrequency");
+    ASSERT_TRUE (frequency.has_value());
+
+    auto left = signal (maxBlock, 0), right = signal (maxBlock, 1);
+    std::vector<float> outLeft (left.size()), outRight (left.size());
+    const float* input[2] = { left.data(), right.data() };
+    float* separate[2] = { outLeft.data(), outRight.data() };
+    float* inPlace[2] = { left.data(), right.data() };
+    // Each output over the other channel's input: the client remaps through its scratch buffers.
+    float* crossed[2] = { right.data(), left.data() };
+
+    for (int warmUp = 0; warmUp < 4; ++warmUp)
+        ASSERT_TRUE (plugin->process (input, separate, maxBlock));
+
+    struct BlockCase
+    {
+        const char* name;
+        int length;
+        bool automated;
+        float* const* output;
+    };
+    const BlockCase cases[] = {
+        { "one sample", 1, false, separate },
+        { "32 samples", 32, false, separate },
+        { "odd length, in place", 100, false, inPlace },
+        { "announced maximum", maxBlock, false, separate },
+        { "crossed channels", maxBlock, false, crossed },
+        { "automated, 32 samples", 32, true, separate },
+        { "automated, in place", maxBlock, true, inPlace },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        long allocated = 0, waited = 0;
+        for (int block = 0; block < 8; ++block)
+        {
+            if (c.automated)
+                plugin->queueChange (*frequency, (block % 2) == 0 ? 0.2 : 0.7);
+
+            const Counting counting;
+            ASSERT_TRUE (plugin->process (input, c.output, c.length));
+            allocated += allocations;
+            waited += lockWaits;
+        }
+
+        EXPECT_EQ (allocated, 0);
+        // Automated blocks pass JUCE's parameter listeners, which guard their lists with locks
+        // of their own; every other block takes none.
+        if (! c.automated)
+            EXPECT_EQ (waited, 0);
+    }
+}
+
+TEST (HostRealTime, Separate_shared_and_crossed_channels_sound_the_same)
+{
+    // Three instances of "4bars" (no random shape: each plays the same from the start) get the
+    // same input: in buffers of their own, in place, and with each output over the other
+    // channel's input, which the module must not let overwrite an input it still needs.
+    constexpr int block = 256;
+    auto separate = loadLean (block), shared = loadLean (block), crossed = loadLean (block);
+    ASSERT_TRUE (separate != nullptr && shared != nullptr && crossed != nullptr);
+
+    for (int b = 0; b < 40; ++b)
+    {
+        auto left = signal (block, 0), right = signal (block, 1);
+        std::vector<float> outLeft (left.size()), outRight (left.size());
+        const float* input[2] = { left.data(), right.data() };
+        float* output[2] = { outLeft.data(), outRight.data() };
+        ASSERT_TRUE (separate->process (input, output, block));
+
+        auto sharedLeft = left, sharedRight = right;
+        float* sharedChannels[2] = { sharedLeft.data(), sharedRight.data() };
+        ASSERT_TRUE (shared->process (sharedChannels, sharedChannels, block));
+
+        auto crossedLeft = left, crossedRight = right;
+        const float* crossedInput[2] = { crossedLeft.data(), crossedRight.data() };
+        float* crossedOutput[2] = { crossedRight.data(), crossedLeft.data() };
+        ASSERT_TRUE (crossed->process (crossedInput, crossedOutput, block));
+
+        ASSERT_EQ (sharedLeft, outLeft) << "block " << b;
+        ASSERT_EQ (sharedRight, outRight) << "block " << b;
+        ASSERT_EQ (crossedRight, outLeft) << "block " << b;
+        ASSERT_EQ (crossedLeft, outRight) << "block " << b;
+    }
+}
