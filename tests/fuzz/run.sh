@@ -17,7 +17,7 @@ cmake -S "${root}" -B "${build}" -G Ninja \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DKOVRIN_BUILD_FUZZERS=ON -DKOVRIN_BUILD_TESTS=OFF -DKOVRIN_BUILD_BENCHMARKS=OFF -DKOVRIN_BUILD_HOST=OFF
-cmake --build "${build}" --target "${target}" -j4
+cmake --build "${build}" --target "${target}" --parallel "$(nproc)"
 
 if [ "${target}" = KovrinAsanModuleChecks ]; then
     # Any sanitizer report fails the run; UBSan would otherwise report and go on.
