@@ -78,13 +78,18 @@ void DSPKernel::setParameter (uint64_t index, float value, uint64_t rampLength)
 
     mailboxes[index].store (packChange (value, rampLength), std::memory_order_release);
     pendingBits[index / 64].fetch_or (uint64_t { 1 } << (index % 64), std::memory_order_release);
+    anyPending.store (true, std::memory_order_release);
 }
 
 void DSPKernel::applyPendingParameterChanges()
 {
+    // A plain load first: most blocks find nothing pending and need no read-modify-write. A change
+    // stored after the exchange raises the flag again, so the next block takes it.
+    if (! anyPending.load (std::memory_order_acquire) || ! anyPending.exchange (false, std::memory_order_acq_rel))
+        return;
+
     for (size_t w = 0; w < pendingWords; ++w)
     {
-        // A plain load first: most blocks find nothing pending and need no read-modify-write.
         if (pendingBits[w].load (std::memory_order_acquire) == 0)
             continue;
 
@@ -184,6 +189,9 @@ void DSPKernel::beginBlock (int numSamples, ParameterBufferList& buffers)
     }
 
     // Only the parameters that changed or still glide; the ones that come to rest leave the list.
+    if (moving.empty())
+        return;
+
     size_t kept = 0;
     for (size_t i = 0; i < moving.size(); ++i)
     {
