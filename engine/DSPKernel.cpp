@@ -3,8 +3,24 @@
 #include <cmath>
 #include <cstring>
 
+#if defined (_MSC_VER)
+ #include <intrin.h>
+#endif
+
 namespace
 {
+    // The position of the lowest set bit of a word that is not 0.
+    int lowestSetBit (uint64_t bits) noexcept
+    {
+       #if defined (_MSC_VER)
+        unsigned long position = 0;
+        _BitScanForward64 (&position, bits);
+        return static_cast<int> (position);
+       #else
+        return __builtin_ctzll (bits);
+       #endif
+    }
+
     constexpr double rampSeconds = 0.019999999552965164; // 0.02f widened
 
     uint64_t packChange (float value, uint64_t rampLength)
@@ -97,7 +113,7 @@ void DSPKernel::applyPendingParameterChanges()
         // a bit whose change this block already took finds an empty mailbox then.
         for (uint64_t bits = pendingBits[w].exchange (0, std::memory_order_acq_rel); bits != 0; bits &= bits - 1)
         {
-            const auto i = w * 64 + static_cast<size_t> (__builtin_ctzll (bits));
+            const auto i = w * 64 + static_cast<size_t> (lowestSetBit (bits));
             const uint64_t word = mailboxes[i].exchange (emptyMailbox, std::memory_order_acq_rel);
             if (word == emptyMailbox)
                 continue;
