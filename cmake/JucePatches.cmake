@@ -18,6 +18,11 @@
 #     scratch buffers copied in and out at every block;
 #   - the audio thread never waits for the processor's callback lock: a block that finds it taken
 #     (suspendProcessing() holds it for a moment) is processed as suspended, silent.
+#   - host automation takes no lock on the audio thread: a changed parameter is set without
+#     calling its listeners (JUCE guards the parameter's and the value tree's listener lists with
+#     locks); they hear of it on the message thread at the next tick of a 20 ms timer, and before
+#     the state is saved, with the parameter's latest value. The plug-in's parameters hand each
+#     change to the kernel themselves, so the sound follows at once.
 #
 # cmake/juce-patches/juce_VST3Common.patch, against JUCE 7.0.5's
 # juce_audio_processors/format_types/juce_VST3Common.h (the VST3 client's bus remapping, compiled

@@ -3,8 +3,24 @@
 #include <cmath>
 #include <cstring>
 
+#if defined (_MSC_VER)
+ #include <intrin.h>
+#endif
+
 namespace
 {
+    // The position of the lowest set bit of a word that is not 0.
+    int lowestSetBit (uint64_t bits) noexcept
+    {
+       #if defined (_MSC_VER)
+        unsigned long position = 0;
+        _BitScanForward64 (&position, bits);
+        return static_cast<int> (position);
+       #else
+        return __builtin_ctzll (bits);
+       #endif
+    }
+
     constexpr double rampSeconds = 0.019999999552965164; // 0.02f widened
 
     uint64_t packChange (float value, uint64_t rampLength)
@@ -39,6 +55,14 @@ void DSPKernel::setParameterList (std::unique_ptr<ParameterList> list)
     const auto count = parameters->size();
 
     mailboxes = std::make_unique<std::atomic<uint64_t>[]> (count);
+    pendingWords = (count + 63) / 64;
+    pendingBits = std::make_unique<std::atomic<uint64_t>[]> (pendingWords);
+    for (size_t w = 0; w < pendingWords; ++w)
+        pendingBits[w].store (0, std::memory_order_relaxed);
+    moving.clear();
+    moving.reserve (count);
+    isMoving.assign (count, 0);
+    restingLength = 0;
     noteLimits.clear();
     for (auto& parameter : *parameters)
         noteLimits.emplace_back (frequencyToNote (parameter->minimum), frequencyToNote (parameter->maximum));
@@ -69,31 +93,36 @@ void DSPKernel::setParameter (uint64_t index, float value, uint64_t rampLength)
         return;
 
     mailboxes[index].store (packChange (value, rampLength), std::memory_order_release);
+    pendingBits[index / 64].fetch_or (uint64_t { 1 } << (index % 64), std::memory_order_release);
     anyPending.store (true, std::memory_order_release);
 }
 
 void DSPKernel::applyPendingParameterChanges()
 {
-    // A plain load first: most blocks find nothing pending and need no read-modify-write.
+    // A plain load first: most blocks find nothing pending and need no read-modify-write. A change
+    // stored after the exchange raises the flag again, so the next block takes it.
     if (! anyPending.load (std::memory_order_acquire) || ! anyPending.exchange (false, std::memory_order_acq_rel))
         return;
 
-    const auto count = parameters->size();
-    for (size_t i = 0; i < count; ++i)
+    for (size_t w = 0; w < pendingWords; ++w)
     {
-        // Only the changed few mailboxes pay for a locked exchange. A change stored after this
-        // load raises the pending flag again, so the next block takes it.
-        if (mailboxes[i].load (std::memory_order_acquire) == emptyMailbox)
+        if (pendingBits[w].load (std::memory_order_acquire) == 0)
             continue;
 
-        const uint64_t word = mailboxes[i].exchange (emptyMailbox, std::memory_order_acq_rel);
-        if (word == emptyMailbox)
-            continue;
+        // A change stored after this exchange sets its bit again, so the next block takes it;
+        // a bit whose change this block already took finds an empty mailbox then.
+        for (uint64_t bits = pendingBits[w].exchange (0, std::memory_order_acq_rel); bits != 0; bits &= bits - 1)
+        {
+            const auto i = w * 64 + static_cast<size_t> (lowestSetBit (bits));
+            const uint64_t word = mailboxes[i].exchange (emptyMailbox, std::memory_order_acq_rel);
+            if (word == emptyMailbox)
+                continue;
 
-        float value = 0.0f;
-        uint64_t rampLength = 0;
-        unpackChange (word, value, rampLength);
-        applyParameter (i, value, rampLength);
+            float value = 0.0f;
+            uint64_t rampLength = 0;
+            unpackChange (word, value, rampLength);
+            applyParameter (i, value, rampLength);
+        }
     }
 }
 
@@ -144,18 +173,51 @@ void DSPKernel::applyParameter (uint64_t index, float v, uint64_t rampLength)
     }
 
     p.smoother->setTarget (target, glide, p.unit == ParameterUnit::integer);
-    smoothersTouched = true;
+    markMoving (index);
+}
+
+void DSPKernel::markMoving (size_t index)
+{
+    if (isMoving[index] == 0)
+    {
+        isMoving[index] = 1;
+        moving.push_back (static_cast<uint32_t> (index)); // within the capacity reserved for every parameter
+    }
 }
 
 void DSPKernel::beginBlock (int numSamples, ParameterBufferList& buffers)
 {
     applyPendingParameterChanges();
-    if (smoothersTouched || restingLength != numSamples || restingIn != &buffers)
+
+    if (restingLength != numSamples || restingIn != &buffers)
     {
-        restingLength = parameters->fillBuffers (numSamples, buffers) ? numSamples : 0;
+        // Another length or list: every parameter's entry is written again.
+        parameters->fillBuffers (numSamples, buffers);
+        restingLength = numSamples;
         restingIn = &buffers;
-        smoothersTouched = false;
+        for (auto index : moving)
+            isMoving[index] = 0;
+        moving.clear();
+        for (auto& parameter : *parameters)
+            if (parameter->smoother != nullptr && ! parameter->smoother->constantFilled)
+                markMoving (static_cast<size_t> (parameter->index));
+        return;
     }
+
+    // Only the parameters that changed or still glide; the ones that come to rest leave the list.
+    if (moving.empty())
+        return;
+
+    size_t kept = 0;
+    for (size_t i = 0; i < moving.size(); ++i)
+    {
+        const auto index = moving[i];
+        if (parameters->fillBuffer (index, numSamples, buffers))
+            isMoving[index] = 0;
+        else
+            moving[kept++] = index;
+    }
+    moving.resize (kept);
 }
 
 std::vector<DSPKernel::RandomPair> DSPKernel::randomise()
@@ -223,7 +285,7 @@ void DSPKernel::prepareToPlay (int numChannels, double hostSampleRate)
         for (auto& parameter : *parameters)
             if (parameter->smoother != nullptr)
                 parameter->smoother->snap();
-        smoothersTouched = true;
+        restingLength = 0;
 
         metersPublished.store (true, std::memory_order_release);
     }

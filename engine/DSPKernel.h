@@ -94,6 +94,9 @@ protected:
 private:
     void applyParameter (uint64_t index, float value, uint64_t rampLength);
 
+    // Marks a smoothed parameter for the next fill.
+    void markMoving (size_t index);
+
     static constexpr uint64_t emptyMailbox = ~uint64_t { 0 };
 
     std::unique_ptr<ParameterList> parameters;
@@ -103,12 +106,18 @@ private:
     std::unique_ptr<std::atomic<uint64_t>[]> mailboxes;
     // frequencyToNote of each parameter's minimum and maximum, for the note-domain glides.
     std::vector<std::pair<float, float>> noteLimits;
+    // One bit per parameter whose mailbox may hold a change, 64 parameters to a word: a block
+    // visits only the mailboxes changed since the last one.
+    std::unique_ptr<std::atomic<uint64_t>[]> pendingBits;
+    size_t pendingWords = 0;
+    // Raised after a bit: a block with nothing pending reads this one flag and goes on.
     std::atomic<bool> anyPending { false };
 
-    // Set when a smoother may have changed since the last fill. While it is clear and the last
-    // fill left every parameter resting for a block of this length in this list, a block's fill
-    // would do nothing and is left out.
-    bool smoothersTouched = true;
+    // The smoothed parameters that may need a fill: changed since the last fill, or still gliding.
+    // Every other one rests on the constant its entry shows for a block of restingLength samples
+    // in restingIn (0: none does yet, the next fill covers every parameter).
+    std::vector<uint32_t> moving;
+    std::vector<uint8_t> isMoving;
     int restingLength = 0;
     const ParameterBufferList* restingIn = nullptr;
 

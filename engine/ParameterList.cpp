@@ -7,20 +7,28 @@ bool ParameterList::fillBuffers (int n, ParameterBufferList& buffers)
 
     bool resting = true;
     for (const auto& [smoother, index] : smoothed)
-    {
-        // A parameter at rest whose entry already shows its constant costs nothing.
-        if (smoother->holdsConstant (n) && index < buffers.size() && buffers[index].values == smoother->buffer)
-            continue;
-
-        smoother->fill (n);
-        buffers.ensureIndex (index);
-        auto& entry = buffers[index];
-        entry.values = smoother->buffer;
-        entry.filled = true;
-        entry.constant = smoother->constantFilled;
-        resting = resting && smoother->constantFilled;
-    }
+        resting = fillSmoother (*smoother, index, n, buffers) && resting;
     return resting;
+}
+
+bool ParameterList::fillBuffer (size_t index, int n, ParameterBufferList& buffers)
+{
+    return fillSmoother (*(*this)[index]->smoother, index, n, buffers);
+}
+
+bool ParameterList::fillSmoother (ParameterSmoother& smoother, size_t index, int n, ParameterBufferList& buffers)
+{
+    // A parameter at rest whose entry already shows its constant costs nothing.
+    if (smoother.holdsConstant (n) && index < buffers.size() && buffers[index].values == smoother.buffer)
+        return true;
+
+    smoother.fill (n);
+    buffers.ensureIndex (index);
+    auto& entry = buffers[index];
+    entry.values = smoother.buffer;
+    entry.filled = true;
+    entry.constant = smoother.constantFilled;
+    return smoother.constantFilled;
 }
 
 void ParameterList::gatherSmoothed()

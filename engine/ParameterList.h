@@ -47,6 +47,10 @@ public:
     // with no change in between, would have nothing to do.
     bool fillBuffers (int n, ParameterBufferList& buffers);
 
+    // The same for one parameter's smoother (the parameter at this index must have one); returns
+    // whether it now rests on its constant.
+    bool fillBuffer (size_t index, int n, ParameterBufferList& buffers);
+
     // Gathers the smoothed parameters for fillBuffers, which otherwise does so (allocating) at its
     // first call; call once the list is set up, away from the audio thread.
     void gatherSmoothed();
@@ -59,6 +63,8 @@ protected:
     Parameter& addParameter();
 
 private:
+    static bool fillSmoother (ParameterSmoother& smoother, size_t index, int n, ParameterBufferList& buffers);
+
     // The smoothed parameters' smoothers and indices, gathered at the first fill of the list as set up.
     std::vector<std::pair<ParameterSmoother*, size_t>> smoothed;
     size_t smoothedFromSize = 0;

@@ -1,5 +1,7 @@
 #include "ParameterSmoother.h"
 
+#include "Float4.h"
+
 #include <cmath>
 
 void ParameterSmoother::setTarget (float v, uint64_t rampLength, bool integer)
@@ -38,12 +40,19 @@ void ParameterSmoother::fill (int n)
         const float low = start < target ? start : target;
         const float high = start < target ? target : start;
 
-        // Clamping to the interval stops the glide exactly at the target inside the block.
-        for (int i = 0; i < n; ++i)
-        {
-            const float value = static_cast<float> (i) * negativeStep + start;
-            buffer[i] = value < low ? low : (value > high ? high : value);
-        }
+        // Clamping to the interval stops the glide exactly at the target inside the block. Four
+        // samples at a time, each value computed as it would be alone: i x step + start.
+        const Float4 startValue = Float4::broadcast (start);
+        const Float4 stepValue = Float4::broadcast (negativeStep);
+        const Float4 lowest = Float4::broadcast (low);
+        const Float4 highest = Float4::broadcast (high);
+        Float4 position (0.0f, 1.0f, 2.0f, 3.0f);
+        Float4::forEachFour (n, [&] (int i, int count) {
+            const Float4 value = position * stepValue + startValue;
+            Float4::select (Float4::lessThan (value, lowest), lowest, Float4::select (Float4::greaterThan (value, highest), highest, value))
+                .storeFirst (buffer + i, count);
+            position = position + Float4::broadcast (4.0f);
+        });
 
         remaining = static_cast<uint64_t> (n) < remaining ? remaining - static_cast<uint64_t> (n) : 0;
         constantFilled = false;

@@ -6,13 +6,13 @@
 #include "ProcessorParameters.h"
 #include "VectorOps.h"
 
-juce::AudioProcessorValueTreeState::ParameterLayout PluginProcessor::createParameterLayout (const ParameterList& parameters)
+juce::AudioProcessorValueTreeState::ParameterLayout PluginProcessor::createParameterLayout (const ParameterList& parameters, DSPKernel* kernel)
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
     for (auto& parameter : parameters)
         if (! parameter->isMeter)
-            layout.add (ProcessorParameters::create (*parameter));
+            layout.add (ProcessorParameters::create (*parameter, kernel));
 
     return layout;
 }
@@ -31,7 +31,7 @@ PluginProcessor::PluginProcessor (const BusesProperties& buses, std::unique_ptr<
       product (std::move (info)),
       presetParser (std::make_unique<PresetParser>()),
       presetExtension (product.presetExtension),
-      valueTreeState (*this, nullptr, stateType, createParameterLayout (kernel->getParameters())),
+      valueTreeState (*this, nullptr, stateType, createParameterLayout (kernel->getParameters(), kernel.get())),
       presetStore (valueTreeState, *presetParser, kernel->getParameters(), juce::String (presetExtension)),
       selectedGroup (presetStore.selectedGroup),
       currentPresetIndex (presetStore.currentPresetIndex),
@@ -47,15 +47,8 @@ PluginProcessor::PluginProcessor (const BusesProperties& buses, std::unique_ptr<
       factoryArchiveSize (product.factoryArchiveSize)
 {
     for (auto& parameter : kernel->getParameters())
-    {
-        if (parameter->isMeter)
-            continue;
-
-        valueTreeState.addParameterListener (juce::String (parameter->id), this);
-        kernel->setParameter (static_cast<uint64_t> (parameter->index), parameter->defaultValue, kernel->getRampSamples());
-        if (auto* hostParameter = valueTreeState.getParameter (juce::String (parameter->id)))
-            parameterIdTexts.emplace_back (hostParameter->paramID.getCharPointer().getAddress(), static_cast<uint64_t> (parameter->index));
-    }
+        if (! parameter->isMeter)
+            kernel->setParameter (static_cast<uint64_t> (parameter->index), parameter->defaultValue, kernel->getRampSamples());
 
     defaultState = valueTreeState.copyState();
 
@@ -84,10 +77,6 @@ PluginProcessor::~PluginProcessor()
 {
     saveFavourites();
     settings.reset();
-
-    for (auto& parameter : kernel->getParameters())
-        if (! parameter->isMeter)
-            valueTreeState.removeParameterListener (juce::String (parameter->id), this);
 }
 
 const juce::String PluginProcessor::getName() const
@@ -173,25 +162,10 @@ void PluginProcessor::prepareToPlay (double sampleRate, int)
     kernel->diceRandom.seedFromClock();
 
     // Preparing changes no parameter. The kernel's first preparation starts every parameter at
-    // once at the value last handed to it: the tree's values are handed over first, so the
-    // kernel starts from whatever the default preset, a restored state, a loaded preset or an
-    // edit left in the tree, without a glide from the defaults.
-    if (! kernel->isPrepared())
-        sendTreeValuesToKernel();
-
+    // once at the value last handed to it: every change of a host parameter has been handed
+    // over as it was made, so the kernel starts from whatever the default preset, a restored
+    // state, a loaded preset or an edit left, without a glide from the defaults.
     kernel->prepareToPlay (channels, sampleRate);
-}
-
-void PluginProcessor::sendTreeValuesToKernel()
-{
-    for (auto& parameter : kernel->getParameters())
-    {
-        if (parameter->isMeter)
-            continue;
-
-        if (const auto* value = valueTreeState.getRawParameterValue (juce::String (parameter->id)))
-            kernel->setParameter (static_cast<uint64_t> (parameter->index), value->load(), kernel->getRampSamples());
-    }
 }
 
 void PluginProcessor::updateTransport()
@@ -233,26 +207,6 @@ void PluginProcessor::updateTransport()
 void PluginProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
 {
     updateTransport();
-}
-
-void PluginProcessor::parameterChanged (const juce::String& parameterId, float newValue)
-{
-    // May run on the audio thread. The tree passes the parameter's own ID string: found by its
-    // text's address. Any other string with the same text is compared in place, without building
-    // a std::string.
-    const void* text = parameterId.getCharPointer().getAddress();
-    for (const auto& [address, index] : parameterIdTexts)
-    {
-        if (address == text)
-        {
-            kernel->setParameter (index, newValue, kernel->getRampSamples());
-            return;
-        }
-    }
-
-    for (auto& parameter : kernel->getParameters())
-        if (! parameter->isMeter && parameterId == parameter->id.c_str())
-            kernel->setParameter (static_cast<uint64_t> (parameter->index), newValue, kernel->getRampSamples());
 }
 
 bool PluginProcessor::loadPreset (int index, bool fromFilteredList)

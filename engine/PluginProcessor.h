@@ -11,9 +11,8 @@
 #include <string>
 
 // The product-independent face of a plug-in towards the host: owns the kernel and the parameter
-// tree built from the kernel's parameter list, and hands every parameter change to the kernel.
-class PluginProcessor : public juce::AudioProcessor,
-                        public juce::AudioProcessorValueTreeState::Listener
+// tree built from the kernel's parameter list, whose parameters hand every change to the kernel.
+class PluginProcessor : public juce::AudioProcessor
 {
 public:
     struct ProductInfo
@@ -99,10 +98,10 @@ public:
     // state on another thread; the editor takes it where it changes store fields directly.
     juce::CriticalSection& getPresetStoreLock() noexcept { return presetStore.getLock(); }
 
-    void parameterChanged (const juce::String& parameterId, float newValue) override;
-
-    // The host parameters built from a kernel's parameter list: meters left out, list order.
-    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (const ParameterList& parameters);
+    // The host parameters built from a kernel's parameter list: meters left out, list order. With
+    // a kernel, each parameter hands its changes to it.
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (const ParameterList& parameters,
+                                                                                      DSPKernel* kernel = nullptr);
 
     DSPKernel& getKernel() const noexcept { return *kernel; }
 
@@ -152,12 +151,6 @@ public:
 
 private:
     void createSettingsFile();
-    void sendTreeValuesToKernel();
-
-    // The host parameters' ID strings by the address of their text, with the kernel index: the
-    // tree reports a change with the parameter's own ID string, which is found by its address
-    // without comparing text (automation calls this on the audio thread at every change).
-    std::vector<std::pair<const void*, uint64_t>> parameterIdTexts;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

@@ -2,6 +2,7 @@
 
 #include "ValueText.h"
 
+#include <atomic>
 #include <cmath>
 
 namespace
@@ -42,10 +43,38 @@ namespace
         return range;
     }
 
+    // Where a host parameter's changes go: the kernel's mailbox for one parameter, lock-free.
+    class KernelLink
+    {
+    public:
+        KernelLink (DSPKernel* kernelToFeed, int32_t parameterIndex)
+            : kernel (kernelToFeed), index (static_cast<uint64_t> (parameterIndex)) {}
+
+        void send (float plainValue) const
+        {
+            if (kernel != nullptr)
+                kernel->setParameter (index, plainValue, kernel->getRampSamples());
+        }
+
+    private:
+        DSPKernel* const kernel;
+        const uint64_t index;
+    };
+
     class FloatParameter : public juce::AudioParameterFloat
     {
     public:
-        using juce::AudioParameterFloat::AudioParameterFloat;
+        FloatParameter (const juce::ParameterID& id, const juce::String& name, juce::NormalisableRange<float> range,
+                        float defaultValue, KernelLink link)
+            : juce::AudioParameterFloat (id, name, range, defaultValue, juce::AudioParameterFloatAttributes().withLabel ({})),
+              kernelLink (link),
+              position (convertTo0to1 (get()))
+        {
+        }
+
+        // The position of the value, worked out once per change: the host, the VST3 client and
+        // the value tree all ask for it at every change, and the converters behind it are costly.
+        float getValue() const override { return position.load (std::memory_order_relaxed); }
 
         // The number the text starts with (a unit may follow), limited to the range.
         float getValueForText (const juce::String& text) const override
@@ -57,14 +86,42 @@ namespace
             const auto& range = getNormalisableRange();
             return convertTo0to1 (static_cast<float> (juce::jlimit<double> (range.start, range.end, number.value)));
         }
+
+    protected:
+        void valueChanged (float newValue) override
+        {
+            position.store (convertTo0to1 (newValue), std::memory_order_relaxed);
+            kernelLink.send (newValue);
+        }
+
+    private:
+        const KernelLink kernelLink;
+        std::atomic<float> position;
+    };
+
+    class BoolParameter : public juce::AudioParameterBool
+    {
+    public:
+        BoolParameter (const juce::ParameterID& id, const juce::String& name, bool defaultValue, KernelLink link)
+            : juce::AudioParameterBool (id, name, defaultValue, juce::AudioParameterBoolAttributes().withLabel ({})),
+              kernelLink (link)
+        {
+        }
+
+    protected:
+        void valueChanged (bool newValue) override { kernelLink.send (newValue ? 1.0f : 0.0f); }
+
+    private:
+        const KernelLink kernelLink;
     };
 
     class IntParameter : public juce::AudioParameterInt
     {
     public:
         IntParameter (const juce::ParameterID& id, const juce::String& name, int minimum, int maximum, int defaultValue,
-                      ParameterValueText valueTextFunction)
+                      ParameterValueText valueTextFunction, KernelLink link)
             : juce::AudioParameterInt (id, name, minimum, maximum, defaultValue, attributesFor (valueTextFunction)),
+              kernelLink (link),
               valueText (valueTextFunction)
         {
         }
@@ -101,6 +158,9 @@ namespace
             return convertTo0to1 (static_cast<float> (get()));
         }
 
+    protected:
+        void valueChanged (int newValue) override { kernelLink.send (static_cast<float> (newValue)); }
+
     private:
         static juce::AudioParameterIntAttributes attributesFor (ParameterValueText text)
         {
@@ -111,29 +171,29 @@ namespace
             return attributes;
         }
 
+        const KernelLink kernelLink;
         const ParameterValueText valueText;
     };
 }
 
 namespace ProcessorParameters
 {
-    std::unique_ptr<juce::RangedAudioParameter> create (const Parameter& p)
+    std::unique_ptr<juce::RangedAudioParameter> create (const Parameter& p, DSPKernel* kernel)
     {
+        const KernelLink link (kernel, p.index);
         const juce::ParameterID id { juce::String (p.id), 1 };
         const juce::String name (p.id);
 
         if (p.unit == ParameterUnit::integer)
             return std::make_unique<IntParameter> (id, name, static_cast<int> (p.minimum), static_cast<int> (p.maximum),
-                                                   static_cast<int> (p.defaultValue), p.valueText);
+                                                   static_cast<int> (p.defaultValue), p.valueText, link);
 
         if (p.unit == ParameterUnit::boolean)
-            return std::make_unique<juce::AudioParameterBool> (id, name, p.defaultValue != 0.0f,
-                                                               juce::AudioParameterBoolAttributes().withLabel ({}));
+            return std::make_unique<BoolParameter> (id, name, p.defaultValue != 0.0f, link);
 
         const auto range = p.hasConverters() ? rangeWithConverters (p)
                                              : juce::NormalisableRange<float> (p.minimum, p.maximum, 0.01f, 1.0f);
 
-        return std::make_unique<FloatParameter> (id, name, range, p.defaultValue,
-                                                 juce::AudioParameterFloatAttributes().withLabel ({}));
+        return std::make_unique<FloatParameter> (id, name, range, p.defaultValue, link);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "ModuleFactoryInfo.h"
 
+#include <pluginterfaces/base/ibstream.h>
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
@@ -51,6 +52,55 @@ namespace
             object->release();
         object = nullptr;
     }
+}
+
+//==============================================================================
+// A stream that collects what the plug-in writes (the component's state).
+namespace
+{
+    class CollectingStream : public IBStream
+    {
+    public:
+        tresult PLUGIN_API queryInterface (const TUID iid, void** object) override { return answerQuery<IBStream> (this, iid, object); }
+        uint32 PLUGIN_API addRef() override { return 1; }
+        uint32 PLUGIN_API release() override { return 1; }
+
+        tresult PLUGIN_API read (void*, int32, int32* numBytesRead) override
+        {
+            if (numBytesRead != nullptr)
+                *numBytesRead = 0;
+            return kResultFalse;
+        }
+
+        tresult PLUGIN_API write (void* buffer, int32 numBytes, int32* numBytesWritten) override
+        {
+            if (numBytes < 0)
+                return kInvalidArgument;
+            data.append (buffer, static_cast<size_t> (numBytes));
+            if (numBytesWritten != nullptr)
+                *numBytesWritten = numBytes;
+            return kResultOk;
+        }
+
+        tresult PLUGIN_API seek (int64 position, int32 mode, int64* result) override
+        {
+            // Only where writing stands: the end.
+            const auto end = static_cast<int64> (data.getSize());
+            const bool toEnd = (mode == kIBSeekSet && position == end) || (mode != kIBSeekSet && position == 0);
+            if (result != nullptr)
+                *result = end;
+            return toEnd ? kResultOk : kResultFalse;
+        }
+
+        tresult PLUGIN_API tell (int64* position) override
+        {
+            if (position != nullptr)
+                *position = static_cast<int64> (data.getSize());
+            return kResultOk;
+        }
+
+        juce::MemoryBlock data;
+    };
 }
 
 //==============================================================================
@@ -420,4 +470,12 @@ bool LeanVst3Plugin::process (const float* const* input, float* const* output, i
 int64_t LeanVst3Plugin::samplePosition() const noexcept
 {
     return instance->position;
+}
+
+juce::MemoryBlock LeanVst3Plugin::getState()
+{
+    CollectingStream stream;
+    if (instance->component->getState (&stream) != kResultOk)
+        return {};
+    return std::move (stream.data);
 }

@@ -51,6 +51,10 @@ public:
 
     int64_t samplePosition() const noexcept;
 
+    // The component's state chunk, as a DAW saves it (IComponent::getState); empty when refused.
+    // Not on the audio thread.
+    juce::MemoryBlock getState();
+
 private:
     struct Module;
     struct Instance;

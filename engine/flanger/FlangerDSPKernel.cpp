@@ -212,6 +212,28 @@ const float* FlangerDSPKernel::derive (DerivedBuffer& derived, int index, int n,
     return values;
 }
 
+template <typename Convert>
+const float* FlangerDSPKernel::filterFrequencyWhileGliding (int n, Convert&& convert)
+{
+    // A gliding frequency gives the filter new coefficients once per stretch of its block size,
+    // from the value at the stretch's first sample: only those values are converted (each the
+    // same as in a conversion of the whole buffer). Gathered to the front, converted at once,
+    // and spread back from the last, so no value is overwritten before it is moved.
+    const int stride = static_cast<int> (std::max<uint64_t> (1, std::min<uint64_t> (inputFilter.blockSize, static_cast<uint64_t> (n))));
+    const float* notes = parameterValues (FlangerParameter::inputFilterFrequency);
+    float* hertz = filterFrequency.values.get();
+
+    int count = 0;
+    for (int i = 0; i < n; i += stride)
+        hertz[count++] = notes[i];
+    convert (hertz, hertz, count);
+    for (int k = count - 1; k > 0; --k)
+        hertz[k * stride] = hertz[k];
+
+    filterFrequency.holdsConstant = false;
+    return hertz;
+}
+
 void FlangerDSPKernel::process (int numSamples)
 {
     // A call without samples reaches none of the blocks, which carry state from a block's last sample.
@@ -306,7 +328,7 @@ bool FlangerDSPKernel::prepareWet (int n, int channels)
     {
         // From the note-domain values, kept below Nyquist.
         const auto highest = static_cast<float> (sampleRate / 2.1);
-        const float* frequency = derive (filterFrequency, inputFilterFrequency, n, [highest] (const float* notes, float* hertz, int count) {
+        const auto toHertz = [highest] (const float* notes, float* hertz, int count) {
             vectorNoteToFrequency (notes, hertz, static_cast<uint64_t> (count));
             for (int i = 0; i < count; ++i)
             {
@@ -314,7 +336,9 @@ bool FlangerDSPKernel::prepareWet (int n, int channels)
                 const float f = 20.0f < hertz[i] ? hertz[i] : 20.0f;
                 hertz[i] = f < highest ? f : highest;
             }
-        });
+        };
+        const float* frequency = isConstant (inputFilterFrequency) ? derive (filterFrequency, inputFilterFrequency, n, toHertz)
+                                                                   : filterFrequencyWhileGliding (n, toHertz);
 
         // Values that hold still over the block give coefficients for the whole block at once.
         BiquadFilterParameters filterParameters;

@@ -69,6 +69,10 @@ private:
     // derived[i] = convert (values of the parameter)[i]; convert maps a whole buffer.
     template <typename Convert>
     const float* derive (DerivedBuffer& derived, int index, int n, Convert&& convert);
+    // The filter frequencies in hertz of a block in which the frequency glides: only the values the
+    // filter reads.
+    template <typename Convert>
+    const float* filterFrequencyWhileGliding (int n, Convert&& convert);
 
     // The filtered input that feeds the delay, and the envelope; false when it was not finite
     // and the wet path had to be silenced.

@@ -52,7 +52,9 @@ namespace
 
         void process (int n) override
         {
-            beginBlock (n, buffers);
+            // Alternating between two lists makes every block a fill of every parameter.
+            current = alternateLists && (blocks % 2) != 0 ? &otherBuffers : &buffers;
+            beginBlock (n, *current);
             ++blocks;
         }
 
@@ -63,7 +65,7 @@ namespace
 
         void reset() override {}
 
-        const float* values (int index) const { return buffers[static_cast<size_t> (index)].values; }
+        const float* values (int index) const { return (*current)[static_cast<size_t> (index)].values; }
         ParameterSmoother& smoother (int index) const { return *getParameters()[static_cast<size_t> (index)]->smoother; }
 
         struct DiscreteCall
@@ -73,7 +75,9 @@ namespace
             int blocksBefore;
         };
 
-        ParameterBufferList buffers;
+        ParameterBufferList buffers, otherBuffers;
+        ParameterBufferList* current = &buffers;
+        bool alternateLists = false;
         std::vector<DiscreteCall> discreteCalls;
         int blocks = 0;
     };
@@ -154,6 +158,62 @@ TEST_F (KernelTest, GlideAcrossBlocksEndsExactlyAtTheTarget)
     EXPECT_EQ (v[0], -1.0f);
     kernel.process (256);
     EXPECT_EQ (v[0], 100.0f);
+}
+
+TEST (DSPKernelFill, BlocksThatFillOnlyWhatMovedShowWhatAFullFillShows)
+{
+    // A block fills only the parameters changed or still gliding; the reference fills every one
+    // at every block. Changes come and glides end at various block lengths.
+    TestKernel partial, full;
+    full.alternateLists = true;
+    for (auto* kernel : { &partial, &full })
+        kernel->prepareToPlay (2, 44100.0);
+
+    struct Change
+    {
+        int index;
+        float value;
+    };
+    struct Block
+    {
+        int length;
+        std::vector<Change> changes;
+    };
+    const Block blocks[] = {
+        { 64, { { level, 80.0f } } },
+        { 64, {} },
+        { 32, { { cutoff, 2000.0f }, { scaled, 10.0f } } },
+        { 32, { { level, 20.0f } } },
+        { 128, {} },
+        { 512, { { steps, 5.0f }, { table, 2.0f } } },
+        { 512, {} },
+        { 1000, {} },
+        { 1000, {} },
+        { 1000, { { cutoff, 300.0f } } },
+        { 7, {} },
+        { 1000, {} },
+        { 1000, {} },
+    };
+
+    int number = 0;
+    for (const auto& block : blocks)
+    {
+        SCOPED_TRACE (number++);
+        for (auto* kernel : { &partial, &full })
+        {
+            for (const auto& change : block.changes)
+                kernel->setParameter (static_cast<uint64_t> (change.index), change.value, kernel->getRampSamples());
+            kernel->process (block.length);
+        }
+
+        for (const int index : { level, cutoff, steps, scaled, table })
+            for (int i = 0; i < block.length; ++i)
+                ASSERT_EQ (partial.values (index)[i], full.values (index)[i]) << index << " " << i;
+    }
+
+    // Both end at rest on their targets.
+    EXPECT_EQ (partial.values (level)[0], 20.0f);
+    EXPECT_EQ (partial.values (steps)[999], 5.0f);
 }
 
 TEST_F (KernelTest, SecondChangeDuringAGlideStartsFromTheValueReached)

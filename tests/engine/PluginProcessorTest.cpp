@@ -160,8 +160,9 @@ TEST (PluginProcessor, RoutesEveryHostParameterChangeToTheKernel)
     EXPECT_FLOAT_EQ (list[FlangerParameter::dryWet]->smoother->target, 25.0f);
     EXPECT_EQ (list[FlangerParameter::dryWet]->smoother->remaining, 0u);
 
-    // A report with another string of the same text reaches the kernel too.
-    processor->parameterChanged (juce::String ("Width") + juce::String(), 0.5f);
+    // A value set without its listeners, as the VST3 client sets automation, reaches the kernel too.
+    auto* width = processor->valueTreeState.getParameter ("Width");
+    width->setValue (width->convertTo0to1 (0.5f));
     processor->processBlock (buffer, midi);
     EXPECT_FLOAT_EQ (list[FlangerParameter::width]->smoother->target, 0.5f);
 }

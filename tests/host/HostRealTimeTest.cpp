@@ -147,10 +147,9 @@ TEST (HostRealTime, Blocks_allocate_nothing_and_wait_for_no_lock)
         }
 
         EXPECT_EQ (allocated, 0);
-        // Automated blocks pass JUCE's parameter listeners, which guard their lists with locks
-        // of their own; every other block takes none.
-        if (! c.automated)
-            EXPECT_EQ (waited, 0);
+        // Automated blocks too: the parameters' listeners, whose lists are guarded by locks, hear
+        // of the changes on the message thread.
+        EXPECT_EQ (waited, 0);
     }
 }
 
@@ -184,5 +183,56 @@ TEST (HostRealTime, Separate_shared_and_crossed_channels_sound_the_same)
         ASSERT_EQ (sharedRight, outRight) << "block " << b;
         ASSERT_EQ (crossedRight, outLeft) << "block " << b;
         ASSERT_EQ (crossedLeft, outRight) << "block " << b;
+    }
+}
+
+TEST (HostRealTime, Automation_a_block_carried_is_in_the_state_saved_right_after_it)
+{
+    // The automated parameters' listeners hear of a change only on the message thread, which
+    // this test never runs: the saved state must hold the values all the same.
+    constexpr int block = 256;
+    auto lean = loadLean (block);
+    ASSERT_NE (lean, nullptr);
+
+    struct Automated
+    {
+        const char* id;
+        double plain;
+    };
+    const Automated automated[] = {
+        { "DryWet", 37.0 },                // plain float
+        { "InputFilterFrequency", 1500.0 }, // through the plug-in's converters
+        { "LFOTypeA", 3.0 },               // integer
+        { "InputFilterType", 1.0 },        // switch
+    };
+
+    std::vector<std::pair<const char*, double>> sent;
+    for (const auto& a : automated)
+    {
+        const auto id = lean->findParameter (a.id);
+        ASSERT_TRUE (id.has_value()) << a.id;
+        const auto normalised = lean->normalisedForPlain (*id, a.plain);
+        ASSERT_TRUE (normalised.has_value()) << a.id;
+        ASSERT_TRUE (lean->queueChange (*id, *normalised));
+        sent.emplace_back (a.id, *normalised);
+    }
+
+    auto left = signal (block, 0), right = signal (block, 1);
+    const float* input[2] = { left.data(), right.data() };
+    float* inPlace[2] = { left.data(), right.data() };
+    ASSERT_TRUE (lean->process (input, inPlace, block));
+
+    const auto state = lean->getState();
+    ASSERT_GT (state.getSize(), 0u);
+
+    auto restored = loadFlanger();
+    ASSERT_NE (restored, nullptr);
+    restored->setState (state);
+    for (const auto& [id, normalised] : sent)
+    {
+        SCOPED_TRACE (id);
+        auto* parameter = restored->findParameter (id);
+        ASSERT_NE (parameter, nullptr);
+        EXPECT_NEAR (parameter->getValue(), normalised, 1.0e-4);
     }
 }
