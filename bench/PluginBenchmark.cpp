@@ -133,10 +133,11 @@ namespace
     void pluginLeanWorst (benchmark::State& state) { runLeanPlugin (state, "worst"); }
 
 #if KOVRIN_BENCH_WITH_CALF
-    // The plug-in and Calf Flanger in turns, segment by segment.
-    void pluginVersusCalf (benchmark::State& state, const std::string& setting)
+    // One of our runs and Calf Flanger in turns, segment by segment; Calf reads the same noise into
+    // buffers of its own.
+    template <typename OurRun, typename FillOurSegment>
+    void runSideBySideWithCalf (benchmark::State& state, OurRun& ours, const std::string& setting, FillOurSegment fillOurSegment)
     {
-        PluginRun ours (setting, static_cast<int> (state.range (0)));
         auto calf = CalfFlanger::load (48000.0, setting);
         if (! ours.loaded() || calf == nullptr)
         {
@@ -151,7 +152,7 @@ namespace
         juce::ScopedNoDenormals noDenormals;
         SideBySideTimer timer;
         timer.run (
-            state, ours.blocks * ours.blockLength, [&] { ours.fillSegment(); }, [&] { ours.runSegment(); },
+            state, ours.blocks * ours.blockLength, fillOurSegment, [&] { ours.runSegment(); },
             [&] {
                 for (int b = 0; b < ours.blocks; ++b, calfStart += ours.blockLength)
                 {
@@ -161,33 +162,18 @@ namespace
             });
     }
 
-    // The plug-in through the lean host and Calf Flanger in turns, segment by segment; both read
-    // the same noise and write buffers of their own.
+    // The plug-in through JUCE's hosting and Calf Flanger.
+    void pluginVersusCalf (benchmark::State& state, const std::string& setting)
+    {
+        PluginRun ours (setting, static_cast<int> (state.range (0)));
+        runSideBySideWithCalf (state, ours, setting, [&] { ours.fillSegment(); });
+    }
+
+    // The plug-in through the lean host, which reads the noise itself, and Calf Flanger.
     void pluginLeanVersusCalf (benchmark::State& state, const std::string& setting)
     {
         LeanPluginRun ours (KOVRIN_FLANGER_VST3, setting, static_cast<int> (state.range (0)));
-        auto calf = CalfFlanger::load (48000.0, setting);
-        if (! ours.loaded() || calf == nullptr)
-        {
-            state.SkipWithError (calf == nullptr ? "Calf Flanger did not load" : "the module did not load");
-            return;
-        }
-
-        NoiseSource source (ours.blockLength);
-        juce::AudioBuffer<float> calfOutput (2, ours.blockLength);
-        int64_t calfStart = 0;
-
-        juce::ScopedNoDenormals noDenormals;
-        SideBySideTimer timer;
-        timer.run (
-            state, ours.blocks * ours.blockLength, [] {}, [&] { ours.runSegment(); },
-            [&] {
-                for (int b = 0; b < ours.blocks; ++b, calfStart += ours.blockLength)
-                {
-                    const float* input[2] = { source.channel (0, calfStart), source.channel (1, calfStart) };
-                    calf->process (input, calfOutput.getArrayOfWritePointers(), ours.blockLength);
-                }
-            });
+        runSideBySideWithCalf (state, ours, setting, [] {});
     }
 
     [[maybe_unused]] const bool calfRegistered = [] {

@@ -82,14 +82,11 @@ void ConfirmDialog::visibilityChanged()
 
 void ConfirmDialog::resized()
 {
-    const auto W = static_cast<float> (getWidth());
-    const auto H = static_cast<float> (getHeight());
-
-    const float bx = W * 0.3f;
-    const float by = H * 0.4f;
-    const float bw = W - 2.0f * bx;
-    const float bh = H - 2.0f * by;
-    box = { bx, by, bw, bh };
+    placeBox (0.3f, 0.4f);
+    const float bx = box.getX();
+    const float by = box.getY();
+    const float bw = box.getWidth();
+    const float bh = box.getHeight();
 
     const float half = bh * 0.5f;
     const float g = half * 0.1f;

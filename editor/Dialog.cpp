@@ -21,3 +21,14 @@ void Dialog::paint (juce::Graphics& g)
     g.setColour (PresetChrome::panel);
     g.fillRoundedRectangle (drawn, radius);
 }
+
+juce::Rectangle<float> Dialog::placeBox (float widthShareEachSide, float heightShareEachSide)
+{
+    const auto W = static_cast<float> (getWidth());
+    const auto H = static_cast<float> (getHeight());
+
+    const float bx = W * widthShareEachSide;
+    const float by = H * heightShareEachSide;
+    box = { bx, by, W - 2.0f * bx, H - 2.0f * by };
+    return box;
+}

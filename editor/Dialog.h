@@ -21,6 +21,11 @@ public:
     // every side.
     juce::Rectangle<float> box;
 
+protected:
+    // Sets the box to the dialog's area less the given shares of its width and height on each
+    // side, and returns it.
+    juce::Rectangle<float> placeBox (float widthShareEachSide, float heightShareEachSide);
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Dialog)
 };

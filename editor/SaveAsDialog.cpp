@@ -65,14 +65,11 @@ void SaveAsDialog::visibilityChanged()
 
 void SaveAsDialog::resized()
 {
-    const auto W = static_cast<float> (getWidth());
-    const auto H = static_cast<float> (getHeight());
-
-    const float bx = W * 0.25f;
-    const float by = H * 0.3f;
-    const float bw = W - 2.0f * bx;
-    const float bh = H - 2.0f * by;
-    box = { bx, by, bw, bh };
+    placeBox (0.25f, 0.3f);
+    const float bx = box.getX();
+    const float by = box.getY();
+    const float bw = box.getWidth();
+    const float bh = box.getHeight();
 
     const float f = bh * 0.25f;
     const float g = f * 0.1f;

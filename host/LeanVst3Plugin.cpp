@@ -1,6 +1,7 @@
 #include "LeanVst3Plugin.h"
 
 #include "ModuleFactoryInfo.h"
+#include "Vst3Module.h"
 
 #include <pluginterfaces/base/ibstream.h>
 #include <pluginterfaces/base/ipluginbase.h>
@@ -10,8 +11,6 @@
 #include <pluginterfaces/vst/ivstmessage.h>
 #include <pluginterfaces/vst/ivstparameterchanges.h>
 #include <pluginterfaces/vst/ivstprocesscontext.h>
-
-#include <dlfcn.h>
 
 #include <array>
 #include <cmath>
@@ -202,27 +201,6 @@ private:
 };
 
 //==============================================================================
-struct LeanVst3Plugin::Module
-{
-    void* handle = nullptr;
-    bool entered = false;
-    IPluginFactory* factory = nullptr;
-
-    ~Module()
-    {
-        releaseAndClear (factory);
-
-        if (handle == nullptr)
-            return;
-
-        if (entered)
-            if (auto exitModule = reinterpret_cast<bool (*)()> (dlsym (handle, "ModuleExit")))
-                exitModule();
-
-        dlclose (handle);
-    }
-};
-
 struct LeanVst3Plugin::Instance
 {
     Vst::IComponent* component = nullptr;
@@ -285,7 +263,7 @@ struct LeanVst3Plugin::Instance
 };
 
 //==============================================================================
-LeanVst3Plugin::LeanVst3Plugin() : module (std::make_unique<Module>()), instance (std::make_unique<Instance>()) {}
+LeanVst3Plugin::LeanVst3Plugin() : instance (std::make_unique<Instance>()) {}
 
 LeanVst3Plugin::~LeanVst3Plugin()
 {
@@ -297,45 +275,23 @@ LeanVst3Plugin::~LeanVst3Plugin()
 std::unique_ptr<LeanVst3Plugin> LeanVst3Plugin::load (const juce::File& bundle, const Setup& setup, juce::String& error)
 {
     std::unique_ptr<LeanVst3Plugin> plugin (new LeanVst3Plugin());
-    auto& module = *plugin->module;
     auto& instance = *plugin->instance;
     instance.setup = setup;
 
-    const auto library = ModuleFactoryInfo::findLibrary (bundle);
-    module.handle = dlopen (library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
-    if (module.handle == nullptr)
-    {
-        error = "cannot open module: " + juce::String (dlerror());
+    plugin->module = Vst3Module::open (ModuleFactoryInfo::findLibrary (bundle), error);
+    if (plugin->module == nullptr)
         return nullptr;
-    }
 
-    if (auto entry = reinterpret_cast<bool (*) (void*)> (dlsym (module.handle, "ModuleEntry")))
-    {
-        if (! entry (module.handle))
-        {
-            error = "ModuleEntry failed";
-            return nullptr;
-        }
-        module.entered = true;
-    }
+    auto& factory = plugin->module->factory();
 
-    using GetFactoryFunction = IPluginFactory* (PLUGIN_API*)();
-    auto getFactory = reinterpret_cast<GetFactoryFunction> (dlsym (module.handle, "GetPluginFactory"));
-    module.factory = getFactory != nullptr ? getFactory() : nullptr;
-    if (module.factory == nullptr)
-    {
-        error = "the module gives no factory";
-        return nullptr;
-    }
-
-    for (int32 i = 0; i < module.factory->countClasses() && instance.component == nullptr; ++i)
+    for (int32 i = 0; i < factory.countClasses() && instance.component == nullptr; ++i)
     {
         PClassInfo info {};
-        if (module.factory->getClassInfo (i, &info) != kResultOk || std::strcmp (info.category, kVstAudioEffectClass) != 0)
+        if (factory.getClassInfo (i, &info) != kResultOk || std::strcmp (info.category, kVstAudioEffectClass) != 0)
             continue;
 
         void* object = nullptr;
-        if (module.factory->createInstance (info.cid, Vst::IComponent::iid, &object) == kResultOk)
+        if (factory.createInstance (info.cid, Vst::IComponent::iid, &object) == kResultOk)
             instance.component = static_cast<Vst::IComponent*> (object);
     }
 
@@ -356,7 +312,7 @@ std::unique_ptr<LeanVst3Plugin> LeanVst3Plugin::load (const juce::File& bundle, 
     TUID controllerId {};
     void* object = nullptr;
     if (instance.component->getControllerClassId (controllerId) == kResultOk
-        && module.factory->createInstance (controllerId, Vst::IEditController::iid, &object) == kResultOk)
+        && factory.createInstance (controllerId, Vst::IEditController::iid, &object) == kResultOk)
         instance.controller = static_cast<Vst::IEditController*> (object);
 
     if (instance.controller == nullptr || instance.controller->initialize (nullptr) != kResultOk)

@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 
+class Vst3Module;
+
 // A VST3 module driven the way a lean DAW's audio engine drives it: the module's own factory
 // creates the component and its edit controller, and every block goes straight to
 // IAudioProcessor::process as plain ProcessData, with automation as IParameterChanges queues and
@@ -56,12 +58,11 @@ public:
     juce::MemoryBlock getState();
 
 private:
-    struct Module;
     struct Instance;
     class ParameterChanges;
 
     LeanVst3Plugin();
 
-    std::unique_ptr<Module> module;
+    std::unique_ptr<Vst3Module> module;
     std::unique_ptr<Instance> instance;
 };

@@ -1,8 +1,8 @@
 #include "ModuleFactoryInfo.h"
 
-#include <pluginterfaces/base/ipluginbase.h>
+#include "Vst3Module.h"
 
-#include <dlfcn.h>
+#include <pluginterfaces/base/ipluginbase.h>
 
 namespace
 {
@@ -28,31 +28,6 @@ namespace
 
         return juce::String::fromUTF8 (text, static_cast<int> (length));
     }
-
-    // Closes what was opened, in reverse order, whatever path read() leaves by.
-    struct OpenModule
-    {
-        void* handle = nullptr;
-        bool entered = false;
-
-        ~OpenModule()
-        {
-            if (handle == nullptr)
-                return;
-
-            if (entered)
-                if (auto exitModule = reinterpret_cast<bool (*)()> (dlsym (handle, "ModuleExit")))
-                    exitModule();
-
-            dlclose (handle);
-        }
-    };
-
-    struct FactoryReference
-    {
-        Steinberg::IPluginFactory* factory = nullptr;
-        ~FactoryReference() { if (factory != nullptr) factory->release(); }
-    };
 }
 
 juce::String ModuleClassInfo::classIdHex() const
@@ -81,42 +56,14 @@ bool ModuleFactoryInfo::read (const juce::File& bundleOrLibrary, ModuleFactoryIn
         return false;
     }
 
-    OpenModule module;
-    module.handle = dlopen (library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
-    if (module.handle == nullptr)
-    {
-        error = "cannot open module: " + juce::String (dlerror());
+    const auto module = Vst3Module::open (library, error);
+    if (module == nullptr)
         return false;
-    }
 
-    if (auto entry = reinterpret_cast<bool (*) (void*)> (dlsym (module.handle, "ModuleEntry")))
-    {
-        if (! entry (module.handle))
-        {
-            error = "ModuleEntry failed";
-            return false;
-        }
-        module.entered = true;
-    }
-
-    using GetFactoryFunction = IPluginFactory* (PLUGIN_API*)();
-    auto getFactory = reinterpret_cast<GetFactoryFunction> (dlsym (module.handle, "GetPluginFactory"));
-    if (getFactory == nullptr)
-    {
-        error = "module exports no GetPluginFactory";
-        return false;
-    }
-
-    FactoryReference reference;
-    reference.factory = getFactory();
-    if (reference.factory == nullptr)
-    {
-        error = "GetPluginFactory returned no factory";
-        return false;
-    }
+    auto& factory = module->factory();
 
     PFactoryInfo factoryInfo {};
-    if (reference.factory->getFactoryInfo (&factoryInfo) != kResultOk)
+    if (factory.getFactoryInfo (&factoryInfo) != kResultOk)
     {
         error = "getFactoryInfo failed";
         return false;
@@ -129,14 +76,14 @@ bool ModuleFactoryInfo::read (const juce::File& bundleOrLibrary, ModuleFactoryIn
     result.flags = factoryInfo.flags;
 
     IPluginFactory2* factory2 = nullptr;
-    if (reference.factory->queryInterface (IPluginFactory2_iid, reinterpret_cast<void**> (&factory2)) != kResultOk)
+    if (factory.queryInterface (IPluginFactory2_iid, reinterpret_cast<void**> (&factory2)) != kResultOk)
         factory2 = nullptr;
 
-    const int32 count = reference.factory->countClasses();
+    const int32 count = factory.countClasses();
     for (int32 index = 0; index < count; ++index)
     {
         PClassInfo info {};
-        if (reference.factory->getClassInfo (index, &info) != kResultOk)
+        if (factory.getClassInfo (index, &info) != kResultOk)
             continue;
 
         ModuleClassInfo entry;
