@@ -7,18 +7,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
-    // The rules compare parameter values truncated toward zero; a value no int holds reads as 0.
-    int32_t truncatedValue (float value)
-    {
-        if (! std::isfinite (value) || std::abs (value) >= 2.0e9f)
-            return 0;
-
-        return static_cast<int32_t> (value);
-    }
-}
-
 Editor::Editor (PluginProcessor& pluginProcessor, std::unique_ptr<PluginDesign> pluginDesign,
                 std::unique_ptr<ContainerBuilder> builder)
     : juce::AudioProcessorEditor (pluginProcessor),
@@ -301,6 +289,10 @@ void Editor::timerCallback()
 
     design->header->refreshPresetName();
     applyRules();
+
+    // Controls that only raise a flag when their parameter changes show the change here.
+    for (auto& [index, control] : controls)
+        control->applyPendingUpdate();
 }
 
 void Editor::dispatchParameterChanges()

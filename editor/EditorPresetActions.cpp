@@ -184,8 +184,12 @@ void Editor::deletePreset (juce::String name)
     design->header->setPresetList (processor.filteredPresets());
     presetBrowser().refreshLists();
 
-    const juce::ScopedLock sl (processor.getPresetStoreLock());
-    processor.currentPreset = nullptr;
+    {
+        const juce::ScopedLock sl (processor.getPresetStoreLock());
+        processor.currentPreset = nullptr;
+    }
+
+    presetBrowser().selectPreset (-1, nullptr);
 }
 
 void Editor::previousPreset()

@@ -116,7 +116,9 @@ void PluginHeader::saveCurrentPreset()
     if (delegate == nullptr)
         return;
 
-    if (auto* current = currentPreset())
+    // A restored sound that matched no preset is not the current preset's sound: it is saved
+    // under the name shown, never over the previous preset's file.
+    if (auto* current = showsUnmatchedName ? nullptr : currentPreset())
         delegate->savePreset (current);
     else if (processor != nullptr)
         delegate->savePresetAs (presetName, processor->categoryFilter);
@@ -136,7 +138,8 @@ void PluginHeader::deleteCurrentPreset()
     if (delegate == nullptr)
         return;
 
-    if (auto* current = currentPreset())
+    // Nothing shown is a preset to delete while a restored name that matched none is shown.
+    if (auto* current = showsUnmatchedName ? nullptr : currentPreset())
         delegate->deletePreset (current->name);
 }
 

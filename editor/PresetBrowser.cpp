@@ -237,8 +237,13 @@ void PresetBrowser::selectPreset (int index, Preset* preset)
 {
     presetsList.selectRow (index);
 
+    // With no preset current (one was just deleted) there is nothing to overwrite or delete.
     if (preset == nullptr)
+    {
+        saveButton.setEnabled (false);
+        deleteButton.setEnabled (false);
         return;
+    }
 
     saveButton.setEnabled (preset->isUser);
     deleteButton.setEnabled (preset->isUser);

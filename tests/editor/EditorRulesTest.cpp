@@ -2,6 +2,8 @@
 
 #include "EditorFixture.h"
 
+#include "controls/DropdownListContainer.h"
+#include "editor/ContainerBuilder.h"
 #include "editor/flanger/FlangerDesign.h"
 
 #include <thread>
@@ -116,4 +118,24 @@ TEST_F (EditorFixture, RulesDimAndHideControlsFromParameterValues)
     // The editor asked for its rules once, when it opened.
     EXPECT_EQ (RuleDesign::enableRuleCalls, 1);
     EXPECT_EQ (RuleDesign::visibilityRuleCalls, 1);
+}
+
+// A control that only raises a flag when its parameter changes (the dropdown list) shows host
+// changes at the editor's next tick.
+TEST_F (EditorFixture, FlaggedControlsShowHostChangesAtTheNextTick)
+{
+    auto& window = openEditor();
+
+    ContainerBuilder builder (kernelMeters());
+    auto built = builder.build (parameter (FP::lfoTypeB), "Shape", 12, {}, { "Sine", "Triangle", "Saw", "Ramp", "Square", "Random" }, {});
+    auto& list = dynamic_cast<DropdownListContainer&> (*built);
+    list.attach (processor.valueTreeState);
+    window.controls[FP::lfoTypeB] = std::move (built);
+
+    window.timerCallback();
+    EXPECT_EQ (list.itemLabel->getText(), "Sine");
+
+    std::thread ([this] { setPlainValue (FP::lfoTypeB, 4.0f); }).join();
+    window.timerCallback();
+    EXPECT_EQ (list.itemLabel->getText(), "Square");
 }

@@ -75,6 +75,8 @@ TEST_F (BrowserFixture, OverwriteAndDeleteActOnTheFileThePresetWasReadFrom)
     EXPECT_TRUE (other.existsAsFile());
     EXPECT_EQ (processor.currentPreset, nullptr);
     EXPECT_EQ (shown.presetsList.getSelectedRow(), -1);
+    EXPECT_FALSE (shown.saveButton.isEnabled()) << "nothing left to overwrite";
+    EXPECT_FALSE (shown.deleteButton.isEnabled());
     const auto rows = presetRows();
     EXPECT_EQ (std::count (rows.begin(), rows.end(), "TAKE"), 1);
     EXPECT_NE (rowOf (userPresetOf (lower)), -1);
@@ -292,4 +294,28 @@ TEST_F (BrowserFixture, ARestoredPresetNameThatIsAPathWritesAndDeletesNothingOut
         EXPECT_EQ (decoy.loadFileAsString(), "not a preset of ours");
         EXPECT_EQ (filesAtHome(), (std::vector<juce::String> { "Documents/x.fgprs" }));
     }
+}
+
+TEST_F (BrowserFixture, ARestoredSoundThatMatchesNoPresetNeverOverwritesOrDeletesThePreviousPreset)
+{
+    const auto mine = userFolder().getChildFile ("Mine.fgprs");
+    writeFile (mine, presetDocument ({ { "DryWet", "11" } }));
+    processor.loadUserPresets();
+    openBrowser();
+    choosePreset (userPresetOf (mine));
+    const auto saved = mine.loadFileAsString();
+
+    // The host restores a sound named after no preset; the processor still points at MINE.
+    const auto state = stateNamed ("Lost In Time");
+    processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    runAudio (2);
+    editor->timerCallback();
+    ASSERT_EQ (shownName(), "Lost In Time");
+
+    header().deleteCurrentPreset();
+    EXPECT_TRUE (mine.existsAsFile());
+
+    header().saveCurrentPreset();
+    EXPECT_EQ (mine.loadFileAsString(), saved);
+    EXPECT_TRUE (userFolder().getChildFile ("Lost In Time.fgprs").existsAsFile()) << "saved under the name shown";
 }
