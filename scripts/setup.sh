@@ -8,7 +8,7 @@ packages=(
     juce-modules-source
     libgtest-dev googletest libbenchmark-dev
     xvfb xauth sox
-    openssl curl
+    openssl curl valgrind
     clang libclang-rt-14-dev
 )
 
