@@ -34,6 +34,17 @@ float EnvelopeFollower::coefficient (float timeMs) const noexcept
     return static_cast<float> (1.0 / (time * sampleRate * static_cast<double> (0.001f)));
 }
 
+float EnvelopeFollower::coefficientFor (CachedCoefficient& cached, float timeMs) noexcept
+{
+    if (! (timeMs == cached.timeMs) || cached.rate != sampleRate)
+    {
+        cached.timeMs = timeMs;
+        cached.rate = sampleRate;
+        cached.value = coefficient (timeMs);
+    }
+    return cached.value;
+}
+
 void EnvelopeFollower::process (const float* input, float* output, int numSamples, int channel, const EnvelopeParameters& parameters)
 {
     const int n = std::min (numSamples, processBlockMaxLength);
@@ -69,13 +80,13 @@ void EnvelopeFollower::processPeak (float peak, float* output, int numSamples, i
     float slope, low, high;
     if (target >= e)
     {
-        slope = coefficient (parameters.attack[0]) * (target - e);
+        slope = coefficientFor (attackCoefficient, parameters.attack[0]) * (target - e);
         low = lowerLimit;
         high = std::min (target, upperLimit);
     }
     else
     {
-        slope = coefficient (parameters.release[0]) * (target - e);
+        slope = coefficientFor (releaseCoefficient, parameters.release[0]) * (target - e);
         low = std::max (target, lowerLimit);
         high = upperLimit;
     }

@@ -46,5 +46,15 @@ public:
     float upperLimit = 1.0f;
 
 private:
+    // The coefficient of the last time asked for, so a time that holds still costs no division.
+    struct CachedCoefficient
+    {
+        float timeMs = -1.0f;
+        double rate = 0.0;
+        float value = 0.0f;
+    };
+    float coefficientFor (CachedCoefficient& cached, float timeMs) noexcept;
+
     float lastFirstOutput = 0.0f;
+    CachedCoefficient attackCoefficient, releaseCoefficient;
 };

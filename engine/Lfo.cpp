@@ -82,6 +82,7 @@ void Lfo::prepare (int numChannels, double newSampleRate)
     smoothingFilter.prepare (numChannels, newSampleRate);
     smoothingFilter.blockSize = processBlockMaxLength;
     memoriesMirrored = true;
+    secondMemoryBehind = false;
     random.seedFromClock();
 }
 
@@ -105,6 +106,7 @@ void Lfo::process (float* output, int numSamples, int channel, const LfoParamete
     const int n = std::min (numSamples, processBlockMaxLength);
     if (n <= 0 || channel < 0 || channel > 1)
         return;
+    catchUpSecondMemory();
 
     if (channel == 0)
     {
@@ -132,6 +134,7 @@ void Lfo::processStereo (float* left, float* right, int numSamples, const LfoPar
     const int n = std::min (numSamples, processBlockMaxLength);
     if (n <= 0)
         return;
+    catchUpSecondMemory();
 
     current = begin (n, parameters);
     render (current, left, right, parameters);
@@ -141,13 +144,13 @@ void Lfo::processStereo (float* left, float* right, int numSamples, const LfoPar
     memoriesMirrored = false; // the channels' memories are compared when it matters again
 }
 
-void Lfo::processStereoPair (Lfo& first, float* firstLeft, float* firstRight, const LfoParameters& firstParameters,
-                             Lfo& second, float* secondLeft, float* secondRight, const LfoParameters& secondParameters,
-                             int numSamples)
+Lfo::Mirrored Lfo::processStereoPair (Lfo& first, float* firstLeft, float* firstRight, const LfoParameters& firstParameters,
+                                     Lfo& second, float* secondLeft, float* secondRight, const LfoParameters& secondParameters,
+                                     int numSamples, bool copyMirrored)
 {
     const int n = std::min (numSamples, processBlockMaxLength);
     if (n <= 0)
-        return;
+        return {};
 
     first.current = first.begin (n, firstParameters);
     second.current = second.begin (n, secondParameters);
@@ -160,12 +163,14 @@ void Lfo::processStereoPair (Lfo& first, float* firstLeft, float* firstRight, co
         second.render (second.current, secondLeft, nullptr, secondParameters);
         BiquadFilter::processFirstChannels (first.smoothingFilter, firstLeft, second.smoothingFilter, secondLeft, static_cast<uint64_t> (n),
                                             first.smoothingParameters());
-        first.mirrorFirstChannel (firstLeft, firstRight, n);
-        second.mirrorFirstChannel (secondLeft, secondRight, n);
-        return;
+        first.mirrorFirstChannel (firstLeft, firstRight, n, copyMirrored);
+        second.mirrorFirstChannel (secondLeft, secondRight, n, copyMirrored);
+        return { true, true };
     }
 
     // The channels' memories are compared when it matters again.
+    first.catchUpSecondMemory();
+    second.catchUpSecondMemory();
     first.memoriesMirrored = second.memoriesMirrored = false;
     first.render (first.current, firstLeft, firstRight, firstParameters);
     first.applyDepth (firstLeft, n, firstParameters);
@@ -179,11 +184,12 @@ void Lfo::processStereoPair (Lfo& first, float* firstLeft, float* firstRight, co
     {
         BiquadFilter::processStereoPair (first.smoothingFilter, firstLeft, firstRight, second.smoothingFilter, secondLeft, secondRight,
                                          static_cast<uint64_t> (n), first.smoothingParameters());
-        return;
+        return {};
     }
 
     first.smoothStereo (firstLeft, firstRight, n);
     second.smoothStereo (secondLeft, secondRight, n);
+    return {};
 }
 
 bool Lfo::mirroredChannels (const Block& block)
@@ -200,6 +206,8 @@ bool Lfo::mirroredChannels (const Block& block)
         return false;
     }
 
+    if (! memoriesMirrored && secondMemoryBehind)
+        memoriesMirrored = true; // channel 1's memory is channel 0's, not yet copied
     if (! memoriesMirrored)
     {
         float memories[2][2];
@@ -210,12 +218,22 @@ bool Lfo::mirroredChannels (const Block& block)
     return memoriesMirrored;
 }
 
-void Lfo::mirrorFirstChannel (float* left, float* right, int n)
+void Lfo::mirrorFirstChannel (float* left, float* right, int n, bool copyOutput)
 {
-    std::memcpy (right, left, sizeof (float) * static_cast<size_t> (n));
+    if (copyOutput)
+        std::memcpy (right, left, sizeof (float) * static_cast<size_t> (n));
+    secondMemoryBehind = true;
+}
+
+void Lfo::catchUpSecondMemory()
+{
+    if (! secondMemoryBehind)
+        return;
+
     float memory[2];
     smoothingFilter.readMemory (0, memory);
     smoothingFilter.writeMemory (1, memory);
+    secondMemoryBehind = false;
 }
 
 void Lfo::smoothStereo (float* left, float* right, int n)

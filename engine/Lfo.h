@@ -42,12 +42,18 @@ public:
     // channels' smoothing runs in one pass, so their serial recursions overlap.
     void processStereo (float* left, float* right, int numSamples, const LfoParameters& parameters);
 
-    // processStereo of two LFOs, with both LFOs' smoothing in one pass. Where an LFO's channels
+    // processStereo of two LFOs, with both LFOs' smoothing in one pass. Where both LFOs' channels
     // take the same shape and hold the same smoothing memory (synced, without a phase
-    // difference), only its first channel is computed and copied to the second.
-    static void processStereoPair (Lfo& first, float* firstLeft, float* firstRight, const LfoParameters& firstParameters,
-                                   Lfo& second, float* secondLeft, float* secondRight, const LfoParameters& secondParameters,
-                                   int numSamples);
+    // difference), only their first channels are computed, and copied to the second unless the
+    // caller takes the first channel for both (copyMirrored false): the result says so.
+    struct Mirrored
+    {
+        bool first = false;
+        bool second = false;
+    };
+    static Mirrored processStereoPair (Lfo& first, float* firstLeft, float* firstRight, const LfoParameters& firstParameters,
+                                       Lfo& second, float* secondLeft, float* secondRight, const LfoParameters& secondParameters,
+                                       int numSamples, bool copyMirrored = true);
 
     float phase = 0.0f;
     std::unique_ptr<float[]> channel0Ramp;
@@ -115,10 +121,16 @@ private:
     // Whether both channels of the block take the same shape by construction and hold the same
     // smoothing memory, so that the second channel's output and memory are copies of the first's.
     bool mirroredChannels (const Block& block);
-    void mirrorFirstChannel (float* left, float* right, int n);
+    // Channel 1's smoothing memory follows channel 0's; its output is copied when asked for.
+    void mirrorFirstChannel (float* left, float* right, int n, bool copyOutput);
+    // Brings channel 1's smoothing memory up to channel 0's after mirrored blocks, before anything
+    // runs channel 1's smoothing on its own.
+    void catchUpSecondMemory();
 
     Block current; // the block channel 0 began, for channel 1
     // Whether the two channels' smoothing memories are known to be equal (both start at zero, and
     // a mirrored block keeps them so); otherwise they are compared when it matters.
     bool memoriesMirrored = true;
+    // Mirrored blocks leave channel 1's smoothing memory behind: it equals channel 0's.
+    bool secondMemoryBehind = false;
 };

@@ -410,12 +410,20 @@ void FlangerDSPKernel::runLfos (int n, int channels)
     lfoAActive = ! isZero (lfoDepthA);
     lfoBActive = ! isZero (lfoDepthB);
 
+    // Where both channels of an LFO take the same values, channel 1 reads channel 0's buffer.
+    for (int k = 0; k < 4; ++k)
+        lfoChannel[k] = lfoOutput[k].get();
+
     // Each LFO keeps its own random generator, so running LFO A's channels before LFO B's draws
     // the same values as alternating between them.
     if (channels == 2)
     {
-        Lfo::processStereoPair (lfoA, lfoOutput[0].get(), lfoOutput[1].get(), parametersA,
-                                lfoB, lfoOutput[2].get(), lfoOutput[3].get(), parametersB, n);
+        const auto mirrored = Lfo::processStereoPair (lfoA, lfoOutput[0].get(), lfoOutput[1].get(), parametersA,
+                                                      lfoB, lfoOutput[2].get(), lfoOutput[3].get(), parametersB, n, false);
+        if (mirrored.first)
+            lfoChannel[1] = lfoChannel[0];
+        if (mirrored.second)
+            lfoChannel[3] = lfoChannel[2];
         return;
     }
 
@@ -439,11 +447,11 @@ void FlangerDSPKernel::computeDelayTimes (int n, int channels)
     // A source at depth or amount 0 adds nothing; its meter shows 0.
     for (int c = 0; c < channels; ++c)
     {
-        meterValues[c] = lfoAActive ? (lfoOutput[c][0] * depthA[0]) * 0.01f : 0.0f;
-        meterValues[2 + c] = lfoBActive ? (lfoOutput[2 + c][0] * depthB[0]) * 0.01f : 0.0f;
+        meterValues[c] = lfoAActive ? (lfoChannel[c][0] * depthA[0]) * 0.01f : 0.0f;
+        meterValues[2 + c] = lfoBActive ? (lfoChannel[2 + c][0] * depthB[0]) * 0.01f : 0.0f;
     }
     auto scaledB = [&] (int c, int i, int count) {
-        return lfoBActive ? (Float4::loadFirst (lfoOutput[2 + c].get() + i, count) * Float4::loadFirst (depthB + i, count)) * percent : Float4();
+        return lfoBActive ? (Float4::loadFirst (lfoChannel[2 + c] + i, count) * Float4::loadFirst (depthB + i, count)) * percent : Float4();
     };
 
     // Only channel 0's LFO B drives the width.
@@ -459,7 +467,7 @@ void FlangerDSPKernel::computeDelayTimes (int n, int channels)
     for (int c = 0; c < channels; ++c)
     {
         const float sign = static_cast<float> (2 * c - 1);
-        const float* a = lfoOutput[c].get();
+        const float* a = lfoChannel[c];
         const float* e = envelope[c].get();
         float* seconds = delaySeconds[c].get();
         float* channelFeedback = feedback[c].get();

@@ -95,6 +95,7 @@ private:
     Buffer delayed[2];  // what the delay line returns: the wet signal
     float feedbackChunk[2][delayLoopLength] = {};
     Buffer lfoOutput[4]; // A channel 0 and 1, B channel 0 and 1
+    const float* lfoChannel[4] = {}; // this block's LFO values per channel: a buffer above
     Buffer delaySeconds[2];
     Buffer feedback[2];  // with LFO B on the feedback
     Buffer width;        // with LFO B on the width

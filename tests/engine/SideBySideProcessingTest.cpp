@@ -177,8 +177,11 @@ TEST (Lfo, Pair_copies_a_channel_only_while_both_channels_hold_the_same_memory)
 {
     // A phase difference for a few blocks leaves the channels' smoothing memories apart; the pair
     // must keep computing both channels until (if ever) they meet again.
-    Lfo perChannel, first, second;
-    for (auto* lfo : { &perChannel, &first, &second })
+    // A second pair leaves the mirrored channel to its caller (channel 0's buffer stands for both)
+    // and its channel 1 smoothing memory behind: the memory must catch up before channel 1 runs
+    // on its own again, in the pair or alone.
+    Lfo perChannel, first, second, leavingFirst, leavingSecond;
+    for (auto* lfo : { &perChannel, &first, &second, &leavingFirst, &leavingSecond })
     {
         lfo->prepare (2, 48000.0);
         lfo->smoothingOn = true;
@@ -191,24 +194,71 @@ TEST (Lfo, Pair_copies_a_channel_only_while_both_channels_hold_the_same_memory)
 
     const float phases[] = { 0.0f, 0.0f, 0.3f, 0.3f, 0.0f, 0.0f, -0.1f, 0.0f, 0.0f, 0.0f };
     double position = 0.0;
+    int mirroredBlocks = 0;
     for (float phaseDifference : phases)
     {
         const size_t n = 480;
-        std::vector<float> phase (n, phaseDifference), l1 (n), r1 (n), l2 (n), r2 (n), l3 (n), r3 (n);
+        std::vector<float> phase (n, phaseDifference), l1 (n), r1 (n), l2 (n), r2 (n), l3 (n), r3 (n), l4 (n), r4 (n), l5 (n), r5 (n);
         LfoParameters parameters;
         parameters.phase = phase.data();
-        for (auto* lfo : { &perChannel, &first, &second })
+        for (auto* lfo : { &perChannel, &first, &second, &leavingFirst, &leavingSecond })
             lfo->transportPosition = position;
 
         perChannel.process (l1.data(), static_cast<int> (n), 0, parameters);
         perChannel.process (r1.data(), static_cast<int> (n), 1, parameters);
         Lfo::processStereoPair (first, l2.data(), r2.data(), parameters, second, l3.data(), r3.data(), parameters, static_cast<int> (n));
+        const auto mirrored = Lfo::processStereoPair (leavingFirst, l4.data(), r4.data(), parameters, leavingSecond, l5.data(), r5.data(),
+                                                      parameters, static_cast<int> (n), false);
 
         SCOPED_TRACE (phaseDifference);
         expectSameBits (l1, l2, "pair first left");
         expectSameBits (r1, r2, "pair first right");
         expectSameBits (l1, l3, "pair second left");
         expectSameBits (r1, r3, "pair second right");
+        mirroredBlocks += mirrored.first && mirrored.second ? 1 : 0;
+        expectSameBits (l1, l4, "leaving pair first left");
+        expectSameBits (r1, mirrored.first ? l4 : r4, "leaving pair first right");
+        expectSameBits (r1, mirrored.second ? l5 : r5, "leaving pair second right");
+        position += n / 48000.0 * 2.0;
+    }
+
+    EXPECT_GE (mirroredBlocks, 2);
+
+    // Mirrored blocks and then each channel alone.
+    Lfo reference, pairFirst, pairSecond;
+    for (auto* lfo : { &reference, &pairFirst, &pairSecond })
+    {
+        lfo->prepare (2, 48000.0);
+        lfo->smoothingOn = true;
+        lfo->squaringOn = false;
+        lfo->synced = 1;
+        lfo->transportPlaying = true;
+        lfo->divisionLength = 0.0625f;
+    }
+    const size_t n = 480;
+    std::vector<float> l1 (n), r1 (n), l2 (n), r2 (n), l3 (n), r3 (n);
+    LfoParameters parameters;
+    position = 0.0;
+    for (int block = 0; block < 3; ++block)
+    {
+        for (auto* lfo : { &reference, &pairFirst, &pairSecond })
+            lfo->transportPosition = position;
+        reference.process (l1.data(), static_cast<int> (n), 0, parameters);
+        reference.process (r1.data(), static_cast<int> (n), 1, parameters);
+        if (block < 2)
+        {
+            const auto mirrored = Lfo::processStereoPair (pairFirst, l2.data(), r2.data(), parameters, pairSecond, l3.data(), r3.data(),
+                                                          parameters, static_cast<int> (n), false);
+            EXPECT_TRUE (mirrored.first && mirrored.second);
+            expectSameBits (r1, l2, "mirrored right");
+        }
+        else
+        {
+            pairFirst.process (l2.data(), static_cast<int> (n), 0, parameters);
+            pairFirst.process (r2.data(), static_cast<int> (n), 1, parameters);
+            expectSameBits (l1, l2, "left alone after mirrored blocks");
+            expectSameBits (r1, r2, "right alone after mirrored blocks");
+        }
         position += n / 48000.0 * 2.0;
     }
 }
