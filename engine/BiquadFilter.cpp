@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 IPPBiquadState::IPPBiquadState()
 {
@@ -165,6 +166,9 @@ void BiquadFilter::prepare (int numChannels, double newSampleRate)
 {
     ProcessBlock::prepare (numChannels, newSampleRate);
     coefficients.sampleRate = static_cast<float> (newSampleRate);
+    // Coefficients depend on the rate: the next block works them out again even when frequency,
+    // resonance, gain and type are what they were (a NaN always counts as a change).
+    lastFrequency = std::numeric_limits<float>::quiet_NaN();
 
     states.clear();
     const int count = std::max (numChannels, 0) * stagesToAllocate;

@@ -144,6 +144,26 @@ TEST (BiquadFilterBlock, Memory_carries_across_calls_and_channels_stay_independe
         ASSERT_NEAR (reference[i], pieces[i], 1.0e-6f) << i; // the memory is carried, up to rounding
 }
 
+TEST (BiquadFilterBlock, A_new_sample_rate_gives_new_coefficients_for_unchanged_settings)
+{
+    // A host moving from 44.1 to 96 kHz prepares again; filters whose settings never move (the
+    // LFO smoothing, the feedback high pass) must not keep the old rate's response.
+    const auto params = constants (200.0f, -3.0f);
+    BiquadFilter reprepared (BiquadFilter::highPass), fresh (BiquadFilter::highPass);
+    reprepared.prepare (2, 44100.0);
+    auto before = noise (300, 4);
+    reprepared.process (before.data(), before.size(), 0, params);
+
+    reprepared.prepare (2, 96000.0);
+    fresh.prepare (2, 96000.0);
+    auto a = noise (500, 5);
+    auto b = a;
+    reprepared.process (a.data(), a.size(), 0, params);
+    fresh.process (b.data(), b.size(), 0, params);
+    for (size_t i = 0; i < a.size(); ++i)
+        ASSERT_EQ (a[i], b[i]) << i;
+}
+
 TEST (BiquadFilterBlock, Fresh_filter_with_all_zero_settings_outputs_silence)
 {
     BiquadFilter filter (BiquadFilter::lowPass);
