@@ -234,7 +234,12 @@ void BiquadFilter::flushTinyMemory (float limit) noexcept
 uint64_t BiquadFilter::stretchFor (uint64_t numSamples, const BiquadFilterParameters& parameters) const noexcept
 {
     const bool perSample = parameters.frequency.buffer != nullptr && parameters.resonance.buffer != nullptr;
-    return perSample ? std::max<uint64_t> (1, std::min (blockSize, numSamples)) : numSamples;
+    return perSample ? perSampleStretch (numSamples) : numSamples;
+}
+
+uint64_t BiquadFilter::perSampleStretch (uint64_t numSamples) const noexcept
+{
+    return std::max<uint64_t> (1, std::min (blockSize, numSamples));
 }
 
 void BiquadFilter::updateCoefficients (const BiquadFilterParameters& parameters, uint64_t offset)

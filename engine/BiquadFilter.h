@@ -116,6 +116,10 @@ public:
                                    BiquadFilter& second, float* secondLeft, float* secondRight,
                                    uint64_t numSamples, const BiquadFilterParameters& parameters);
 
+    // With per-sample settings, the coefficients come from the first sample of each stretch of
+    // this many samples.
+    uint64_t perSampleStretch (uint64_t numSamples) const noexcept;
+
     std::vector<std::unique_ptr<BiquadState>> states;
     int filterType = 0;
     int stagesToRun = 1;

@@ -219,7 +219,7 @@ const float* FlangerDSPKernel::filterFrequencyWhileGliding (int n, Convert&& con
     // from the value at the stretch's first sample: only those values are converted (each the
     // same as in a conversion of the whole buffer). Gathered to the front, converted at once,
     // and spread back from the last, so no value is overwritten before it is moved.
-    const int stride = static_cast<int> (std::max<uint64_t> (1, std::min<uint64_t> (inputFilter.blockSize, static_cast<uint64_t> (n))));
+    const auto stride = static_cast<int> (inputFilter.perSampleStretch (static_cast<uint64_t> (n)));
     const float* notes = parameterValues (FlangerParameter::inputFilterFrequency);
     float* hertz = filterFrequency.values.get();
 
