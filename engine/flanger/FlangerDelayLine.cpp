@@ -38,12 +38,3 @@ void FlangerDelayLine::processFeedback (float* buffer, int n, int channel)
     vectorTanh (buffer, buffer, n);
 }
 
-void FlangerDelayLine::processFeedbackStereo (float* left, float* right, int n)
-{
-    highPass (left, right, n);
-    if (n > 0)
-    {
-        vectorTanh (left, left, n);
-        vectorTanh (right, right, n);
-    }
-}

@@ -13,9 +13,6 @@ public:
     FlangerDelayLine();
 
     void processFeedback (float* buffer, int n, int channel) override;
-    // Both channels' fed-back signals at once, the same as processFeedback for channel 0 and 1.
-    void processFeedbackStereo (float* left, float* right, int n);
-
     // The high pass alone, for callers that saturate in a pass of their own; right may be null
     // for one channel.
     void highPass (float* left, float* right, int n);
