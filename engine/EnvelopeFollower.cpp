@@ -104,7 +104,7 @@ void EnvelopeFollower::processPeak (float peak, float* output, int numSamples, i
         const Float4 slopes = Float4::broadcast (slope), start = Float4::broadcast (e);
         Float4::forEachFour (n, [&] (int i, int count) {
             Float4 y = (Float4 (0.0f, 1.0f, 2.0f, 3.0f) + static_cast<float> (i)) * slopes + start;
-            y = Float4::select (Float4::greaterThan (lows, y), lows, Float4::select (Float4::lessThan (highs, y), highs, y));
+            y = Float4::limit (y, lows, highs);
             (y * y * Float4::loadFirst (parameters.amount + i, count)).storeFirst (output + i, count);
         });
     }

@@ -235,6 +235,12 @@ struct Float4
         std::memcpy (p, lanes, sizeof (float) * static_cast<size_t> (count));
     }
 
+    // x held within [low, high], lane by lane; a NaN passes.
+    static Float4 limit (Float4 x, Float4 low, Float4 high)
+    {
+        return select (greaterThan (low, x), low, select (lessThan (high, x), high, x));
+    }
+
     // Calls group (i, count) for i = 0, 4, 8, ... below n; count is 4 but for the last group.
     // The whole groups pass the 4 as a constant, so loadFirst and storeFirst take no branch there.
     template <typename Group>

@@ -49,7 +49,7 @@ void ParameterSmoother::fill (int n)
         Float4 position (0.0f, 1.0f, 2.0f, 3.0f);
         Float4::forEachFour (n, [&] (int i, int count) {
             const Float4 value = position * stepValue + startValue;
-            Float4::select (Float4::lessThan (value, lowest), lowest, Float4::select (Float4::greaterThan (value, highest), highest, value))
+            Float4::limit (value, lowest, highest)
                 .storeFirst (buffer + i, count);
             position = position + Float4::broadcast (4.0f);
         });

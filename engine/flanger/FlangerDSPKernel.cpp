@@ -52,14 +52,6 @@ namespace
         return (carried & 0x80000000u) == 0;
     }
 
-    // x within [-limit, limit]; a NaN passes.
-    Float4 limitTo (Float4 x, float limit)
-    {
-        const Float4 high = Float4::broadcast (limit);
-        const Float4 low = Float4::broadcast (-limit);
-        return Float4::select (Float4::greaterThan (low, x), low, Float4::select (Float4::lessThan (high, x), high, x));
-    }
-
     // Memory below this size in a flat shelf is rounding noise of the signal it passed.
     constexpr float settledFilterMemory = 1.0e-6f;
 
@@ -459,7 +451,7 @@ void FlangerDSPKernel::computeDelayTimes (int n, int channels)
     if (lfoBDestination == 2)
     {
         Float4::forEachFour (n, [&] (int i, int count) {
-            limitTo (scaledB (0, i, count) + Float4::loadFirst (widthValues + i, count), 1.0f).storeFirst (width.get() + i, count);
+            Float4::limit (scaledB (0, i, count) + Float4::loadFirst (widthValues + i, count), Float4::broadcast (-1.0f), Float4::broadcast (1.0f)).storeFirst (width.get() + i, count);
         });
         widthValues = width.get();
     }
@@ -479,7 +471,7 @@ void FlangerDSPKernel::computeDelayTimes (int n, int channels)
             if (lfoBDestination == 0 && lfoBActive)
                 modulation = modulation + scaledB (c, i, count);
             else if (lfoBDestination == 1)
-                limitTo (scaledB (c, i, count) + Float4::loadFirst (feedbackValues + i, count), 0.99f).storeFirst (channelFeedback + i, count);
+                Float4::limit (scaledB (c, i, count) + Float4::loadFirst (feedbackValues + i, count), Float4::broadcast (-0.99f), Float4::broadcast (0.99f)).storeFirst (channelFeedback + i, count);
             if (envelopeActive)
                 modulation = modulation + Float4::loadFirst (e + i, count) * 0.025f;
 
