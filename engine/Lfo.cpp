@@ -144,18 +144,19 @@ void Lfo::processStereo (float* left, float* right, int numSamples, const LfoPar
     memoriesMirrored = false; // the channels' memories are compared when it matters again
 }
 
-Lfo::Mirrored Lfo::processStereoPair (Lfo& first, float* firstLeft, float* firstRight, const LfoParameters& firstParameters,
-                                     Lfo& second, float* secondLeft, float* secondRight, const LfoParameters& secondParameters,
-                                     int numSamples, bool copyMirrored)
+bool Lfo::processStereoPair (Lfo& first, float* firstLeft, float* firstRight, const LfoParameters& firstParameters,
+                            Lfo& second, float* secondLeft, float* secondRight, const LfoParameters& secondParameters,
+                            int numSamples, bool copyMirrored)
 {
     const int n = std::min (numSamples, processBlockMaxLength);
     if (n <= 0)
-        return {};
+        return false;
 
     first.current = first.begin (n, firstParameters);
     second.current = second.begin (n, secondParameters);
 
-    // Both LFOs with mirrored channels: their first channels side by side, then copied.
+    // Both LFOs with mirrored channels: their first channels side by side; the second channels
+    // take copies or are left to the caller.
     if (first.mirroredChannels (first.current) && second.mirroredChannels (second.current) && firstParameters.depth == nullptr
         && secondParameters.depth == nullptr)
     {
@@ -165,7 +166,7 @@ Lfo::Mirrored Lfo::processStereoPair (Lfo& first, float* firstLeft, float* first
                                             first.smoothingParameters());
         first.mirrorFirstChannel (firstLeft, firstRight, n, copyMirrored);
         second.mirrorFirstChannel (secondLeft, secondRight, n, copyMirrored);
-        return { true, true };
+        return true;
     }
 
     // The channels' memories are compared when it matters again.
@@ -184,12 +185,12 @@ Lfo::Mirrored Lfo::processStereoPair (Lfo& first, float* firstLeft, float* first
     {
         BiquadFilter::processStereoPair (first.smoothingFilter, firstLeft, firstRight, second.smoothingFilter, secondLeft, secondRight,
                                          static_cast<uint64_t> (n), first.smoothingParameters());
-        return {};
+        return false;
     }
 
     first.smoothStereo (firstLeft, firstRight, n);
     second.smoothStereo (secondLeft, secondRight, n);
-    return {};
+    return false;
 }
 
 bool Lfo::mirroredChannels (const Block& block)

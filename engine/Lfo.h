@@ -45,15 +45,11 @@ public:
     // processStereo of two LFOs, with both LFOs' smoothing in one pass. Where both LFOs' channels
     // take the same shape and hold the same smoothing memory (synced, without a phase
     // difference), only their first channels are computed, and copied to the second unless the
-    // caller takes the first channel for both (copyMirrored false): the result says so.
-    struct Mirrored
-    {
-        bool first = false;
-        bool second = false;
-    };
-    static Mirrored processStereoPair (Lfo& first, float* firstLeft, float* firstRight, const LfoParameters& firstParameters,
-                                       Lfo& second, float* secondLeft, float* secondRight, const LfoParameters& secondParameters,
-                                       int numSamples, bool copyMirrored = true);
+    // caller takes the first channel for both (copyMirrored false). Returns whether the
+    // channels were mirrored.
+    static bool processStereoPair (Lfo& first, float* firstLeft, float* firstRight, const LfoParameters& firstParameters,
+                                   Lfo& second, float* secondLeft, float* secondRight, const LfoParameters& secondParameters,
+                                   int numSamples, bool copyMirrored = true);
 
     float phase = 0.0f;
     std::unique_ptr<float[]> channel0Ramp;

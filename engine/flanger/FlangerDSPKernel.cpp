@@ -410,12 +410,12 @@ void FlangerDSPKernel::runLfos (int n, int channels)
     // the same values as alternating between them.
     if (channels == 2)
     {
-        const auto mirrored = Lfo::processStereoPair (lfoA, lfoOutput[0].get(), lfoOutput[1].get(), parametersA,
-                                                      lfoB, lfoOutput[2].get(), lfoOutput[3].get(), parametersB, n, false);
-        if (mirrored.first)
+        if (Lfo::processStereoPair (lfoA, lfoOutput[0].get(), lfoOutput[1].get(), parametersA,
+                                    lfoB, lfoOutput[2].get(), lfoOutput[3].get(), parametersB, n, false))
+        {
             lfoChannel[1] = lfoChannel[0];
-        if (mirrored.second)
             lfoChannel[3] = lfoChannel[2];
+        }
         return;
     }
 

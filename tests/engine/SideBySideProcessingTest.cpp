@@ -215,10 +215,10 @@ TEST (Lfo, Pair_copies_a_channel_only_while_both_channels_hold_the_same_memory)
         expectSameBits (r1, r2, "pair first right");
         expectSameBits (l1, l3, "pair second left");
         expectSameBits (r1, r3, "pair second right");
-        mirroredBlocks += mirrored.first && mirrored.second ? 1 : 0;
+        mirroredBlocks += mirrored ? 1 : 0;
         expectSameBits (l1, l4, "leaving pair first left");
-        expectSameBits (r1, mirrored.first ? l4 : r4, "leaving pair first right");
-        expectSameBits (r1, mirrored.second ? l5 : r5, "leaving pair second right");
+        expectSameBits (r1, mirrored ? l4 : r4, "leaving pair first right");
+        expectSameBits (r1, mirrored ? l5 : r5, "leaving pair second right");
         position += n / 48000.0 * 2.0;
     }
 
@@ -249,7 +249,7 @@ TEST (Lfo, Pair_copies_a_channel_only_while_both_channels_hold_the_same_memory)
         {
             const auto mirrored = Lfo::processStereoPair (pairFirst, l2.data(), r2.data(), parameters, pairSecond, l3.data(), r3.data(),
                                                           parameters, static_cast<int> (n), false);
-            EXPECT_TRUE (mirrored.first && mirrored.second);
+            EXPECT_TRUE (mirrored);
             expectSameBits (r1, l2, "mirrored right");
         }
         else
