@@ -97,24 +97,23 @@ bool PresetStore::selectPresetByName (const juce::String& name, bool load)
     const auto upper = name.toUpperCase();
 
     for (size_t i = 0; i < presets.size(); ++i)
-    {
-        if (presets[i]->name != upper)
-            continue;
-
-        if (load)
-        {
-            loadPreset (static_cast<int> (i), false);
-        }
-        else
-        {
-            currentPreset = presets[i].get();
-            currentPresetIndex = static_cast<int> (i);
-        }
-
-        return true;
-    }
+        if (presets[i]->name == upper)
+            return selectPresetAt (i, load);
 
     return false;
+}
+
+bool PresetStore::selectPresetAt (size_t index, bool load)
+{
+    const juce::ScopedLock sl (lock);
+
+    // Loading works out the current preset's place in the filtered list itself.
+    if (load && loadPreset (static_cast<int> (index), false))
+        return true;
+
+    currentPreset = presets[index].get();
+    filteredPresets();
+    return true;
 }
 
 void PresetStore::sortGroups()
@@ -174,18 +173,8 @@ bool PresetStore::selectUserPresetFile (const juce::File& file, bool load)
     const juce::ScopedLock sl (lock);
 
     for (size_t i = 0; i < presets.size(); ++i)
-    {
-        if (! presets[i]->isUser || presets[i]->sourceFile != file)
-            continue;
-
-        if (load)
-            loadPreset (static_cast<int> (i), false);
-        else
-            currentPreset = presets[i].get();
-
-        filteredPresets();
-        return true;
-    }
+        if (presets[i]->isUser && presets[i]->sourceFile == file)
+            return selectPresetAt (i, load);
 
     return false;
 }

@@ -61,6 +61,10 @@ public:
     int currentPresetIndex = 0;
 
 private:
+    // Makes presets[index] current (loading it when asked) and its place in the filtered list the
+    // current position.
+    bool selectPresetAt (size_t index, bool load);
+
     // A favourite line of a preset that is not in the store, kept as it was read.
     struct AbsentFavourite
     {
