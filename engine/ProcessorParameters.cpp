@@ -21,16 +21,14 @@ namespace
 
         if (from == logFrequencyFrom0to1 && to == logFrequencyTo0to1)
         {
-            // Automation converts on every change: the notes of the range's ends are worked out once.
+            // Automation converts on every change: the notes of the range's ends are worked out
+            // once (the range hands its converters its own ends, which never change).
             const float lowNote = frequencyToNote (minimum);
             const float highNote = frequencyToNote (maximum);
-            auto sameRange = [minimum, maximum] (float start, float end) { return start == minimum && end == maximum; };
             juce::NormalisableRange<float> range (
                 minimum, maximum,
-                [=] (float start, float end, float x) { return sameRange (start, end) ? logFrequencyFromNotes (lowNote, highNote, x) : from (start, end, x); },
-                [=] (float start, float end, float value) {
-                    return sameRange (start, end) ? logFrequencyToNotes (minimum, maximum, lowNote, highNote, value) : to (start, end, value);
-                });
+                [=] (float, float, float x) { return logFrequencyFromNotes (lowNote, highNote, x); },
+                [=] (float, float, float value) { return logFrequencyToNotes (minimum, maximum, lowNote, highNote, value); });
             range.interval = 0.01f;
             return range;
         }
