@@ -5,6 +5,7 @@
 #include "LeanVst3Plugin.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,19 +35,39 @@ public:
         }
         filterFrequency = *frequency;
         for (int i = 0; i < 2; ++i)
-            filterValues[i] = plugin->normalisedForPlain (filterFrequency, KernelSettings::filterFrequencyAt (i)).value_or (0.0);
+        {
+            const auto normalised = plugin->normalisedForPlain (filterFrequency, KernelSettings::filterFrequencyAt (i));
+            if (! normalised)
+            {
+                plugin.reset();
+                return;
+            }
+            filterValues[i] = *normalised;
+        }
 
         // A DAW runs a block as soon as it has activated an instance; the first prepare loads
-        // "4bars", so the worst case sends only what it changes, with the next block.
+        // "4bars", so the worst case sends only what it changes, with the next block. A setting
+        // the module does not know would time something else: the run does not load.
         runSegment();
         if (setting != "4bars")
+        {
             for (const auto& s : KernelSettings::worstChanges())
-                if (const auto id = plugin->findParameter (s.id))
-                    if (const auto normalised = plugin->normalisedForPlain (*id, s.value))
-                        plugin->queueChange (*id, *normalised);
+            {
+                const auto id = plugin->findParameter (s.id);
+                const auto normalised = id ? plugin->normalisedForPlain (*id, s.value) : std::nullopt;
+                if (! normalised)
+                {
+                    plugin.reset();
+                    return;
+                }
+                plugin->queueChange (*id, *normalised);
+            }
+        }
     }
 
     bool loaded() const { return plugin != nullptr; }
+    // False once the module refused a block: the timings then measure nothing.
+    bool allBlocksProcessed() const { return refusedBlocks == 0; }
 
     void runSegment()
     {
@@ -57,7 +78,8 @@ public:
             if (modulateFilter)
                 plugin->queueChange (filterFrequency, filterValues[(block++) % 2]);
             const float* input[2] = { source.channel (0, start), source.channel (1, start) };
-            plugin->process (input, output, blockLength);
+            if (! plugin->process (input, output, blockLength))
+                ++refusedBlocks;
         }
     }
 
@@ -76,4 +98,5 @@ private:
     double filterValues[2] = {};
     int64_t start = 0;
     int64_t block = 0;
+    int64_t refusedBlocks = 0;
 };

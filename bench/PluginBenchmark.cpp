@@ -39,19 +39,35 @@ namespace
             // Automation as a DAW plays it back: the value reaches the plug-in in the next block's
             // parameter changes, through the parameter directly rather than looked up by name.
             filterFrequency = plugin->findParameter ("InputFilterFrequency");
+            if (filterFrequency == nullptr)
+            {
+                plugin.reset();
+                return;
+            }
             for (int i = 0; i < 2; ++i)
                 filterValues[i] = filterFrequency->getValueForText (juce::String (KernelSettings::filterFrequencyAt (i)));
 
             // A DAW runs a block as soon as it has activated an instance; the first prepare loads
-            // "4bars", so the worst case sets only what it changes.
+            // "4bars", so the worst case sets only what it changes. A setting the module does not
+            // know would time something else: the run does not load.
             plugin->setTransport ({ 120.0, true });
             runSegment();
             if (setting != "4bars")
+            {
                 for (const auto& s : KernelSettings::worstChanges())
-                    plugin->setParameterPlain (s.id, s.value);
+                {
+                    if (! plugin->setParameterPlain (s.id, s.value))
+                    {
+                        plugin.reset();
+                        return;
+                    }
+                }
+            }
         }
 
         bool loaded() const { return plugin != nullptr; }
+        // JUCE's hosting has no way to refuse a block.
+        bool allBlocksProcessed() const { return true; }
 
         // The input is copied in before timing starts; the host processes in place.
         void fillSegment()
@@ -124,6 +140,8 @@ namespace
         juce::ScopedNoDenormals noDenormals;
         for (auto _ : state)
             run.runSegment();
+        if (! run.allBlocksProcessed())
+            state.SkipWithError ("the module refused a block");
 
         const double frames = static_cast<double> (run.blocks * run.blockLength) * static_cast<double> (state.iterations());
         state.counters["ns/frame"] = benchmark::Counter (frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -160,6 +178,8 @@ namespace
                     calf->process (input, calfOutput.getArrayOfWritePointers(), ours.blockLength);
                 }
             });
+        if (! ours.allBlocksProcessed())
+            state.SkipWithError ("the module refused a block");
     }
 
     // The plug-in through JUCE's hosting and Calf Flanger.

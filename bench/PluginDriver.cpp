@@ -41,6 +41,11 @@ int main (int argc, char** argv)
     const auto segments = static_cast<long long> (seconds * sampleRate / (run.blocks * run.blockLength));
     for (long long s = 0; s < segments; ++s)
         run.runSegment();
+    if (! run.allBlocksProcessed())
+    {
+        std::fprintf (stderr, "the module refused a block\n");
+        return 1;
+    }
 
     std::printf ("%lld frames\n", segments * run.blocks * run.blockLength);
     return 0;
