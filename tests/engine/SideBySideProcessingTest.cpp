@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <vector>
 
@@ -24,6 +25,21 @@ namespace
             v = static_cast<float> (seed >> 8) / 16777216.0f - 0.5f;
         }
         return x;
+    }
+
+    // LFOs set up alike, as the flanger runs them: smoothed, unsquared, the transport playing.
+    void setUpAlike (std::initializer_list<Lfo*> lfos, double sampleRate, int shape, bool synced, float divisionLength)
+    {
+        for (auto* lfo : lfos)
+        {
+            lfo->prepare (2, sampleRate);
+            lfo->smoothingOn = true;
+            lfo->squaringOn = false;
+            lfo->shape = shape;
+            lfo->synced = synced ? 1 : 0;
+            lfo->transportPlaying = true;
+            lfo->divisionLength = divisionLength;
+        }
     }
 
     // Bit for bit, so that a NaN or a signed zero would count too.
@@ -126,17 +142,9 @@ TEST (Lfo, Stereo_and_paired_passes_equal_channel_by_channel_processing)
         // Four LFOs set up alike: a per-channel one, a stereo one and a pair (whose second member
         // runs at another rate and should equal a per-channel twin of its own).
         Lfo perChannel, stereo, pairFirst, pairSecond, secondTwin;
+        setUpAlike ({ &perChannel, &stereo, &pairFirst, &pairSecond, &secondTwin }, 44100.0, c.shape, c.synced, 0.25f);
         for (auto* lfo : { &perChannel, &stereo, &pairFirst, &pairSecond, &secondTwin })
-        {
-            lfo->prepare (2, 44100.0);
-            lfo->smoothingOn = true;
-            lfo->squaringOn = false;
-            lfo->shape = c.shape;
-            lfo->synced = c.synced ? 1 : 0;
-            lfo->transportPlaying = true;
-            lfo->divisionLength = 0.25f;
             lfo->random.seed (7);
-        }
 
         std::vector<float> rate (4096, 9.0f), otherRate (4096, 2.5f), phase (4096, c.phaseDifference);
         LfoParameters parameters, otherParameters;
@@ -181,16 +189,7 @@ TEST (Lfo, Pair_copies_a_channel_only_while_both_channels_hold_the_same_memory)
     // and its channel 1 smoothing memory behind: the memory must catch up before channel 1 runs
     // on its own again, in the pair or alone.
     Lfo perChannel, first, second, leavingFirst, leavingSecond;
-    for (auto* lfo : { &perChannel, &first, &second, &leavingFirst, &leavingSecond })
-    {
-        lfo->prepare (2, 48000.0);
-        lfo->smoothingOn = true;
-        lfo->squaringOn = false;
-        lfo->shape = Lfo::triangle;
-        lfo->synced = 1;
-        lfo->transportPlaying = true;
-        lfo->divisionLength = 0.0625f;
-    }
+    setUpAlike ({ &perChannel, &first, &second, &leavingFirst, &leavingSecond }, 48000.0, Lfo::triangle, true, 0.0625f);
 
     const float phases[] = { 0.0f, 0.0f, 0.3f, 0.3f, 0.0f, 0.0f, -0.1f, 0.0f, 0.0f, 0.0f };
     double position = 0.0;
@@ -226,15 +225,7 @@ TEST (Lfo, Pair_copies_a_channel_only_while_both_channels_hold_the_same_memory)
 
     // Mirrored blocks and then each channel alone.
     Lfo reference, pairFirst, pairSecond;
-    for (auto* lfo : { &reference, &pairFirst, &pairSecond })
-    {
-        lfo->prepare (2, 48000.0);
-        lfo->smoothingOn = true;
-        lfo->squaringOn = false;
-        lfo->synced = 1;
-        lfo->transportPlaying = true;
-        lfo->divisionLength = 0.0625f;
-    }
+    setUpAlike ({ &reference, &pairFirst, &pairSecond }, 48000.0, Lfo::sine, true, 0.0625f);
     const size_t n = 480;
     std::vector<float> l1 (n), r1 (n), l2 (n), r2 (n), l3 (n), r3 (n);
     LfoParameters parameters;
