@@ -7,6 +7,7 @@
 BrowserListBoxItem::BrowserListBoxItem (BrowserListBoxItemDelegate* itemDelegate) : delegate (itemDelegate)
 {
     setInterceptsMouseClicks (false, true);
+    iconButton.onClick = [this] { favouriteClicked(); };
     addAndMakeVisible (iconButton);
 }
 
@@ -14,6 +15,11 @@ BrowserListBoxItem::~BrowserListBoxItem() = default;
 
 void BrowserListBoxItem::setEntry (PresetListEntry* newEntry)
 {
+    // The list refreshes every row it shows on each update; a row whose entry and mark stand as
+    // they were has nothing new to draw.
+    const bool entryChanged = newEntry != entry;
+    const bool wasMarked = iconButton.getToggleState();
+
     entry = newEntry;
     iconButton.entry = newEntry;
 
@@ -25,8 +31,8 @@ void BrowserListBoxItem::setEntry (PresetListEntry* newEntry)
             iconButton.setToggleState (static_cast<Preset*> (newEntry)->favourite, juce::dontSendNotification);
     }
 
-    iconButton.onClick = [this] { favouriteClicked (entry, iconButton); };
-    repaint();
+    if (entryChanged || iconButton.getToggleState() != wasMarked)
+        repaint();
 }
 
 void BrowserListBoxItem::resized()
@@ -53,13 +59,13 @@ void BrowserListBoxItem::paint (juce::Graphics& g)
     g.drawText (entry->name, side + 6, 1, W - 6 - side, side, juce::Justification::left, true);
 }
 
-void BrowserListBoxItem::favouriteClicked (PresetListEntry* clicked, BrowserItemButton& button)
+void BrowserListBoxItem::favouriteClicked()
 {
-    if (clicked == nullptr || clicked->isGroup)
+    if (entry == nullptr || entry->isGroup)
         return;
 
-    static_cast<Preset*> (clicked)->setFavourite (button.getToggleState());
+    static_cast<Preset*> (entry)->setFavourite (iconButton.getToggleState());
 
     if (delegate != nullptr)
-        delegate->itemChanged (clicked);
+        delegate->itemChanged (entry);
 }

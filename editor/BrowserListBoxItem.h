@@ -21,8 +21,9 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    // The star's click handler: marks or unmarks the preset as the star now shows, then reports it.
-    void favouriteClicked (PresetListEntry* clicked, BrowserItemButton& button);
+    // The star's click handler: marks or unmarks this row's preset as the star now shows, then
+    // reports it.
+    void favouriteClicked();
 
     BrowserListBoxItemDelegate* const delegate;
     PresetListEntry* entry = nullptr;

@@ -1,5 +1,7 @@
 #include "ControlEditorParameter.h"
 
+#include "PresetChrome.h"
+
 #include "controls/Fonts.h"
 
 #include "engine/Parameter.h"
@@ -46,11 +48,10 @@ ControlEditorParameter::ControlEditorParameter (ControlEditorParameterDelegate* 
     unitLabel.setJustificationType (juce::Justification::left);
 
     // Outlined in the accent ("OK") and in grey.
-    PresetButtonLookAndFeel::setButtonColours (okButton, juce::Colour (0xff252525), juce::Colour (0xff00b8f8), juce::Colour (0xff1d1d1d));
+    PresetButtonLookAndFeel::setButtonColours (okButton, PresetChrome::fill, PresetChrome::accent, PresetChrome::background);
     okButton.onClick = [this] { applyText(); };
 
-    PresetButtonLookAndFeel::setButtonColours (defaultButton, juce::Colour (0xff252525), juce::Colour (0xff808080),
-                                               juce::Colour (0xff1d1d1d));
+    PresetButtonLookAndFeel::setButtonColours (defaultButton, PresetChrome::fill, PresetChrome::grey, PresetChrome::background);
     defaultButton.onClick = [this] { setToDefault(); };
 
     valueBox.setLookAndFeel (&lookAndFeel);

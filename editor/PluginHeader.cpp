@@ -1,5 +1,7 @@
 #include "PluginHeader.h"
 
+#include "PresetChrome.h"
+
 #include "engine/IconPaths.h"
 
 #include <algorithm>
@@ -98,11 +100,10 @@ void PluginHeader::styleChildren()
     title.setButtonText (juce::String (JucePlugin_Name) + "  v" + JucePlugin_VersionString);
 
     // White text: on nothing, on a red button, on a dark button with a grey outline.
-    PresetButtonLookAndFeel::setButtonColours (title, juce::Colour (0x00000000), juce::Colour (0x00000000), juce::Colour (0xff1d1d1d));
-    PresetButtonLookAndFeel::setButtonColours (newVersionNotice, juce::Colour (0xffff6759), juce::Colour (0xffff6759),
-                                               juce::Colour (0xff1d1d1d));
-    PresetButtonLookAndFeel::setButtonColours (presetNameButton, juce::Colour (0xff1d1d1d), juce::Colour (0xff808080),
-                                               juce::Colour (0xff1d1d1d));
+    PresetButtonLookAndFeel::setButtonColours (title, juce::Colour (0x00000000), juce::Colour (0x00000000), PresetChrome::background);
+    PresetButtonLookAndFeel::setButtonColours (newVersionNotice, PresetChrome::red, PresetChrome::red, PresetChrome::background);
+    PresetButtonLookAndFeel::setButtonColours (presetNameButton, PresetChrome::background, PresetChrome::grey,
+                                               PresetChrome::background);
     presetNameButton.setButtonText (presetName);
 
     for (auto* button : { &title, &newVersionNotice, &presetNameButton })

@@ -1,12 +1,11 @@
 #include "PresetChrome.h"
 
+#include "controls/PresetButtonLookAndFeel.h"
+
 void PresetChrome::styleTextButton (juce::TextButton& button, juce::LookAndFeel& lookAndFeel, juce::Colour outline)
 {
     button.setLookAndFeel (&lookAndFeel);
-    button.setColour (juce::TextButton::buttonColourId, fill);
-    button.setColour (juce::TextButton::buttonOnColourId, background);
-    // The look-and-feel draws this colour as the outline.
-    button.setColour (juce::TextButton::textColourOnId, outline);
+    PresetButtonLookAndFeel::setButtonColours (button, fill, outline, background);
 }
 
 void PresetChrome::styleTextBox (juce::TextEditor& box, juce::Colour outline, const juce::String& hint)

@@ -2,6 +2,7 @@
 // keys, as a user reaches them.
 
 #include "BrowserFixture.h"
+#include "RepaintRecorder.h"
 
 using FP = FlangerParameter::Index;
 
@@ -177,6 +178,33 @@ TEST_F (BrowserFixture, StarsMarkFavouritesWithoutSelectingTheRowAndTheMarksAreS
             marked = marked || (preset->name == name && preset->isUser == user && preset->favourite);
         EXPECT_TRUE (marked) << name;
     }
+}
+
+// JUCE refreshes every visible row on each selection, scroll or update of a list; only a row that
+// now shows something else may ask to be drawn again.
+TEST_F (BrowserFixture, ListUpdatesRepaintOnlyTheRowsWhoseEntryOrMarkChanged)
+{
+    auto& shown = openBrowser();
+    drainMessages();
+
+    auto& recorder = RepaintRecorder::attachTo (shown.presetsList);
+    recorder.areas.clear();
+
+    shown.presetsList.updateContent();
+    EXPECT_TRUE (recorder.areas.empty()) << "the first of " << recorder.areas.size() << " repaints: "
+                                         << recorder.areas.front().toString();
+
+    // A mark set elsewhere shows on the next update, in its row alone.
+    auto* astral = presetNamed ("ASTRAL", false);
+    ASSERT_NE (astral, nullptr);
+    astral->setFavourite (true);
+    shown.presetsList.updateContent();
+    const auto astralRow = shown.presetsList.getRowPosition (rowOf (astral), true);
+    ASSERT_FALSE (recorder.areas.empty());
+    for (const auto& area : recorder.areas)
+        EXPECT_TRUE (astralRow.contains (area)) << area.toString() << " outside " << astralRow.toString();
+
+    recorder.detach();
 }
 
 TEST_F (BrowserFixture, ConfirmationDialogAsksWithItsOwnWordsAndCancelDoesNothing)
