@@ -4,11 +4,11 @@
 
 #include "FlangerModule.h"
 #include "LeanVst3Plugin.h"
+#include "TestSignal.h"
 
 #include <dlfcn.h>
 #include <pthread.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -122,12 +122,12 @@ namespace
         return plugin;
     }
 
+    // One channel of the stereo test signal, in memory of its own as the lean host hands it over.
     std::vector<float> signal (int length, int channel)
     {
-        std::vector<float> x (static_cast<size_t> (length));
-        for (int i = 0; i < length; ++i)
-            x[static_cast<size_t> (i)] = 0.5f * std::sin (0.01f * static_cast<float> ((channel + 1) * i)) + 0.1f * std::sin (0.37f * static_cast<float> (i));
-        return x;
+        const auto stereo = testSignal (2, length);
+        const auto* samples = stereo.getReadPointer (channel);
+        return { samples, samples + length };
     }
 }
 
