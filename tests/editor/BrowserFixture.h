@@ -127,8 +127,6 @@ protected:
         ASSERT_EQ (processor.currentPreset, preset);
     }
 
-    juce::String shownName() { return header().presetNameButton.getButtonText(); }
-
     // Every file under the home folder but the settings file and the desktop's caches, relative to
     // the home folder.
     std::vector<juce::String> filesAtHome() const
@@ -139,17 +137,5 @@ protected:
                 files.push_back (file.getRelativePathFrom (scopedHome.folder));
         std::sort (files.begin(), files.end());
         return files;
-    }
-
-    // A host state of the current sound whose preset name is the given one.
-    juce::MemoryBlock stateNamed (const juce::String& presetName)
-    {
-        juce::MemoryBlock state;
-        processor.getStateInformation (state);
-        auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize()));
-        xml->setAttribute ("PresetName", presetName);
-        juce::MemoryBlock renamed;
-        juce::AudioProcessor::copyXmlToBinary (*xml, renamed);
-        return renamed;
     }
 };
