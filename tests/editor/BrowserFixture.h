@@ -34,14 +34,6 @@ protected:
     PluginHeader& header() { return *editor->design->header; }
     juce::File userFolder() const { return scopedHome.userFolder(); }
 
-    static std::vector<juce::String> namesOf (const std::vector<PresetListEntry*>& entries)
-    {
-        std::vector<juce::String> names;
-        for (const auto* entry : entries)
-            names.push_back (entry->name);
-        return names;
-    }
-
     std::vector<juce::String> presetRows() { return namesOf (browser().presetsModel.entries); }
 
     // The row of a preset in the presets list, found by what it is, not by its name.
@@ -50,14 +42,6 @@ protected:
         const auto& entries = browser().presetsModel.entries;
         const auto found = std::find (entries.begin(), entries.end(), preset);
         return found == entries.end() ? -1 : static_cast<int> (found - entries.begin());
-    }
-
-    Preset* presetNamed (const juce::String& name, bool user)
-    {
-        for (auto& preset : processor.presets)
-            if (preset->name == name && preset->isUser == user)
-                return preset.get();
-        return nullptr;
     }
 
     Preset* userPresetOf (const juce::File& file) { return processor.presetStore.userPresetReadFrom (file); }

@@ -9,15 +9,15 @@ TEST_F (BrowserFixture, GalleryShowsTheBrowserAndItsDialogs)
     processor.loadUserPresets();
     auto& shown = openBrowser();
     clickRow (shown.groupsList, 0);
-    clickStar (rowOf (presetNamed ("ASTRAL", false)));
-    clickStar (rowOf (presetNamed ("MY TAKE", true)));
+    clickStar (rowOf (presetNamed (processor, "ASTRAL", false)));
+    clickStar (rowOf (presetNamed (processor, "MY TAKE", true)));
     shown.presetsList.scrollToEnsureRowIsOnscreen (0);
     writeGalleryPng (*editor, "browser");
 
     type (shown.searchBox, "ta");
     writeGalleryPng (*editor, "browser-search");
 
-    choosePreset (presetNamed ("MY TAKE", true));
+    choosePreset (presetNamed (processor, "MY TAKE", true));
     editor->timerCallback(); // the header's name as the next refresh shows it, without "*"
     clickButton (shown.deleteButton);
     writeGalleryPng (*editor, "browser-confirm-delete");
