@@ -9,6 +9,7 @@
 #include "editor/PresetBrowser.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 // A home folder of the test's own, made before the fixture's processor looks for user presets.
@@ -122,4 +123,28 @@ protected:
         std::sort (files.begin(), files.end());
         return files;
     }
+};
+
+// A browser of a design that names categories and declares preset packs (the flanger's does
+// neither), on its own in the fixture's window, over a small store of its own: the derived fixture
+// hands it the groups and presets it shows.
+class StandaloneBrowserFixture : public BrowserFixture
+{
+protected:
+    explicit StandaloneBrowserFixture (std::vector<juce::String> categories)
+        : standalone (std::move (categories), true)
+    {
+        pack.displayName = "Deep Space";
+
+        parent.setSize (900, 298);
+        parent.addAndMakeVisible (standalone);
+        standalone.setBounds (0, 0, 900, 298);
+    }
+
+    PresetGroup all { "ALL", PresetGroupKind::all };
+    PresetGroup user { "USER", PresetGroupKind::user };
+    PresetGroup favourites { "FAVOURITES", PresetGroupKind::favourites };
+    PresetGroup pack { "DEEP SPACE", PresetGroupKind::pack };
+    Preset nebula { "NEBULA", juce::ValueTree ("Parameters"), &pack, false, { "DEEP SPACE" }, { "lead", "pads" } };
+    PresetBrowser standalone;
 };
