@@ -9,6 +9,7 @@
 #include "editor/PresetBrowser.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 // A home folder of the test's own, made before the fixture's processor looks for user presets.
@@ -34,14 +35,6 @@ protected:
     PluginHeader& header() { return *editor->design->header; }
     juce::File userFolder() const { return scopedHome.userFolder(); }
 
-    static std::vector<juce::String> namesOf (const std::vector<PresetListEntry*>& entries)
-    {
-        std::vector<juce::String> names;
-        for (const auto* entry : entries)
-            names.push_back (entry->name);
-        return names;
-    }
-
     std::vector<juce::String> presetRows() { return namesOf (browser().presetsModel.entries); }
 
     // The row of a preset in the presets list, found by what it is, not by its name.
@@ -50,14 +43,6 @@ protected:
         const auto& entries = browser().presetsModel.entries;
         const auto found = std::find (entries.begin(), entries.end(), preset);
         return found == entries.end() ? -1 : static_cast<int> (found - entries.begin());
-    }
-
-    Preset* presetNamed (const juce::String& name, bool user)
-    {
-        for (auto& preset : processor.presets)
-            if (preset->name == name && preset->isUser == user)
-                return preset.get();
-        return nullptr;
     }
 
     Preset* userPresetOf (const juce::File& file) { return processor.presetStore.userPresetReadFrom (file); }
@@ -127,8 +112,6 @@ protected:
         ASSERT_EQ (processor.currentPreset, preset);
     }
 
-    juce::String shownName() { return header().presetNameButton.getButtonText(); }
-
     // Every file under the home folder but the settings file and the desktop's caches, relative to
     // the home folder.
     std::vector<juce::String> filesAtHome() const
@@ -140,16 +123,28 @@ protected:
         std::sort (files.begin(), files.end());
         return files;
     }
+};
 
-    // A host state of the current sound whose preset name is the given one.
-    juce::MemoryBlock stateNamed (const juce::String& presetName)
+// A browser of a design that names categories and declares preset packs (the flanger's does
+// neither), on its own in the fixture's window, over a small store of its own: the derived fixture
+// hands it the groups and presets it shows.
+class StandaloneBrowserFixture : public BrowserFixture
+{
+protected:
+    explicit StandaloneBrowserFixture (std::vector<juce::String> categories)
+        : standalone (std::move (categories), true)
     {
-        juce::MemoryBlock state;
-        processor.getStateInformation (state);
-        auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize()));
-        xml->setAttribute ("PresetName", presetName);
-        juce::MemoryBlock renamed;
-        juce::AudioProcessor::copyXmlToBinary (*xml, renamed);
-        return renamed;
+        pack.displayName = "Deep Space";
+
+        parent.setSize (900, 298);
+        parent.addAndMakeVisible (standalone);
+        standalone.setBounds (0, 0, 900, 298);
     }
+
+    PresetGroup all { "ALL", PresetGroupKind::all };
+    PresetGroup user { "USER", PresetGroupKind::user };
+    PresetGroup favourites { "FAVOURITES", PresetGroupKind::favourites };
+    PresetGroup pack { "DEEP SPACE", PresetGroupKind::pack };
+    Preset nebula { "NEBULA", juce::ValueTree ("Parameters"), &pack, false, { "DEEP SPACE" }, { "lead", "pads" } };
+    PresetBrowser standalone;
 };

@@ -80,6 +80,31 @@ protected:
         }
     }
 
+    // The preset name the header shows.
+    juce::String shownName() const { return editor->design->header->presetNameButton.getButtonText(); }
+
+    // A host state of the current sound whose preset name is the given one.
+    juce::MemoryBlock stateNamed (const juce::String& presetName)
+    {
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        return withPresetName (state, presetName);
+    }
+
+    // The same host state with another preset name in it.
+    static juce::MemoryBlock withPresetName (const juce::MemoryBlock& state, const juce::String& presetName)
+    {
+        auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize()));
+        EXPECT_NE (xml, nullptr);
+        if (xml == nullptr)
+            return {};
+
+        xml->setAttribute ("PresetName", presetName);
+        juce::MemoryBlock renamed;
+        juce::AudioProcessor::copyXmlToBinary (*xml, renamed);
+        return renamed;
+    }
+
     // The component's bounds in the editor's coordinates.
     juce::Rectangle<int> boundsInEditor (juce::Component& component)
     {

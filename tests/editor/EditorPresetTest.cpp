@@ -25,16 +25,6 @@ protected:
         return state;
     }
 
-    static juce::MemoryBlock stateNamed (const juce::String& name)
-    {
-        auto state = savedState ("4bars");
-        auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize()));
-        xml->setAttribute ("PresetName", name);
-        juce::MemoryBlock renamed;
-        juce::AudioProcessor::copyXmlToBinary (*xml, renamed);
-        return renamed;
-    }
-
     int positionIn (const std::vector<Preset*>& list, const juce::String& name)
     {
         for (size_t i = 0; i < list.size(); ++i)
@@ -51,7 +41,6 @@ protected:
         return positionIn (all, name);
     }
 
-    juce::String shownName() const { return editor->design->header->presetNameButton.getButtonText(); }
     int selectedRow() const { return editor->design->header->presetBrowser->presetsList.getSelectedRow(); }
     juce::String currentName() const { return processor.currentPreset != nullptr ? processor.currentPreset->name : juce::String(); }
 };
@@ -130,7 +119,7 @@ TEST_F (EditorPresetTest, RestoredNameThatMatchesNoPresetIsShownAsItIs)
         if (openBeforeRestore)
             openEditor();
 
-        const auto state = stateNamed ("Lost In Time");
+        const auto state = withPresetName (savedState ("4bars"), "Lost In Time");
         processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
 
         if (! openBeforeRestore)

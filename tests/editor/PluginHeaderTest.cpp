@@ -13,7 +13,6 @@ class PluginHeaderTest : public EditorFixture
 {
 protected:
     PluginHeader& header() { return *editor->design->header; }
-    juce::String shownName() { return header().presetNameButton.getButtonText(); }
     juce::String currentName() const { return processor.currentPreset != nullptr ? processor.currentPreset->name : juce::String(); }
 
     void clickMiddle (juce::Component& component) { click (component, component.getLocalBounds().getCentre()); }

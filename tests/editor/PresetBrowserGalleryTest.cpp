@@ -9,15 +9,15 @@ TEST_F (BrowserFixture, GalleryShowsTheBrowserAndItsDialogs)
     processor.loadUserPresets();
     auto& shown = openBrowser();
     clickRow (shown.groupsList, 0);
-    clickStar (rowOf (presetNamed ("ASTRAL", false)));
-    clickStar (rowOf (presetNamed ("MY TAKE", true)));
+    clickStar (rowOf (presetNamed (processor, "ASTRAL", false)));
+    clickStar (rowOf (presetNamed (processor, "MY TAKE", true)));
     shown.presetsList.scrollToEnsureRowIsOnscreen (0);
     writeGalleryPng (*editor, "browser");
 
     type (shown.searchBox, "ta");
     writeGalleryPng (*editor, "browser-search");
 
-    choosePreset (presetNamed ("MY TAKE", true));
+    choosePreset (presetNamed (processor, "MY TAKE", true));
     editor->timerCallback(); // the header's name as the next refresh shows it, without "*"
     clickButton (shown.deleteButton);
     writeGalleryPng (*editor, "browser-confirm-delete");
@@ -36,28 +36,30 @@ TEST_F (BrowserFixture, GalleryShowsTheBrowserAndItsDialogs)
     writeGalleryPng (*editor, "browser-message");
 }
 
-TEST_F (BrowserFixture, GalleryShowsTheBrowserOfADesignWithCategoriesAndPacks)
+namespace
 {
-    PresetGroup all { "ALL", PresetGroupKind::all };
-    PresetGroup user { "USER", PresetGroupKind::user };
-    PresetGroup favourites { "FAVOURITES", PresetGroupKind::favourites };
-    PresetGroup pack { "DEEP SPACE", PresetGroupKind::pack };
-    pack.displayName = "Deep Space";
-    pack.description = "Long, slow sweeps for pads and drones, from a whisper of motion to a whole sky turning overhead.";
-    pack.image = processor.userGroup->image;
+    // A design with twelve categories and a pack with a long description, a favourite among its presets.
+    class CategoriesAndPacksGallery : public StandaloneBrowserFixture
+    {
+    protected:
+        CategoriesAndPacksGallery()
+            : StandaloneBrowserFixture ({ "bass", "lead", "pads", "drums", "fx", "keys", "vocals", "guitar", "ambient",
+                                          "rhythmic", "subtle", "extreme" })
+        {
+            pack.description = "Long, slow sweeps for pads and drones, from a whisper of motion to a whole sky turning overhead.";
+            pack.image = processor.userGroup->image;
+            nebula.setFavourite (true);
 
-    Preset nebula { "NEBULA", juce::ValueTree ("Parameters"), &pack, false, { "DEEP SPACE" }, { "lead", "pads" } };
-    Preset orbit { "ORBIT", juce::ValueTree ("Parameters"), &pack, false, { "DEEP SPACE" }, { "bass" } };
-    nebula.setFavourite (true);
+            standalone.setGroups ({ &all, &user, &favourites, &pack });
+            standalone.setPresets ({ &nebula, &orbit });
+        }
 
-    PresetBrowser standalone ({ "bass", "lead", "pads", "drums", "fx", "keys", "vocals", "guitar", "ambient", "rhythmic",
-                                "subtle", "extreme" },
-                              true);
-    parent.setSize (900, 298);
-    parent.addAndMakeVisible (standalone);
-    standalone.setBounds (0, 0, 900, 298);
-    standalone.setGroups ({ &all, &user, &favourites, &pack });
-    standalone.setPresets ({ &nebula, &orbit });
+        Preset orbit { "ORBIT", juce::ValueTree ("Parameters"), &pack, false, { "DEEP SPACE" }, { "bass" } };
+    };
+}
+
+TEST_F (CategoriesAndPacksGallery, GalleryShowsTheBrowserOfADesignWithCategoriesAndPacks)
+{
     standalone.selectPreset (0, &nebula);
     clickButton (*standalone.categoriesSelector.buttons[1]);
     writeGalleryPng (standalone, "browser-categories-packs");
@@ -65,6 +67,4 @@ TEST_F (BrowserFixture, GalleryShowsTheBrowserOfADesignWithCategoriesAndPacks)
     standalone.saveAsDialog.categoriesSelector.buttons[2]->setToggleState (true, juce::dontSendNotification);
     standalone.saveAsDialog.setVisible (true);
     writeGalleryPng (standalone, "browser-categories-save-as");
-
-    parent.removeChildComponent (&standalone);
 }

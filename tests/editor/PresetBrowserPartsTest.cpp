@@ -44,28 +44,20 @@ namespace
 
     // A browser of a design with three categories and preset packs, in the fixture's window, over
     // a small store of its own.
-    class BrowserPartsTest : public BrowserFixture
+    class BrowserPartsTest : public StandaloneBrowserFixture
     {
     protected:
-        BrowserPartsTest()
+        BrowserPartsTest() : StandaloneBrowserFixture ({ "bass", "lead", "pads" })
         {
-            pack.displayName = "Deep Space";
             pack.description = "Long, slow sweeps for pads and drones.";
             pack.image = packImage();
 
-            parent.setSize (900, 298);
-            parent.addAndMakeVisible (standalone);
-            standalone.setBounds (0, 0, 900, 298);
             standalone.delegate = &recorder;
             standalone.setGroups ({ &all, &pack });
             standalone.setPresets ({ &nebula, &plain });
         }
 
-        PresetGroup all { "ALL", PresetGroupKind::all };
-        PresetGroup pack { "DEEP SPACE", PresetGroupKind::pack };
-        Preset nebula { "NEBULA", juce::ValueTree ("Parameters"), &pack, false, { "DEEP SPACE" }, { "lead", "pads" } };
         Preset plain { "PLAIN", juce::ValueTree ("Parameters"), &all, true, {}, {} };
-        PresetBrowser standalone { { "bass", "lead", "pads" }, true };
         RecordingBrowserDelegate recorder { standalone };
     };
 

@@ -6,30 +6,20 @@
 
 using FP = FlangerParameter::Index;
 
-namespace
-{
-    const std::vector<juce::String> allPresetNames {
-        "4BARS", "ASTRAL", "BIG FLANGING", "BOUNCY", "CHANGING SIDE", "CHORUSED", "CLICKY", "CRYSTALLINE", "DEFAULT",
-        "DELAYED", "FALSE ALARM", "GLITCHY", "HEAVY", "HIGH", "INTENSE FEELINGS", "IT FOLLOWS", "LEFT AND RIGHT",
-        "LIGHT ENSEMBLE", "QUICK MOVEMENTS", "RANDOM AND CRISPY", "RICH FLAVOURS", "SCULPTING THE SOUND",
-        "SIDECHAINED FEEDBACK", "SLOW VIBRATO", "STEREO FLANGER", "WIDE FOLLOWER", "WIDTH & CLARITY",
-    };
-}
-
 TEST_F (BrowserFixture, ShowsTheGroupsAndTheCurrentPresetAmongThe27PresetsInNameOrder)
 {
     auto& shown = openBrowser();
 
     EXPECT_EQ (namesOf (shown.groupsModel.entries), (std::vector<juce::String> { "ALL", "USER", "FAVOURITES", "FACTORY" }));
     EXPECT_EQ (shown.groupsList.getSelectedRow(), -1) << "a new browser starts with no group chosen";
-    EXPECT_EQ (presetRows(), allPresetNames);
+    EXPECT_EQ (presetRows(), factoryPresetNames);
 
     // The rows on screen draw the names of their entries.
     for (int row = 0; row < 8; ++row)
     {
         auto* item = dynamic_cast<BrowserListBoxItem*> (shown.presetsList.getComponentForRowNumber (row));
         ASSERT_NE (item, nullptr) << row;
-        EXPECT_EQ (item->entry->name, allPresetNames[static_cast<size_t> (row)]);
+        EXPECT_EQ (item->entry->name, factoryPresetNames[static_cast<size_t> (row)]);
     }
 
     // The current factory preset is selected; a factory preset can be neither overwritten nor deleted.
@@ -117,12 +107,12 @@ TEST_F (BrowserFixture, GroupsAndSearchTextFilterThePresetList)
         auto expected = c.expected;
         if (c.groupRow == 0 && juce::String (c.search).isEmpty())
         {
-            expected = allPresetNames;
+            expected = factoryPresetNames;
             expected.insert (expected.begin() + 2, "BAR ROOM");
         }
 
         EXPECT_EQ (presetRows(), expected);
-        EXPECT_EQ (namesOf ({ header().presetList.begin(), header().presetList.end() }), expected);
+        EXPECT_EQ (namesOf (header().presetList), expected);
 
         // The current preset stays selected where it is listed, and only there.
         const int current = rowOf (processor.currentPreset);
@@ -137,8 +127,8 @@ TEST_F (BrowserFixture, StarsMarkFavouritesWithoutSelectingTheRowAndTheMarksAreS
     processor.loadUserPresets();
     auto& shown = openBrowser();
 
-    auto* astral = presetNamed ("ASTRAL", false);
-    auto* mine = presetNamed ("MINE", true);
+    auto* astral = presetNamed (processor, "ASTRAL", false);
+    auto* mine = presetNamed (processor, "MINE", true);
     clickStar (rowOf (astral));
     clickStar (rowOf (mine));
 
@@ -166,17 +156,15 @@ TEST_F (BrowserFixture, StarsMarkFavouritesWithoutSelectingTheRowAndTheMarksAreS
     EXPECT_TRUE (presetRows().empty());
     clickRow (shown.groupsList, 0);
     clickStar (rowOf (astral));
-    clickStar (rowOf (presetNamed ("MINE", true)));
+    clickStar (rowOf (presetNamed (processor, "MINE", true)));
 
     // The marks reach the settings file and the next instance.
     processor.saveFavourites();
     FlangerProcessor next;
     for (const auto& [name, user] : { std::pair { "ASTRAL", false }, std::pair { "MINE", true } })
     {
-        bool marked = false;
-        for (auto& preset : next.presets)
-            marked = marked || (preset->name == name && preset->isUser == user && preset->favourite);
-        EXPECT_TRUE (marked) << name;
+        const auto* preset = presetNamed (next, name, user);
+        EXPECT_TRUE (preset != nullptr && preset->favourite) << name;
     }
 }
 
@@ -212,7 +200,7 @@ TEST_F (BrowserFixture, ConfirmationDialogAsksWithItsOwnWordsAndCancelDoesNothin
     writeFile (userFolder().getChildFile ("Mine.fgprs"), presetDocument ({ { "DryWet", "10" } }));
     processor.loadUserPresets();
     auto& shown = openBrowser();
-    choosePreset (presetNamed ("MINE", true));
+    choosePreset (presetNamed (processor, "MINE", true));
 
     EXPECT_TRUE (shown.saveButton.isEnabled());
     EXPECT_TRUE (shown.deleteButton.isEnabled());
@@ -247,11 +235,11 @@ TEST_F (BrowserFixture, ConfirmationDialogAsksWithItsOwnWordsAndCancelDoesNothin
     }
 
     EXPECT_EQ (userFolder().getChildFile ("Mine.fgprs").loadFileAsString(), before);
-    EXPECT_EQ (processor.currentPreset, presetNamed ("MINE", true));
+    EXPECT_EQ (processor.currentPreset, presetNamed (processor, "MINE", true));
     EXPECT_EQ (shown.presetsList.getSelectedRow(), rowOf (processor.currentPreset));
 
     // The factory preset chosen again disables both, drawn with a darkened outline.
-    choosePreset (presetNamed ("ASTRAL", false));
+    choosePreset (presetNamed (processor, "ASTRAL", false));
     EXPECT_FALSE (shown.saveButton.isEnabled());
     EXPECT_FALSE (shown.deleteButton.isEnabled());
     EXPECT_TRUE (coloursNear (render (shown.saveButton).getPixelAt (shown.saveButton.getWidth() / 2, 0), juce::Colour (0xff0083b1), 40));

@@ -21,35 +21,13 @@ namespace
             return file.getValue ("favorites");
         }
     };
-
-    std::vector<juce::String> namesOf (const std::vector<Preset*>& list)
-    {
-        std::vector<juce::String> names;
-        for (const auto* preset : list)
-            names.push_back (preset->name);
-        return names;
-    }
-
-    Preset* find (PluginProcessor& processor, const juce::String& name, bool user)
-    {
-        for (auto& preset : processor.presets)
-            if (preset->name == name && preset->isUser == user)
-                return preset.get();
-        return nullptr;
-    }
 }
 
 TEST_F (PresetStoreTest, FactoryPresetsAndGroupsInSortedOrder)
 {
     FlangerProcessor processor;
 
-    const std::vector<juce::String> expected {
-        "4BARS", "ASTRAL", "BIG FLANGING", "BOUNCY", "CHANGING SIDE", "CHORUSED", "CLICKY", "CRYSTALLINE", "DEFAULT",
-        "DELAYED", "FALSE ALARM", "GLITCHY", "HEAVY", "HIGH", "INTENSE FEELINGS", "IT FOLLOWS", "LEFT AND RIGHT",
-        "LIGHT ENSEMBLE", "QUICK MOVEMENTS", "RANDOM AND CRISPY", "RICH FLAVOURS", "SCULPTING THE SOUND",
-        "SIDECHAINED FEEDBACK", "SLOW VIBRATO", "STEREO FLANGER", "WIDE FOLLOWER", "WIDTH & CLARITY",
-    };
-    EXPECT_EQ (namesOf (processor.filteredPresets()), expected);
+    EXPECT_EQ (namesOf (processor.filteredPresets()), factoryPresetNames);
 
     std::vector<juce::String> groups;
     for (auto& group : processor.groups)
@@ -60,7 +38,7 @@ TEST_F (PresetStoreTest, FactoryPresetsAndGroupsInSortedOrder)
     EXPECT_EQ (processor.userGroup->image.getWidth(), 480);
     EXPECT_EQ (processor.userGroup->image.getPixelAt (5, 5), juce::Colour (0xff555555));
 
-    auto* preset = find (processor, "DEFAULT", false);
+    auto* preset = presetNamed (processor, "DEFAULT", false);
     ASSERT_NE (preset, nullptr);
     EXPECT_EQ (preset->groups, (std::vector<juce::String> { "ALL" }));
     EXPECT_EQ (preset->group->name, "ALL");
@@ -182,7 +160,7 @@ TEST_F (PresetStoreTest, ScansTheUserFolder)
 
     EXPECT_EQ (users, (std::vector<juce::String> { ".HIDDEN", "4BARS", "MY TAKE", "OLD.FGP" }));
 
-    auto* mine = find (processor, "MY TAKE", true);
+    auto* mine = presetNamed (processor, "MY TAKE", true);
     ASSERT_NE (mine, nullptr);
     EXPECT_EQ (mine->groups, (std::vector<juce::String> { "ALL", "USER" }));
     EXPECT_EQ (mine->state.getChildWithProperty ("id", "Width").getProperty ("value").toString(), "0.5");
@@ -204,26 +182,26 @@ TEST_F (PresetStoreTest, RescanKeepsTheFavouriteMarksOfRemainingUserPresets)
     writeFile (userFolder().getChildFile ("Drop.fgprs"), presetDocument ({}));
     FlangerProcessor processor;
 
-    find (processor, "KEEP", true)->setFavourite (true);
-    find (processor, "DROP", true)->setFavourite (true);
-    processor.currentPreset = find (processor, "DROP", true);
+    presetNamed (processor, "KEEP", true)->setFavourite (true);
+    presetNamed (processor, "DROP", true)->setFavourite (true);
+    processor.currentPreset = presetNamed (processor, "DROP", true);
 
     ASSERT_TRUE (userFolder().getChildFile ("Drop.fgprs").deleteFile());
     processor.loadUserPresets();
 
     EXPECT_EQ (processor.currentPreset, nullptr);
     EXPECT_TRUE (stateText (processor).contains ("PresetName=\"Default\"")) << "a state without a current preset";
-    auto* kept = find (processor, "KEEP", true);
+    auto* kept = presetNamed (processor, "KEEP", true);
     ASSERT_NE (kept, nullptr);
     EXPECT_TRUE (kept->favourite);
     EXPECT_EQ (kept->groups, (std::vector<juce::String> { "ALL", "USER", "FAVOURITES" }));
-    EXPECT_EQ (find (processor, "DROP", true), nullptr);
+    EXPECT_EQ (presetNamed (processor, "DROP", true), nullptr);
 }
 
 TEST_F (PresetStoreTest, FavouriteMarks)
 {
     FlangerProcessor processor;
-    auto* preset = find (processor, "CLICKY", false);
+    auto* preset = presetNamed (processor, "CLICKY", false);
 
     preset->setFavourite (true);
     preset->setFavourite (true);
@@ -233,7 +211,7 @@ TEST_F (PresetStoreTest, FavouriteMarks)
 
     processor.selectedGroup = processor.groups[2].get();
     EXPECT_TRUE (processor.filteredPresets().empty());
-    find (processor, "DEFAULT", false)->setFavourite (true);
+    presetNamed (processor, "DEFAULT", false)->setFavourite (true);
     EXPECT_EQ (namesOf (processor.filteredPresets()), (std::vector<juce::String> { "DEFAULT" }));
 }
 
@@ -245,9 +223,9 @@ TEST_F (PresetStoreTest, FavouritesAreWrittenToTheSettingsFileAndReadBack)
 
     {
         FlangerProcessor processor;
-        find (processor, "4BARS", false)->setFavourite (true);
-        find (processor, "MY TAKE", true)->setFavourite (true);
-        find (processor, "DEFAULT", false)->setFavourite (true);
+        presetNamed (processor, "4BARS", false)->setFavourite (true);
+        presetNamed (processor, "MY TAKE", true)->setFavourite (true);
+        presetNamed (processor, "DEFAULT", false)->setFavourite (true);
     }
 
     ASSERT_TRUE (settingsFile().existsAsFile());
@@ -277,8 +255,8 @@ TEST_F (PresetStoreTest, FavouritesOfAbsentPresetsAreKeptInPlaceAndComeBackWithT
     for (int instance = 0; instance < 2; ++instance)
     {
         FlangerProcessor processor;
-        EXPECT_TRUE (find (processor, "CLICKY", false)->favourite);
-        find (processor, "ASTRAL", false)->setFavourite (true);
+        EXPECT_TRUE (presetNamed (processor, "CLICKY", false)->favourite);
+        presetNamed (processor, "ASTRAL", false)->setFavourite (true);
     }
 
     EXPECT_EQ (readSettings(), "FACTORY/4BARS\nFACTORY/ASTRAL\nUSER/AWAY\nFACTORY/CLICKY\nUSER/ZED\n")
@@ -290,7 +268,7 @@ TEST_F (PresetStoreTest, FavouritesOfAbsentPresetsAreKeptInPlaceAndComeBackWithT
         writeFile (userFolder().getChildFile ("Away.fgprs"), presetDocument ({}));
         processor.loadUserPresets();
 
-        auto* away = find (processor, "AWAY", true);
+        auto* away = presetNamed (processor, "AWAY", true);
         ASSERT_NE (away, nullptr);
         EXPECT_TRUE (away->favourite);
         EXPECT_EQ (away->groups, (std::vector<juce::String> { "ALL", "USER", "FAVOURITES" }));
@@ -299,10 +277,10 @@ TEST_F (PresetStoreTest, FavouritesOfAbsentPresetsAreKeptInPlaceAndComeBackWithT
     writeFile (userFolder().getChildFile ("Zed.fgprs"), presetDocument ({}));
     {
         FlangerProcessor processor;
-        EXPECT_TRUE (find (processor, "ZED", true)->favourite);
+        EXPECT_TRUE (presetNamed (processor, "ZED", true)->favourite);
 
         // A favourite the user takes back is gone for good, present or not.
-        find (processor, "AWAY", true)->setFavourite (false);
+        presetNamed (processor, "AWAY", true)->setFavourite (false);
         ASSERT_TRUE (userFolder().getChildFile ("Zed.fgprs").deleteFile());
         processor.loadUserPresets();
     }
@@ -344,7 +322,7 @@ TEST_F (PresetStoreTest, UnusableSettingsFilesAreKeptAsBackupsBeforeANewOneIsWri
             for (auto& preset : processor.presets)
                 EXPECT_FALSE (preset->favourite);
 
-            find (processor, "HIGH", false)->setFavourite (true);
+            presetNamed (processor, "HIGH", false)->setFavourite (true);
         }
 
         const auto backup = settingsFile().getSiblingFile ("KOVRIN Flanger.settings.bak");

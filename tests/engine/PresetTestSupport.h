@@ -8,6 +8,34 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
+
+// The 27 factory presets' names, in the order of their names.
+inline const std::vector<juce::String> factoryPresetNames {
+    "4BARS", "ASTRAL", "BIG FLANGING", "BOUNCY", "CHANGING SIDE", "CHORUSED", "CLICKY", "CRYSTALLINE", "DEFAULT",
+    "DELAYED", "FALSE ALARM", "GLITCHY", "HEAVY", "HIGH", "INTENSE FEELINGS", "IT FOLLOWS", "LEFT AND RIGHT",
+    "LIGHT ENSEMBLE", "QUICK MOVEMENTS", "RANDOM AND CRISPY", "RICH FLAVOURS", "SCULPTING THE SOUND",
+    "SIDECHAINED FEEDBACK", "SLOW VIBRATO", "STEREO FLANGER", "WIDE FOLLOWER", "WIDTH & CLARITY",
+};
+
+// The names of groups or presets as a list holds them.
+template <typename Entry>
+std::vector<juce::String> namesOf (const std::vector<Entry*>& entries)
+{
+    std::vector<juce::String> names;
+    for (const auto* entry : entries)
+        names.push_back (entry->name);
+    return names;
+}
+
+// The processor's user or factory preset of this name; null when it has none.
+inline Preset* presetNamed (PluginProcessor& processor, const juce::String& name, bool user)
+{
+    for (auto& preset : processor.presets)
+        if (preset->name == name && preset->isUser == user)
+            return preset.get();
+    return nullptr;
+}
 
 // Writes a whole text file, making its folder first.
 inline void writeFile (const juce::File& file, const juce::String& text)

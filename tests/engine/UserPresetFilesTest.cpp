@@ -22,14 +22,6 @@ namespace
             return names;
         }
     };
-
-    Preset* userPresetNamed (PluginProcessor& processor, const juce::String& name)
-    {
-        for (auto& preset : processor.presets)
-            if (preset->isUser && preset->name == name)
-                return preset.get();
-        return nullptr;
-    }
 }
 
 TEST_F (UserPresetFilesTest, NamesBecomeFilesOnlyAsOneLegalFileName)
@@ -186,7 +178,7 @@ TEST_F (UserPresetFilesTest, TheProcessorWritesAndDeletesOnlyInTheUserFolder)
 
     // A favourite deleted is no favourite any more, so a later preset of its name is none either.
     processor.loadUserPresets();
-    auto* mine = userPresetNamed (processor, "MINE");
+    auto* mine = presetNamed (processor, "MINE", true);
     ASSERT_NE (mine, nullptr);
     mine->setFavourite (true);
     ASSERT_TRUE (processor.deleteUserPreset (*mine).wasOk());
@@ -194,8 +186,8 @@ TEST_F (UserPresetFilesTest, TheProcessorWritesAndDeletesOnlyInTheUserFolder)
     processor.loadUserPresets();
     writeFile (file, presetDocument ({}));
     processor.loadUserPresets();
-    ASSERT_NE (userPresetNamed (processor, "MINE"), nullptr);
-    EXPECT_FALSE (userPresetNamed (processor, "MINE")->favourite);
+    ASSERT_NE (presetNamed (processor, "MINE", true), nullptr);
+    EXPECT_FALSE (presetNamed (processor, "MINE", true)->favourite);
     EXPECT_FALSE (processor.presetStore.favouritesText().contains ("MINE"));
 }
 

@@ -2,6 +2,7 @@
 // the unit tests' concern; here the host checks what any DAW relies on.
 
 #include "FlangerModule.h"
+#include "TestSignal.h"
 
 #include <cmath>
 
@@ -9,18 +10,6 @@ namespace
 {
     const auto mono = juce::AudioChannelSet::mono();
     const auto stereo = juce::AudioChannelSet::stereo();
-
-    juce::AudioBuffer<float> testSignal (int channels, int samples)
-    {
-        juce::AudioBuffer<float> buffer (channels, samples);
-
-        for (int channel = 0; channel < channels; ++channel)
-            for (int i = 0; i < samples; ++i)
-                buffer.setSample (channel, i, 0.5f * std::sin (0.01f * static_cast<float> ((channel + 1) * i))
-                                                  + 0.1f * std::sin (0.37f * static_cast<float> (i)));
-
-        return buffer;
-    }
 
     bool allFinite (const juce::AudioBuffer<float>& buffer)
     {

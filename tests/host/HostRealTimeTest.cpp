@@ -4,22 +4,29 @@
 
 #include "FlangerModule.h"
 #include "LeanVst3Plugin.h"
+#include "TestSignal.h"
 
 #include <dlfcn.h>
 #include <pthread.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <vector>
 
 // This program's allocation and lock functions, which the loaded module binds to as well: they
 // count what the test's own thread asks for while a test arms them, and hand everything on to the
-// C library.
+// C library. Calls from code outside this program's own (the module's, and the C++ library's
+// operator new that the module's objects go through) are counted apart as well, to show that the
+// module's calls still arrive here. memalign and posix_memalign are not replaced: nothing this
+// program links to calls them, so the linker would not export them to the module anyway.
+extern "C" const char __executable_start[], etext[];
+
 namespace
 {
     thread_local bool armed = false;
     thread_local long allocations = 0;
     thread_local long lockWaits = 0;
+    thread_local long allocationsFromOutside = 0;
+    thread_local long lockWaitsFromOutside = 0;
 
     using LockFunction = int (*) (pthread_mutex_t*);
 
@@ -33,15 +40,32 @@ namespace
 
     struct Counting
     {
-        Counting() { allocations = 0; lockWaits = 0; armed = true; }
+        Counting()
+        {
+            allocations = lockWaits = allocationsFromOutside = lockWaitsFromOutside = 0;
+            armed = true;
+        }
+
         ~Counting() { armed = false; }
     };
 
-    void countAllocation()
+    bool outsideThisProgram (const void* caller)
     {
-        if (armed)
-            ++allocations;
+        const auto* address = static_cast<const char*> (caller);
+        return address < __executable_start || address >= etext;
     }
+
+    void count (long& calls, long& callsFromOutside, const void* caller)
+    {
+        if (! armed)
+            return;
+
+        ++calls;
+        if (outsideThisProgram (caller))
+            ++callsFromOutside;
+    }
+
+    void countAllocation (const void* caller) { count (allocations, allocationsFromOutside, caller); }
 }
 
 extern "C"
@@ -52,23 +76,35 @@ extern "C"
     void* __libc_memalign (size_t, size_t);
     void __libc_free (void*);
 
-    void* malloc (size_t size) { countAllocation(); return __libc_malloc (size); }
-    void* calloc (size_t count, size_t size) { countAllocation(); return __libc_calloc (count, size); }
-    void* realloc (void* memory, size_t size) { countAllocation(); return __libc_realloc (memory, size); }
-    void* memalign (size_t alignment, size_t size) { countAllocation(); return __libc_memalign (alignment, size); }
-    void* aligned_alloc (size_t alignment, size_t size) { countAllocation(); return __libc_memalign (alignment, size); }
-    int posix_memalign (void** memory, size_t alignment, size_t size)
+    void* malloc (size_t size)
     {
-        countAllocation();
-        *memory = __libc_memalign (alignment, size);
-        return *memory != nullptr ? 0 : ENOMEM;
+        countAllocation (__builtin_return_address (0));
+        return __libc_malloc (size);
     }
+
+    void* calloc (size_t count, size_t size)
+    {
+        countAllocation (__builtin_return_address (0));
+        return __libc_calloc (count, size);
+    }
+
+    void* realloc (void* memory, size_t size)
+    {
+        countAllocation (__builtin_return_address (0));
+        return __libc_realloc (memory, size);
+    }
+
+    void* aligned_alloc (size_t alignment, size_t size)
+    {
+        countAllocation (__builtin_return_address (0));
+        return __libc_memalign (alignment, size);
+    }
+
     void free (void* memory) { __libc_free (memory); }
 
     int pthread_mutex_lock (pthread_mutex_t* mutex)
     {
-        if (armed)
-            ++lockWaits;
+        count (lockWaits, lockWaitsFromOutside, __builtin_return_address (0));
         return libraryLock() (mutex);
     }
 }
@@ -86,12 +122,12 @@ namespace
         return plugin;
     }
 
+    // One channel of the stereo test signal, in memory of its own as the lean host hands it over.
     std::vector<float> signal (int length, int channel)
     {
-        std::vector<float> x (static_cast<size_t> (length));
-        for (int i = 0; i < length; ++i)
-            x[static_cast<size_t> (i)] = 0.5f * std::sin (0.01f * static_cast<float> ((channel + 1) * i)) + 0.1f * std::sin (0.37f * static_cast<float> (i));
-        return x;
+        const auto stereo = testSignal (2, length);
+        const auto* samples = stereo.getReadPointer (channel);
+        return { samples, samples + length };
     }
 }
 
@@ -113,6 +149,21 @@ TEST (HostRealTime, Blocks_allocate_nothing_and_wait_for_no_lock)
 
     for (int warmUp = 0; warmUp < 4; ++warmUp)
         ASSERT_TRUE (plugin->process (input, separate, maxBlock));
+
+    // The counters are seen to count what the module asks for: saving the state copies the
+    // parameters' tree under the plug-in's locks, all inside the module. Otherwise a module that
+    // stopped binding to this program's functions would pass every block below.
+    {
+        long moduleAllocations = 0, moduleLockWaits = 0;
+        {
+            const Counting counting;
+            ASSERT_GT (plugin->getState().getSize(), 0u);
+            moduleAllocations = allocationsFromOutside;
+            moduleLockWaits = lockWaitsFromOutside;
+        }
+        EXPECT_GT (moduleAllocations, 0) << "the module's allocations no longer reach this program's counters";
+        EXPECT_GT (moduleLockWaits, 0) << "the module's locks no longer reach this program's counters";
+    }
 
     struct BlockCase
     {
