@@ -183,7 +183,7 @@ TEST_F (BrowserFixture, ListUpdatesRepaintOnlyTheRowsWhoseEntryOrMarkChanged)
                                          << recorder.areas.front().toString();
 
     // A mark set elsewhere shows on the next update, in its row alone.
-    auto* astral = presetNamed ("ASTRAL", false);
+    auto* astral = presetNamed (processor, "ASTRAL", false);
     ASSERT_NE (astral, nullptr);
     astral->setFavourite (true);
     shown.presetsList.updateContent();
