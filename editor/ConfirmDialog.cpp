@@ -76,8 +76,7 @@ void ConfirmDialog::visibilityChanged()
     if (! isVisible())
         return;
 
-    toFront (true);
-    confirmButton.toFront (true);
+    bringToFrontWith (confirmButton);
 }
 
 void ConfirmDialog::resized()
@@ -94,9 +93,5 @@ void ConfirmDialog::resized()
 
     question.setBounds (static_cast<int> (bx), static_cast<int> (by), static_cast<int> (bw), static_cast<int> (half - gh));
 
-    const int buttonY = static_cast<int> (half + by + g);
-    const int buttonWidth = static_cast<int> (bw * 0.5f - gh);
-    const int buttonHeight = static_cast<int> (half - g);
-    confirmButton.setBounds (static_cast<int> (bx), buttonY, buttonWidth, buttonHeight);
-    cancelButton.setBounds (static_cast<int> (bw * 0.5f + bx + gh), buttonY, buttonWidth, buttonHeight);
+    placeButtonRow (confirmButton, cancelButton, static_cast<int> (half + by + g), static_cast<int> (half - g), gh);
 }

@@ -32,3 +32,16 @@ juce::Rectangle<float> Dialog::placeBox (float widthShareEachSide, float heightS
     box = { bx, by, W - 2.0f * bx, H - 2.0f * by };
     return box;
 }
+
+void Dialog::placeButtonRow (juce::Component& left, juce::Component& right, int y, int height, float halfGap)
+{
+    const int width = static_cast<int> (box.getWidth() * 0.5f - halfGap);
+    left.setBounds (static_cast<int> (box.getX()), y, width, height);
+    right.setBounds (static_cast<int> (box.getWidth() * 0.5f + box.getX() + halfGap), y, width, height);
+}
+
+void Dialog::bringToFrontWith (juce::Component& first)
+{
+    toFront (true);
+    first.toFront (true);
+}

@@ -26,6 +26,13 @@ protected:
     // side, and returns it.
     juce::Rectangle<float> placeBox (float widthShareEachSide, float heightShareEachSide);
 
+    // The two buttons of the bottom row: each half the box wide, halfGap short of the middle.
+    void placeButtonRow (juce::Component& left, juce::Component& right, int y, int height, float halfGap);
+
+    // On showing: the dialog in front of the panel, and the child the user acts on first in front
+    // of the dialog's other children (it takes the keyboard).
+    void bringToFrontWith (juce::Component& first);
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Dialog)
 };

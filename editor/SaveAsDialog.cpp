@@ -56,8 +56,7 @@ void SaveAsDialog::visibilityChanged()
     if (! isVisible())
         return;
 
-    toFront (true);
-    nameBox.toFront (true);
+    bringToFrontWith (nameBox);
 
     // Typing replaces the last name, also when the focus did not move.
     nameBox.selectAll();
@@ -82,10 +81,7 @@ void SaveAsDialog::resized()
     nameBox.setBounds (x, static_cast<int> (f + by + gh), width, rowHeight);
     categoriesSelector.setBounds (x, static_cast<int> (2.0f * f + by + g * 1.5f), width, juce::jmax (0, static_cast<int> (f - g * 3.0f)));
 
-    const int buttonY = static_cast<int> (3.0f * f + by + gh);
-    const int buttonWidth = static_cast<int> (bw * 0.5f - gh);
-    saveButton.setBounds (x, buttonY, buttonWidth, rowHeight);
-    cancelButton.setBounds (static_cast<int> (bw * 0.5f + bx + gh), buttonY, buttonWidth, rowHeight);
+    placeButtonRow (saveButton, cancelButton, static_cast<int> (3.0f * f + by + gh), rowHeight, gh);
 
     static const juce::Font nameFont = createOswaldFont (OswaldWeight::light);
     auto font = nameFont;
