@@ -44,6 +44,7 @@ void DelayLine::prepare (int numChannels, double newSampleRate)
         reader.readMode = 2;
         reader.minimumDelay = 64.0f;
         reader.positions.reset (new float[processBlockMaxLength]());
+        reader.fractions.reset (new float[processBlockMaxLength]());
     }
 }
 
@@ -76,6 +77,10 @@ void DelayLine::read (DelayReader& reader, const float* delaySeconds, float* out
         const Float4 capacities = Float4::broadcast (static_cast<float> (capacity));
         const Float4 firstPositions = Float4 (0.0f, 1.0f, 2.0f, 3.0f) + static_cast<float> (counter - fixedDistance);
 
+        // The read positions first, then the taps and the interpolation from them: each pass's
+        // dependent chain is half as long, so the processor overlaps more groups of four.
+        float* positions = reader.positions.get();
+        float* fractions = reader.fractions.get();
         Float4::forEachFour (n, [&] (int i, int count) {
             // Clamped so that a NaN becomes the minimum: the read position is always inside the
             // ring. Lanes past the end read at the minimum and are dropped.
@@ -84,10 +89,15 @@ void DelayLine::read (DelayReader& reader, const float* delaySeconds, float* out
             d = Float4::minimum (d, highs);
 
             const Float4 whole = d.truncated();
-            const Float4 fraction = d - whole; // d is positive: floor equals truncation
-            const Float4 weight = fraction * -0.1666667f + 0.1666667f;
+            (d - whole).store (fractions + i); // d is positive: floor equals truncation
             Float4 position = (firstPositions + static_cast<float> (i)) - whole;
-            position = position + Float4::keepWhere (Float4::lessThan (position, wrapBelow), capacities);
+            (position + Float4::keepWhere (Float4::lessThan (position, wrapBelow), capacities)).store (positions + i);
+        });
+
+        Float4::forEachFour (n, [&] (int i, int count) {
+            const Float4 fraction = Float4::load (fractions + i);
+            const Float4 weight = fraction * -0.1666667f + 0.1666667f;
+            const Float4 position = Float4::load (positions + i);
 
             Float4 y3, y2, y1, y0;
             const float first = position[0];

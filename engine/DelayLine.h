@@ -32,7 +32,9 @@ struct DelayReader
     int readMode = 2; // 2: four-point interpolation; anything else: linear
     float sampleRate = 44100.0f;
     float minimumDelay = 64.0f; // samples
-    std::unique_ptr<float[]> positions; // work buffer for linear reads
+    // Work buffers: read positions and their fractions.
+    std::unique_ptr<float[]> positions;
+    std::unique_ptr<float[]> fractions;
 };
 
 // A per-channel ring buffer with fractional, modulated reads. The reader trails the writer by a

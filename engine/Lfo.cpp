@@ -492,17 +492,21 @@ void Lfo::renderSynced (const Block& block, float* left, float* right, const flo
             return Float4::keepWhere (Float4::greaterOrEqual (c, Float4()), c);
         };
 
+        // The positions first, then the shape from them: each pass's dependent chain is half as
+        // long, so the processor overlaps more groups of four.
+        float* cycle = scratch.get();
+        Float4::forEachFour (n, [&] (int i, int count) { cycleAt (i, count).storeFirst (cycle + i, count); });
         if (block.shape == randomSteps)
         {
-            float* cycle = scratch.get();
-            Float4::forEachFour (n, [&] (int i, int count) { cycleAt (i, count).storeFirst (cycle + i, count); });
             renderSyncedRandom (block, cycle, output, channel);
             continue;
         }
 
         withShape (block.shape, [&] (auto shapeConstant) {
             constexpr int shapeCode = decltype (shapeConstant)::value;
-            Float4::forEachFour (n, [&] (int i, int count) { syncedShape<shapeCode> (cycleAt (i, count), period, inversePeriod).storeFirst (output + i, count); });
+            Float4::forEachFour (n, [&] (int i, int count) {
+                syncedShape<shapeCode> (Float4::loadFirst (cycle + i, count), period, inversePeriod).storeFirst (output + i, count);
+            });
         });
     }
 }
