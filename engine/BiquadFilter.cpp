@@ -322,6 +322,17 @@ void BiquadFilter::processStereo (float* left, float* right, uint64_t numSamples
     }
 }
 
+VectorBiquadState* BiquadFilter::sectionFor (int channel, uint64_t numSamples, const BiquadFilterParameters& parameters)
+{
+    if (stagesToRun != 1 || channel < 0 || static_cast<size_t> (channel) >= states.size() || stretchFor (numSamples, parameters) != numSamples)
+        return nullptr;
+
+    updateCoefficients (parameters, 0);
+    auto& state = static_cast<IPPBiquadState&> (*states[static_cast<size_t> (channel)]);
+    loadState (state);
+    return state.state;
+}
+
 void BiquadFilter::processFirstChannels (BiquadFilter& first, float* firstSignal, BiquadFilter& second, float* secondSignal,
                                          uint64_t numSamples, const BiquadFilterParameters& parameters)
 {

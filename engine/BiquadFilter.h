@@ -116,6 +116,11 @@ public:
                                    BiquadFilter& second, float* secondLeft, float* secondRight,
                                    uint64_t numSamples, const BiquadFilterParameters& parameters);
 
+    // A channel's section with its coefficients for these settings and its memory, for a caller
+    // that runs the recursion itself (vectorBiquadLanes); null where the filter would not run
+    // numSamples samples as one section with one set of coefficients.
+    VectorBiquadState* sectionFor (int channel, uint64_t numSamples, const BiquadFilterParameters& parameters);
+
     // With per-sample settings, the coefficients come from the first sample of each stretch of
     // this many samples.
     uint64_t perSampleStretch (uint64_t numSamples) const noexcept;

@@ -146,7 +146,7 @@ void Lfo::processStereo (float* left, float* right, int numSamples, const LfoPar
 
 bool Lfo::processStereoPair (Lfo& first, float* firstLeft, float* firstRight, const LfoParameters& firstParameters,
                             Lfo& second, float* secondLeft, float* secondRight, const LfoParameters& secondParameters,
-                            int numSamples, bool copyMirrored)
+                            int numSamples, bool copyMirrored, bool smoothMirrored)
 {
     const int n = std::min (numSamples, processBlockMaxLength);
     if (n <= 0)
@@ -162,8 +162,9 @@ bool Lfo::processStereoPair (Lfo& first, float* firstLeft, float* firstRight, co
     {
         first.render (first.current, firstLeft, nullptr, firstParameters);
         second.render (second.current, secondLeft, nullptr, secondParameters);
-        BiquadFilter::processFirstChannels (first.smoothingFilter, firstLeft, second.smoothingFilter, secondLeft, static_cast<uint64_t> (n),
-                                            first.smoothingParameters());
+        if (smoothMirrored)
+            BiquadFilter::processFirstChannels (first.smoothingFilter, firstLeft, second.smoothingFilter, secondLeft, static_cast<uint64_t> (n),
+                                                first.smoothingParameters());
         first.mirrorFirstChannel (firstLeft, firstRight, n, copyMirrored);
         second.mirrorFirstChannel (secondLeft, secondRight, n, copyMirrored);
         return true;
@@ -191,6 +192,11 @@ bool Lfo::processStereoPair (Lfo& first, float* firstLeft, float* firstRight, co
     first.smoothStereo (firstLeft, firstRight, n);
     second.smoothStereo (secondLeft, secondRight, n);
     return false;
+}
+
+VectorBiquadState* Lfo::smoothingSection (int numSamples)
+{
+    return smoothingFilter.sectionFor (0, static_cast<uint64_t> (std::max (numSamples, 0)), smoothingParameters());
 }
 
 bool Lfo::mirroredChannels (const Block& block)

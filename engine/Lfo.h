@@ -46,10 +46,15 @@ public:
     // take the same shape and hold the same smoothing memory (synced, without a phase
     // difference), only their first channels are computed, and copied to the second unless the
     // caller takes the first channel for both (copyMirrored false). Returns whether the
-    // channels were mirrored.
+    // channels were mirrored. With smoothMirrored false, mirrored first channels are left
+    // unsmoothed: the caller then runs both LFOs' smoothingSection() over the whole block, in
+    // stretches if it likes, before anything else touches the LFOs.
     static bool processStereoPair (Lfo& first, float* firstLeft, float* firstRight, const LfoParameters& firstParameters,
                                    Lfo& second, float* secondLeft, float* secondRight, const LfoParameters& secondParameters,
-                                   int numSamples, bool copyMirrored = true);
+                                   int numSamples, bool copyMirrored = true, bool smoothMirrored = true);
+
+    // Channel 0's smoothing section for a block of numSamples, coefficients and memory current.
+    VectorBiquadState* smoothingSection (int numSamples);
 
     float phase = 0.0f;
     std::unique_ptr<float[]> channel0Ramp;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <type_traits>
 
 namespace
 {
@@ -545,6 +546,155 @@ VectorStatus vectorBiquadFilterInPlace4 (float* const* signals, VectorBiquadStat
     }
 
     filterSectionVector<4> (signals, states, length);
+    return vectorOk;
+}
+
+VectorStatus vectorBiquadLanesStart (VectorBiquadLanes& lanes, int lane, VectorBiquadState* state)
+{
+    if (state == nullptr)
+        return vectorNullPointer;
+    if (state->kind != biquadStateKind || state->stageCount != 1 || lane < 0 || lane > 3)
+        return vectorContextMismatch;
+
+    for (int j = 0; j < 5; ++j)
+        lanes.taps[j][lane] = state->taps[j];
+    lanes.memory[0][lane] = state->delay[0];
+    lanes.memory[1][lane] = state->delay[1];
+    lanes.states[lane] = state;
+    lanes.started[lane] = true;
+    return vectorOk;
+}
+
+VectorStatus vectorBiquadLanesRun (VectorBiquadLanes& lanes, float* const* signals, int length)
+{
+    if (signals == nullptr)
+        return vectorNullPointer;
+    if (badLength (length))
+        return vectorBadSize;
+
+    bool running[4];
+    int startedMask = 0;
+    for (int k = 0; k < 4; ++k)
+    {
+        running[k] = signals[k] != nullptr;
+        if (running[k] && lanes.started[k])
+            startedMask |= 1 << k;
+    }
+    if (startedMask != 0 && length < 3)
+        return vectorBadSize;
+
+    auto row = [] (const float* values) { return Float4::load (values); };
+    const Float4 b0 = row (lanes.taps[0]), b1 = row (lanes.taps[1]), b2 = row (lanes.taps[2]);
+    const Float4 a1 = row (lanes.taps[3]), a2 = row (lanes.taps[4]);
+    Float4 x1 = row (lanes.history[0]), x2 = row (lanes.history[1]), y1 = row (lanes.history[2]), y2 = row (lanes.history[3]);
+
+    // The same arithmetic, in the same order, as the one-call sections above: direct form I after
+    // a lane's first two samples, which come from its transposed direct form II memory.
+    auto step = [&] (Float4 x) {
+        const Float4 partial = b0 * x + b1 * x1 + b2 * x2 - a2 * y2;
+        const Float4 y = partial - a1 * y1;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    };
+    auto gather = [&] (int i) {
+        float v[4] = {};
+        for (int k = 0; k < 4; ++k)
+            if (running[k])
+                v[k] = signals[k][i];
+        return Float4 (v[0], v[1], v[2], v[3]);
+    };
+    auto scatter = [&] (int i, Float4 y) {
+        for (int k = 0; k < 4; ++k)
+            if (running[k])
+                signals[k][i] = y[k];
+    };
+    const Float4 zero;
+
+    // Lanes that do not run keep their history.
+    const Float4 keep = Float4::fromBits (running[0] ? 0 : -1, running[1] ? 0 : -1, running[2] ? 0 : -1, running[3] ? 0 : -1);
+    const Float4 kept[4] = { x1, x2, y1, y2 };
+
+    int i = 0;
+    if (startedMask != 0)
+    {
+        const Float4 fresh = Float4::fromBits ((startedMask & 1) ? -1 : 0, (startedMask & 2) ? -1 : 0, (startedMask & 4) ? -1 : 0,
+                                               (startedMask & 8) ? -1 : 0);
+        const Float4 z1 = row (lanes.memory[0]), z2 = row (lanes.memory[1]);
+
+        const Float4 first = gather (0);
+        const Float4 firstFromMemory = b0 * first + z1;
+        const Float4 z = b1 * first - a1 * firstFromMemory + z2;
+        const Float4 y0 = Float4::select (fresh, firstFromMemory, step (first));
+        y1 = y0;
+        scatter (0, y0);
+
+        const Float4 second = gather (1);
+        const Float4 secondFromMemory = b0 * second + z;
+        const Float4 y = Float4::select (fresh, secondFromMemory, step (second));
+        y1 = y;
+        scatter (1, y);
+        i = 2;
+
+        for (int k = 0; k < 4; ++k)
+            if (running[k])
+                lanes.started[k] = false;
+    }
+
+    // Four samples at a time, turned into one vector per sample and back by register shuffles.
+    // With all four lanes running (the usual case) no lane needs a check.
+    auto groups = [&] (auto allRunning) {
+        for (; i + 4 <= length; i += 4)
+        {
+            Float4 r[4];
+            for (int k = 0; k < 4; ++k)
+                r[k] = allRunning || running[k] ? Float4::load (signals[k] + i) : zero;
+            Float4::transpose (r[0], r[1], r[2], r[3]);
+            for (auto& v : r)
+                v = step (v);
+            Float4::transpose (r[0], r[1], r[2], r[3]);
+            for (int k = 0; k < 4; ++k)
+                if (allRunning || running[k])
+                    r[k].store (signals[k] + i);
+        }
+    };
+    if (running[0] && running[1] && running[2] && running[3])
+        groups (std::true_type());
+    else
+        groups (std::false_type());
+    for (; i < length; ++i)
+        scatter (i, step (gather (i)));
+
+    x1 = Float4::select (keep, kept[0], x1);
+    x2 = Float4::select (keep, kept[1], x2);
+    y1 = Float4::select (keep, kept[2], y1);
+    y2 = Float4::select (keep, kept[3], y2);
+    x1.store (lanes.history[0]);
+    x2.store (lanes.history[1]);
+    y1.store (lanes.history[2]);
+    y2.store (lanes.history[3]);
+    return vectorOk;
+}
+
+VectorStatus vectorBiquadLanesFinish (VectorBiquadLanes& lanes, int lane)
+{
+    if (lane < 0 || lane > 3)
+        return vectorContextMismatch;
+    VectorBiquadState* state = lanes.states[lane];
+    if (state == nullptr)
+        return vectorNullPointer;
+
+    if (! lanes.started[lane])
+    {
+        const float b1 = lanes.taps[1][lane], b2 = lanes.taps[2][lane], a1 = lanes.taps[3][lane], a2 = lanes.taps[4][lane];
+        const float x1 = lanes.history[0][lane], x2 = lanes.history[1][lane], y1 = lanes.history[2][lane], y2 = lanes.history[3][lane];
+        state->delay[0] = b1 * x1 - a1 * y1 + b2 * x2 - a2 * y2;
+        state->delay[1] = b2 * x1 - a2 * y1;
+    }
+    lanes.states[lane] = nullptr;
+    lanes.started[lane] = false;
     return vectorOk;
 }
 

@@ -63,6 +63,29 @@ VectorStatus vectorBiquadFilterInPlace2 (float* first, VectorBiquadState* firstS
 // vectorBiquadFilterInPlace gives for that signal alone.
 VectorStatus vectorBiquadFilterInPlace4 (float* const* signals, VectorBiquadState* const* states, int length);
 
+// Up to four one-stage biquad recursions side by side in the lanes of one register, run in
+// stretches that need not start together: a lane started from a state begins from that state's
+// memory, as vectorBiquadFilterInPlace would, and a lane that ran before continues exactly as if its
+// stretches had been one call. So the recursions of two filters that run at different times, such
+// as one block's last stretch of one and the next stretch of another, share one serial chain.
+struct VectorBiquadLanes
+{
+    float taps[5][4] = {};    // b0 b1 b2 a1 a2, by lane
+    float history[4][4] = {}; // the last two inputs and outputs x1 x2 y1 y2, by lane
+    float memory[2][4] = {};  // a started lane's state memory, for its first two samples
+    VectorBiquadState* states[4] = {};
+    bool started[4] = {}; // the next run takes the lane's first two samples from its memory
+};
+
+// Starts a lane from a one-stage state's coefficients and memory.
+VectorStatus vectorBiquadLanesStart (VectorBiquadLanes& lanes, int lane, VectorBiquadState* state);
+// Runs every lane with a signal length samples on, in place; a null signal leaves its lane as it
+// is. A lane's first stretch after its start needs at least three samples.
+VectorStatus vectorBiquadLanesRun (VectorBiquadLanes& lanes, float* const* signals, int length);
+// Writes a lane's memory back into its state; a lane that has not run since its start leaves the
+// state's memory as it was.
+VectorStatus vectorBiquadLanesFinish (VectorBiquadLanes& lanes, int lane);
+
 // Memory on 64-byte boundaries; free with vectorFree.
 float* vectorAllocateFloats (int length);
 uint8_t* vectorAllocateBytes (int length);

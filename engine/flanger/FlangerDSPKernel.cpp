@@ -247,7 +247,10 @@ void FlangerDSPKernel::process (int numSamples)
 
     const bool wetFinite = prepareWet (n, channels);
     runLfos (n, channels);
-    computeDelayTimes (n, channels);
+    // With the LFO smoothing left to the delay loop, the delay times follow stretch by stretch.
+    const int ready = smoothingDeferred ? delayLoopLength : n;
+    smoothLfosUpTo (ready);
+    computeDelayTimes (0, ready, channels);
 
     for (int c = 0; c < channels; ++c)
     {
@@ -258,6 +261,7 @@ void FlangerDSPKernel::process (int numSamples)
 
     if (wetFinite)
         runDelayLoop (n, channels);
+    finishLfoSmoothing (n);
 
     // Output: the wet signal with its polarity, scaled by the dry/wet amount, over the dry input.
     const float* dryWet = parameterValues (FlangerParameter::dryWet);
@@ -407,14 +411,24 @@ void FlangerDSPKernel::runLfos (int n, int channels)
         lfoChannel[k] = lfoOutput[k].get();
 
     // Each LFO keeps its own random generator, so running LFO A's channels before LFO B's draws
-    // the same values as alternating between them.
+    // the same values as alternating between them. Mirrored channels in a block of more than one
+    // delay-loop stretch leave their smoothing to the delay loop.
+    smoothingDeferred = false;
     if (channels == 2)
     {
+        const bool deferrable = n > delayLoopLength && lfoA.smoothingSection (n) != nullptr && lfoB.smoothingSection (n) != nullptr;
         if (Lfo::processStereoPair (lfoA, lfoOutput[0].get(), lfoOutput[1].get(), parametersA,
-                                    lfoB, lfoOutput[2].get(), lfoOutput[3].get(), parametersB, n, false))
+                                    lfoB, lfoOutput[2].get(), lfoOutput[3].get(), parametersB, n, false, ! deferrable))
         {
             lfoChannel[1] = lfoChannel[0];
             lfoChannel[3] = lfoChannel[2];
+            if (deferrable)
+            {
+                vectorBiquadLanesStart (filterLanes, 2, lfoA.smoothingSection (n));
+                vectorBiquadLanesStart (filterLanes, 3, lfoB.smoothingSection (n));
+                smoothingDeferred = true;
+                smoothedLength = 0;
+            }
         }
         return;
     }
@@ -423,46 +437,72 @@ void FlangerDSPKernel::runLfos (int n, int channels)
     lfoB.process (lfoOutput[2].get(), n, 0, parametersB);
 }
 
-void FlangerDSPKernel::computeDelayTimes (int n, int channels)
+void FlangerDSPKernel::smoothLfosUpTo (int end)
+{
+    if (! smoothingDeferred || end <= smoothedLength)
+        return;
+
+    float* const signals[4] = { nullptr, nullptr, lfoOutput[0].get() + smoothedLength, lfoOutput[2].get() + smoothedLength };
+    vectorBiquadLanesRun (filterLanes, signals, end - smoothedLength);
+    smoothedLength = end;
+}
+
+void FlangerDSPKernel::finishLfoSmoothing (int n)
+{
+    if (! smoothingDeferred)
+        return;
+
+    // Whatever the delay loop left (all of it when the wet path was silenced).
+    smoothLfosUpTo (n);
+    vectorBiquadLanesFinish (filterLanes, 2);
+    vectorBiquadLanesFinish (filterLanes, 3);
+    smoothingDeferred = false;
+}
+
+void FlangerDSPKernel::computeDelayTimes (int offset, int n, int channels)
 {
     using namespace FlangerParameter;
 
     // Per channel, in one pass: the modulation M (the LFOs scaled by their depths in percent and
     // the envelope), and from it the delay time DelayTime x (1 -/+ width) x (1 + M) within
     // [0, 30] ms, in seconds. LFO B goes to the time modulation, the feedback or the width.
-    const float* depthA = parameterValues (lfoDepthA);
-    const float* depthB = parameterValues (lfoDepthB);
-    const float* feedbackValues = parameterValues (delayFeedback);
-    const float* delayTimeMs = parameterValues (delayTime);
+    const float* depthA = parameterValues (lfoDepthA) + offset;
+    const float* depthB = parameterValues (lfoDepthB) + offset;
+    const float* feedbackValues = parameterValues (delayFeedback) + offset;
+    const float* delayTimeMs = parameterValues (delayTime) + offset;
     const Float4 percent = Float4::broadcast (0.01f);
 
     // A source at depth or amount 0 adds nothing; its meter shows 0.
-    for (int c = 0; c < channels; ++c)
+    if (offset == 0)
     {
-        meterValues[c] = lfoAActive ? (lfoChannel[c][0] * depthA[0]) * 0.01f : 0.0f;
-        meterValues[2 + c] = lfoBActive ? (lfoChannel[2 + c][0] * depthB[0]) * 0.01f : 0.0f;
+        for (int c = 0; c < channels; ++c)
+        {
+            meterValues[c] = lfoAActive ? (lfoChannel[c][0] * depthA[0]) * 0.01f : 0.0f;
+            meterValues[2 + c] = lfoBActive ? (lfoChannel[2 + c][0] * depthB[0]) * 0.01f : 0.0f;
+        }
     }
     auto scaledB = [&] (int c, int i, int count) {
-        return lfoBActive ? (Float4::loadFirst (lfoChannel[2 + c] + i, count) * Float4::loadFirst (depthB + i, count)) * percent : Float4();
+        return lfoBActive ? (Float4::loadFirst (lfoChannel[2 + c] + offset + i, count) * Float4::loadFirst (depthB + i, count)) * percent : Float4();
     };
 
     // Only channel 0's LFO B drives the width.
-    const float* widthValues = parameterValues (FlangerParameter::width);
+    const float* widthValues = parameterValues (FlangerParameter::width) + offset;
     if (lfoBDestination == 2)
     {
+        float* modulatedWidth = width.get() + offset;
         Float4::forEachFour (n, [&] (int i, int count) {
-            Float4::limit (scaledB (0, i, count) + Float4::loadFirst (widthValues + i, count), Float4::broadcast (-1.0f), Float4::broadcast (1.0f)).storeFirst (width.get() + i, count);
+            Float4::limit (scaledB (0, i, count) + Float4::loadFirst (widthValues + i, count), Float4::broadcast (-1.0f), Float4::broadcast (1.0f)).storeFirst (modulatedWidth + i, count);
         });
-        widthValues = width.get();
+        widthValues = modulatedWidth;
     }
 
     for (int c = 0; c < channels; ++c)
     {
         const float sign = static_cast<float> (2 * c - 1);
-        const float* a = lfoChannel[c];
-        const float* e = envelope[c].get();
-        float* seconds = delaySeconds[c].get();
-        float* channelFeedback = feedback[c].get();
+        const float* a = lfoChannel[c] + offset;
+        const float* e = envelope[c].get() + offset;
+        float* seconds = delaySeconds[c].get() + offset;
+        float* channelFeedback = feedback[c].get() + offset;
 
         Float4::forEachFour (n, [&] (int i, int count) {
             Float4 modulation;
@@ -510,8 +550,31 @@ void FlangerDSPKernel::runDelayLoop (int n, int channels)
 
         // High pass of both channels' fed-back signals, then saturation, the feedback factor and
         // the new input in one pass. The ring holds no values below 1e-30 (see below); the high
-        // pass's memory, decaying on silence, is held to the same floor.
-        delayLine.highPass (feedbackChunk[0], channels == 2 ? feedbackChunk[1] : nullptr, length);
+        // pass's memory, decaying on silence, is held to the same floor. With the LFO smoothing
+        // deferred, the next stretch's smoothing runs beside the high pass when it is as long.
+        const int next = offset + length;
+        const int nextLength = std::min (delayLoopLength, n - next);
+        VectorBiquadState* highPassSections[2] = {};
+        if (smoothingDeferred && nextLength == length && channels == 2)
+        {
+            highPassSections[0] = delayLine.highPassSection (0, length);
+            highPassSections[1] = delayLine.highPassSection (1, length);
+        }
+        if (highPassSections[0] != nullptr && highPassSections[1] != nullptr)
+        {
+            vectorBiquadLanesStart (filterLanes, 0, highPassSections[0]);
+            vectorBiquadLanesStart (filterLanes, 1, highPassSections[1]);
+            float* const signals[4] = { feedbackChunk[0], feedbackChunk[1], lfoOutput[0].get() + next, lfoOutput[2].get() + next };
+            vectorBiquadLanesRun (filterLanes, signals, length);
+            vectorBiquadLanesFinish (filterLanes, 0);
+            vectorBiquadLanesFinish (filterLanes, 1);
+            smoothedLength = next + length;
+        }
+        else
+        {
+            delayLine.highPass (feedbackChunk[0], channels == 2 ? feedbackChunk[1] : nullptr, length);
+            smoothLfosUpTo (next + nextLength);
+        }
         delayLine.feedbackFilter.flushTinyMemory (silenceFloor);
 
         // Both channels in one pass: their saturations' serial arithmetic overlaps.
@@ -530,6 +593,9 @@ void FlangerDSPKernel::runDelayLoop (int n, int channels)
         });
         for (int c = 0; c < channels; ++c)
             delayLine.write (feedbackChunk[c], length, c);
+
+        if (smoothingDeferred && nextLength > 0)
+            computeDelayTimes (next, nextLength, channels);
     }
 
     for (int c = 0; c < channels; ++c)

@@ -78,13 +78,26 @@ private:
     // and the wet path had to be silenced.
     bool prepareWet (int numSamples, int channels);
     void runLfos (int numSamples, int channels);
-    void computeDelayTimes (int numSamples, int channels);
+    // The delay times (and LFO B's feedback or width) of samples offset .. offset + length - 1.
+    void computeDelayTimes (int offset, int length, int channels);
     void runDelayLoop (int numSamples, int channels);
+    // Deferred LFO smoothing: the mirrored LFOs' values up to sample end smoothed, and the
+    // smoothing finished for the block.
+    void smoothLfosUpTo (int end);
+    void finishLfoSmoothing (int numSamples);
     // Silences the wet signal of this block and the memories of the wet path.
     void silenceWetPath (int numSamples, int channels);
 
     // The delay loop closes its feedback path after every stretch of this many samples (see runDelayLoop).
     static constexpr int delayLoopLength = 64;
+
+    // Where both LFOs' channels are mirrored, their smoothing runs in the delay loop, a stretch
+    // ahead of the delay, in the lanes the feedback high pass leaves free: the two serial
+    // recursions then share one chain of dependent arithmetic. Lanes 0 and 1: the high pass's
+    // channels; 2 and 3: LFO A's and LFO B's first channel.
+    VectorBiquadLanes filterLanes;
+    bool smoothingDeferred = false;
+    int smoothedLength = 0; // samples of this block's LFO values smoothed so far
 
     // Whether this block's LFOs and envelope contribute; one at depth or amount 0 adds nothing.
     bool lfoAActive = true;

@@ -12,14 +12,25 @@ FlangerDelayLine::FlangerDelayLine()
     std::fill (resonances.get(), resonances.get() + processBlockMaxLength, -6.0f);
 }
 
+BiquadFilterParameters FlangerDelayLine::highPassParameters() const noexcept
+{
+    BiquadFilterParameters parameters;
+    parameters.frequency.buffer = frequencies.get();
+    parameters.resonance.buffer = resonances.get();
+    return parameters;
+}
+
+VectorBiquadState* FlangerDelayLine::highPassSection (int channel, int n)
+{
+    return n > 0 ? feedbackFilter.sectionFor (channel, static_cast<uint64_t> (n), highPassParameters()) : nullptr;
+}
+
 void FlangerDelayLine::highPass (float* left, float* right, int n)
 {
     if (n <= 0)
         return;
 
-    BiquadFilterParameters parameters;
-    parameters.frequency.buffer = frequencies.get();
-    parameters.resonance.buffer = resonances.get();
+    const BiquadFilterParameters parameters = highPassParameters();
     if (right != nullptr)
         feedbackFilter.processStereo (left, right, static_cast<uint64_t> (n), parameters);
     else
@@ -31,10 +42,7 @@ void FlangerDelayLine::processFeedback (float* buffer, int n, int channel)
     if (n <= 0)
         return;
 
-    BiquadFilterParameters parameters;
-    parameters.frequency.buffer = frequencies.get();
-    parameters.resonance.buffer = resonances.get();
-    feedbackFilter.process (buffer, static_cast<uint64_t> (n), static_cast<uint64_t> (channel), parameters);
+    feedbackFilter.process (buffer, static_cast<uint64_t> (n), static_cast<uint64_t> (channel), highPassParameters());
     vectorTanh (buffer, buffer, n);
 }
 

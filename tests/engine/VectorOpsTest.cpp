@@ -170,6 +170,112 @@ TEST (VectorOps, Biquad_matches_a_direct_form_reference_across_calls)
     vectorFree (buffer);
 }
 
+// Four one-stage filters run the way the flanger runs them side by side: two restarted from
+// their memory every 64 samples, two running through a whole block in stretches that start a
+// stretch ahead of the others. Each must equal its own filter run alone, bit for bit, memory
+// included.
+TEST (VectorOps, Biquad_lanes_in_stretches_equal_each_filter_alone)
+{
+    const float taps[4][6] = { { 0.97f, -1.94f, 0.97f, 1.0f, -1.93f, 0.94f }, { 0.9f, -1.7f, 0.85f, 1.0f, -1.6f, 0.7f },
+                               { 0.004f, 0.008f, 0.004f, 1.0f, -1.8f, 0.82f }, { 0.2f, 0.3f, 0.1f, 1.0f, -0.5f, 0.2f } };
+    const float startMemory[2] = { 0.25f, -0.125f };
+    constexpr int blockLength = 512, stretch = 64;
+
+    struct Filter
+    {
+        uint8_t* buffer = nullptr;
+        VectorBiquadState* state = nullptr;
+    };
+    auto make = [&] (int k) {
+        Filter f;
+        int size = 0;
+        vectorBiquadStateSize (1, &size);
+        f.buffer = vectorAllocateBytes (size);
+        vectorBiquadInit (&f.state, taps[k], 1, startMemory, f.buffer);
+        return f;
+    };
+    Filter alone[4], side[4];
+    std::vector<float> expected[4], actual[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        alone[k] = make (k);
+        side[k] = make (k);
+        expected[k] = sweep (-1.0f + 0.1f * static_cast<float> (k), 1.0f, blockLength);
+        for (size_t i = 0; i < expected[k].size(); i += 5 + static_cast<size_t> (k))
+            expected[k][i] = -0.75f;
+        actual[k] = expected[k];
+    }
+
+    for (int block = 0; block < 2; ++block)
+    {
+        // Alone: lanes 0 and 1 in calls of one stretch, lanes 2 and 3 in one call per block.
+        for (int k = 0; k < 2; ++k)
+            for (int offset = 0; offset < blockLength; offset += stretch)
+                vectorBiquadFilterInPlace (expected[k].data() + offset, stretch, alone[k].state);
+        for (int k = 2; k < 4; ++k)
+            vectorBiquadFilterInPlace (expected[k].data(), blockLength, alone[k].state);
+
+        // Side by side: lanes 2 and 3 alone for the first stretch, then each stretch of lanes 0 and
+        // 1 beside the next stretch of lanes 2 and 3, the last stretch of lanes 0 and 1 alone.
+        VectorBiquadLanes lanes;
+        ASSERT_EQ (vectorBiquadLanesStart (lanes, 2, side[2].state), vectorOk);
+        ASSERT_EQ (vectorBiquadLanesStart (lanes, 3, side[3].state), vectorOk);
+        float* const first[4] = { nullptr, nullptr, actual[2].data(), actual[3].data() };
+        ASSERT_EQ (vectorBiquadLanesRun (lanes, first, stretch), vectorOk);
+        for (int offset = 0; offset < blockLength; offset += stretch)
+        {
+            vectorBiquadLanesStart (lanes, 0, side[0].state);
+            vectorBiquadLanesStart (lanes, 1, side[1].state);
+            const bool last = offset + stretch == blockLength;
+            float* const signals[4] = { actual[0].data() + offset, actual[1].data() + offset,
+                                        last ? nullptr : actual[2].data() + offset + stretch, last ? nullptr : actual[3].data() + offset + stretch };
+            ASSERT_EQ (vectorBiquadLanesRun (lanes, signals, stretch), vectorOk);
+            vectorBiquadLanesFinish (lanes, 0);
+            vectorBiquadLanesFinish (lanes, 1);
+        }
+        vectorBiquadLanesFinish (lanes, 2);
+        vectorBiquadLanesFinish (lanes, 3);
+
+        for (int k = 0; k < 4; ++k)
+        {
+            ASSERT_EQ (std::memcmp (expected[k].data(), actual[k].data(), sizeof (float) * blockLength), 0) << "block " << block << " lane " << k;
+            float memoryAlone[2], memorySide[2];
+            vectorBiquadGetDelayLine (alone[k].state, memoryAlone);
+            vectorBiquadGetDelayLine (side[k].state, memorySide);
+            ASSERT_EQ (std::memcmp (memoryAlone, memorySide, sizeof memoryAlone), 0) << "block " << block << " lane " << k;
+        }
+    }
+
+    // A lane finished without a run leaves its state's memory as it was; a started lane needs three
+    // samples in its first run; only one-stage states start.
+    VectorBiquadLanes lanes;
+    float before[2], after[2];
+    vectorBiquadGetDelayLine (side[0].state, before);
+    vectorBiquadLanesStart (lanes, 0, side[0].state);
+    float two[2] = { 1.0f, 1.0f };
+    float* const shortRun[4] = { two, nullptr, nullptr, nullptr };
+    EXPECT_EQ (vectorBiquadLanesRun (lanes, shortRun, 2), vectorBadSize);
+    EXPECT_EQ (vectorBiquadLanesFinish (lanes, 0), vectorOk);
+    vectorBiquadGetDelayLine (side[0].state, after);
+    EXPECT_EQ (std::memcmp (before, after, sizeof before), 0);
+
+    int size = 0;
+    vectorBiquadStateSize (2, &size);
+    uint8_t* twoStageBuffer = vectorAllocateBytes (size);
+    VectorBiquadState* twoStages = nullptr;
+    const float twoStageTaps[12] = { 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0 };
+    vectorBiquadInit (&twoStages, twoStageTaps, 2, nullptr, twoStageBuffer);
+    EXPECT_EQ (vectorBiquadLanesStart (lanes, 1, twoStages), vectorContextMismatch);
+    EXPECT_EQ (vectorBiquadLanesStart (lanes, 4, side[1].state), vectorContextMismatch);
+    vectorFree (twoStageBuffer);
+
+    for (int k = 0; k < 4; ++k)
+    {
+        vectorFree (alone[k].buffer);
+        vectorFree (side[k].buffer);
+    }
+}
+
 TEST (VectorOps, Status_codes_for_bad_arguments)
 {
     float a[4] = {}, b[4] = {};
