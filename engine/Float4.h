@@ -20,6 +20,8 @@
 
 struct Float4
 {
+    static constexpr int width = 4;
+
 #if KOVRIN_FLOAT4_SSE
     __m128 v;
 

@@ -30,26 +30,26 @@ namespace
             return Float4::select (Float4::greaterThan (x, Float4::broadcast (0.5f)), Float4::broadcast (-1.0f), Float4::broadcast (1.0f));
     }
 
-    // The synced shapes of a position c in beats within the period.
-    template <int shape>
-    Float4 syncedShape (Float4 c, float period, float inversePeriod)
+    // The synced shapes of a position c in beats within the period, for either vector width.
+    template <int shape, typename V>
+    KOVRIN_INLINE_ALWAYS V syncedShape (V c, float period, float inversePeriod)
     {
         if constexpr (shape == Lfo::sine)
             return VectorMath::sin (c * (inversePeriod * twoPi) + 0.0f);
         else if constexpr (shape == Lfo::triangle)
         {
-            const Float4 one = Float4::broadcast (1.0f);
-            Float4 x = c * inversePeriod + 0.25f;
-            x = Float4::select (Float4::lessThan (x, one), x, x - one);
-            x = Float4::select (Float4::greaterThan (x, Float4::broadcast (0.5f)), one - x, x);
+            const V one = V::broadcast (1.0f);
+            V x = c * inversePeriod + 0.25f;
+            x = V::select (V::lessThan (x, one), x, x - one);
+            x = V::select (V::greaterThan (x, V::broadcast (0.5f)), one - x, x);
             return x * 4.0f - 1.0f;
         }
         else if constexpr (shape == Lfo::saw)
-            return c * (inversePeriod * 2.0f) + Float4::broadcast (-1.0f);
+            return c * (inversePeriod * 2.0f) + V::broadcast (-1.0f);
         else if constexpr (shape == Lfo::inverseSaw)
             return c * (-inversePeriod * 2.0f) + 1.0f;
         else
-            return Float4::select (Float4::greaterThan (c, Float4::broadcast (period * 0.5f)), Float4::broadcast (-1.0f), Float4::broadcast (1.0f));
+            return V::select (V::greaterThan (c, V::broadcast (period * 0.5f)), V::broadcast (-1.0f), V::broadcast (1.0f));
     }
 
     // Calls body with the shape as a compile-time constant (random steps excluded).
@@ -483,25 +483,24 @@ void Lfo::renderSynced (const Block& block, float* left, float* right, const flo
             continue;
         }
 
-        // C: the position within the period; positions before the song start wrap like those after it.
-        auto cycleAt = [&] (int i, int count) {
-            const Float4 v = Float4::loadFirst (positions + i, count) + lag;
-            const Float4 offset = offsetValues != nullptr ? Float4::loadFirst (offsetValues + i, count) : Float4();
-            const Float4 t = v + offsetScale * offset;
-            const Float4 cycles = t * inversePeriod;
-            const Float4 bounded = Float4::keepWhere (Float4::lessThan (Float4::abs (cycles), Float4::broadcast (8388608.0f)), cycles);
-            Float4 whole = bounded.truncated();
-            whole = whole - Float4::keepWhere (Float4::greaterThan (whole, bounded), Float4::broadcast (1.0f));
-            Float4 c = t - period * whole;
-            const Float4 periods = Float4::broadcast (period);
-            c = Float4::select (Float4::lessThan (c, periods), c, c - periods);
-            return Float4::keepWhere (Float4::greaterOrEqual (c, Float4()), c);
-        };
-
-        // The positions first, then the shape from them: each pass's dependent chain is half as
-        // long, so the processor overlaps more groups of four.
+        // C: the position within the period; positions before the song start wrap like those after
+        // it. The positions first, then the shape from them: each pass's dependent chain is half as
+        // long, so the processor overlaps more groups.
         float* cycle = scratch.get();
-        Float4::forEachFour (n, [&] (int i, int count) { cycleAt (i, count).storeFirst (cycle + i, count); });
+        forEachGroup (n, [&] (auto vectorType, int i, int count) KOVRIN_INLINE_LAMBDA {
+            using V = typename decltype (vectorType)::type;
+            const V v = V::loadFirst (positions + i, count) + lag;
+            const V offset = offsetValues != nullptr ? V::loadFirst (offsetValues + i, count) : V();
+            const V t = v + offsetScale * offset;
+            const V cycles = t * inversePeriod;
+            const V bounded = V::keepWhere (V::lessThan (V::abs (cycles), V::broadcast (8388608.0f)), cycles);
+            V whole = bounded.truncated();
+            whole = whole - V::keepWhere (V::greaterThan (whole, bounded), V::broadcast (1.0f));
+            V c = t - period * whole;
+            const V periods = V::broadcast (period);
+            c = V::select (V::lessThan (c, periods), c, c - periods);
+            V::keepWhere (V::greaterOrEqual (c, V()), c).storeFirst (cycle + i, count);
+        });
         if (block.shape == randomSteps)
         {
             renderSyncedRandom (block, cycle, output, channel);
@@ -510,8 +509,9 @@ void Lfo::renderSynced (const Block& block, float* left, float* right, const flo
 
         withShape (block.shape, [&] (auto shapeConstant) {
             constexpr int shapeCode = decltype (shapeConstant)::value;
-            Float4::forEachFour (n, [&] (int i, int count) {
-                syncedShape<shapeCode> (Float4::loadFirst (cycle + i, count), period, inversePeriod).storeFirst (output + i, count);
+            forEachGroup (n, [&] (auto vectorType, int i, int count) KOVRIN_INLINE_LAMBDA {
+                using V = typename decltype (vectorType)::type;
+                syncedShape<shapeCode> (V::loadFirst (cycle + i, count), period, inversePeriod).storeFirst (output + i, count);
             });
         });
     }

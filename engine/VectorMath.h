@@ -1,12 +1,13 @@
 #pragma once
 
 #include "Float4.h"
+#include "Float8.h"
 
 #include <limits>
 
-// The vector layer's approximations, four lanes at a time, for use inside fused loops. The array
-// operations of VectorOps and VectorFunctions run these same functions, so a value computed in a
-// fused loop is bit for bit the value the array operation gives.
+// The vector layer's approximations, four lanes at a time (sin and tanh also eight), for use inside
+// fused loops. The array operations of VectorOps and VectorFunctions run these same functions, so a
+// value computed in a fused loop is bit for bit the value the array operation gives.
 namespace VectorMath
 {
     // Adding and subtracting 1.5 * 2^23 rounds to the nearest integer (for |x| < 2^22) without a
@@ -44,42 +45,45 @@ namespace VectorMath
 
     // sin x: x = k pi + r with |r| <= pi / 2 (pi in three parts), sin r by its odd Taylor series
     // to r^13, the sign from k's parity. Absolute error below 2e-7 for |x| up to 1000.
-    inline Float4 sin (Float4 x)
+    // Generic over the vector width (Float4, Float8), with the same operations in the same order.
+    template <typename V>
+    KOVRIN_INLINE_ALWAYS V sin (V x)
     {
-        const Float4 shift = Float4::broadcast (roundingShift);
-        const Float4 shifted = x * 0.318309886183790672f + shift;
-        const Float4 k = shifted - shift;
-        Float4 r = x - k * 3.140625f;
+        const V shift = V::broadcast (roundingShift);
+        const V shifted = x * 0.318309886183790672f + shift;
+        const V k = shifted - shift;
+        V r = x - k * 3.140625f;
         r = r - k * 9.67502593994140625e-4f;
         r = r - k * 1.509957990978376432e-7f;
 
-        const Float4 r2 = r * r;
-        Float4 p = Float4::broadcast (1.0f / 6227020800.0f);
+        const V r2 = r * r;
+        V p = V::broadcast (1.0f / 6227020800.0f);
         p = p * r2 - 1.0f / 39916800.0f;
         p = p * r2 + 1.0f / 362880.0f;
         p = p * r2 - 1.0f / 5040.0f;
         p = p * r2 + 1.0f / 120.0f;
         p = p * r2 - 1.0f / 6.0f;
-        const Float4 s = r + r * r2 * p;
+        const V s = r + r * r2 * p;
 
-        return Float4::flipBits (s, shifted.lowestBitAsSign());
+        return V::flipBits (s, shifted.lowestBitAsSign());
     }
 
     // tanh x as an odd rational function of x, saturating beyond |x| = 7.9. Absolute error below
     // 1e-6, |tanh x| <= |x| for small x (so a saturating feedback loop keeps decaying), exact 0 at 0.
-    inline Float4 tanh (Float4 x)
+    template <typename V>
+    KOVRIN_INLINE_ALWAYS V tanh (V x)
     {
         // Below this size tanh x equals x in single precision; a NaN passes as it is. Such lanes
         // run the rational on 0, so tiny values never make subnormal intermediate results (slow
         // where denormals are not flushed).
-        const Float4 passes = Float4::either (Float4::lessThan (Float4::abs (x), Float4::broadcast (0.0004f)), Float4::notEqual (x, x));
-        const Float4 limit = Float4::broadcast (7.90531110763549805f);
-        Float4 xc = Float4::minimum (x, limit);
-        xc = Float4::maximum (xc, Float4() - limit);
-        xc = Float4::select (passes, Float4(), xc);
-        const Float4 x2 = xc * xc;
+        const V passes = V::either (V::lessThan (V::abs (x), V::broadcast (0.0004f)), V::notEqual (x, x));
+        const V limit = V::broadcast (7.90531110763549805f);
+        V xc = V::minimum (x, limit);
+        xc = V::maximum (xc, V() - limit);
+        xc = V::select (passes, V(), xc);
+        const V x2 = xc * xc;
 
-        Float4 p = Float4::broadcast (-2.76076847742355e-16f);
+        V p = V::broadcast (-2.76076847742355e-16f);
         p = p * x2 + 2.00018790482477e-13f;
         p = p * x2 - 8.60467152213735e-11f;
         p = p * x2 + 5.12229709037114e-08f;
@@ -88,12 +92,12 @@ namespace VectorMath
         p = p * x2 + 4.89352455891786e-03f;
         p = p * xc;
 
-        Float4 q = Float4::broadcast (1.19825839466702e-06f);
+        V q = V::broadcast (1.19825839466702e-06f);
         q = q * x2 + 1.18534705686654e-04f;
         q = q * x2 + 2.26843463243900e-03f;
         q = q * x2 + 4.89352518554385e-03f;
 
-        return Float4::select (passes, x, p / q);
+        return V::select (passes, x, p / q);
     }
 
     // x - floor (x), in [0, 1). Magnitudes of 2^23 and more are whole numbers already and give 0,

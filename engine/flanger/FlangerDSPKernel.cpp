@@ -470,7 +470,6 @@ void FlangerDSPKernel::computeDelayTimes (int offset, int n, int channels)
     const float* depthB = parameterValues (lfoDepthB) + offset;
     const float* feedbackValues = parameterValues (delayFeedback) + offset;
     const float* delayTimeMs = parameterValues (delayTime) + offset;
-    const Float4 percent = Float4::broadcast (0.01f);
 
     // A source at depth or amount 0 adds nothing; its meter shows 0.
     if (offset == 0)
@@ -481,8 +480,10 @@ void FlangerDSPKernel::computeDelayTimes (int offset, int n, int channels)
             meterValues[2 + c] = lfoBActive ? (lfoChannel[2 + c][0] * depthB[0]) * 0.01f : 0.0f;
         }
     }
-    auto scaledB = [&] (int c, int i, int count) {
-        return lfoBActive ? (Float4::loadFirst (lfoChannel[2 + c] + offset + i, count) * Float4::loadFirst (depthB + i, count)) * percent : Float4();
+    // LFO B of a channel in percent, for either vector width.
+    auto scaledB = [&] (auto vectorType, int c, int i, int count) KOVRIN_INLINE_LAMBDA {
+        using V = typename decltype (vectorType)::type;
+        return lfoBActive ? (V::loadFirst (lfoChannel[2 + c] + offset + i, count) * V::loadFirst (depthB + i, count)) * V::broadcast (0.01f) : V();
     };
 
     // Only channel 0's LFO B drives the width.
@@ -490,8 +491,9 @@ void FlangerDSPKernel::computeDelayTimes (int offset, int n, int channels)
     if (lfoBDestination == 2)
     {
         float* modulatedWidth = width.get() + offset;
-        Float4::forEachFour (n, [&] (int i, int count) {
-            Float4::limit (scaledB (0, i, count) + Float4::loadFirst (widthValues + i, count), Float4::broadcast (-1.0f), Float4::broadcast (1.0f)).storeFirst (modulatedWidth + i, count);
+        forEachGroup (n, [&] (auto vectorType, int i, int count) KOVRIN_INLINE_LAMBDA {
+            using V = typename decltype (vectorType)::type;
+            V::limit (scaledB (vectorType, 0, i, count) + V::loadFirst (widthValues + i, count), V::broadcast (-1.0f), V::broadcast (1.0f)).storeFirst (modulatedWidth + i, count);
         });
         widthValues = modulatedWidth;
     }
@@ -504,22 +506,23 @@ void FlangerDSPKernel::computeDelayTimes (int offset, int n, int channels)
         float* seconds = delaySeconds[c].get() + offset;
         float* channelFeedback = feedback[c].get() + offset;
 
-        Float4::forEachFour (n, [&] (int i, int count) {
-            Float4 modulation;
+        forEachGroup (n, [&] (auto vectorType, int i, int count) KOVRIN_INLINE_LAMBDA {
+            using V = typename decltype (vectorType)::type;
+            V modulation;
             if (lfoAActive)
-                modulation = (Float4::loadFirst (a + i, count) * Float4::loadFirst (depthA + i, count)) * percent;
+                modulation = (V::loadFirst (a + i, count) * V::loadFirst (depthA + i, count)) * V::broadcast (0.01f);
             if (lfoBDestination == 0 && lfoBActive)
-                modulation = modulation + scaledB (c, i, count);
+                modulation = modulation + scaledB (vectorType, c, i, count);
             else if (lfoBDestination == 1)
-                Float4::limit (scaledB (c, i, count) + Float4::loadFirst (feedbackValues + i, count), Float4::broadcast (-0.99f), Float4::broadcast (0.99f)).storeFirst (channelFeedback + i, count);
+                V::limit (scaledB (vectorType, c, i, count) + V::loadFirst (feedbackValues + i, count), V::broadcast (-0.99f), V::broadcast (0.99f)).storeFirst (channelFeedback + i, count);
             if (envelopeActive)
-                modulation = modulation + Float4::loadFirst (e + i, count) * 0.025f;
+                modulation = modulation + V::loadFirst (e + i, count) * 0.025f;
 
-            const Float4 time = Float4::loadFirst (delayTimeMs + i, count);
-            const Float4 base = time * (Float4::loadFirst (widthValues + i, count) * sign + 0.0f) + time;
-            Float4 ms = base * modulation + base;
-            ms = Float4::keepWhere (Float4::lessThan (Float4(), ms), ms); // a NaN becomes 0
-            ms = Float4::minimum (ms, Float4::broadcast (maximumDelayMs));
+            const V time = V::loadFirst (delayTimeMs + i, count);
+            const V base = time * (V::loadFirst (widthValues + i, count) * sign + 0.0f) + time;
+            V ms = base * modulation + base;
+            ms = V::keepWhere (V::lessThan (V(), ms), ms); // a NaN becomes 0
+            ms = V::minimum (ms, V::broadcast (maximumDelayMs));
             (ms * 0.001f + 0.0f).storeFirst (seconds + i, count);
         });
     }
@@ -578,17 +581,18 @@ void FlangerDSPKernel::runDelayLoop (int n, int channels)
         delayLine.feedbackFilter.flushTinyMemory (silenceFloor);
 
         // Both channels in one pass: their saturations' serial arithmetic overlaps.
-        Float4::forEachFour (length, [&] (int i, int count) {
+        forEachGroup (length, [&] (auto vectorType, int i, int count) KOVRIN_INLINE_LAMBDA {
+            using V = typename decltype (vectorType)::type;
             for (int c = 0; c < channels; ++c)
             {
                 float* x = feedbackChunk[c] + i;
-                const Float4 y = VectorMath::tanh (Float4::loadFirst (x, count)) * Float4::loadFirst (feedbackValues[c] + offset + i, count)
-                               + Float4::loadFirst (wet[c].get() + offset + i, count);
+                const V y = VectorMath::tanh (V::loadFirst (x, count)) * V::loadFirst (feedbackValues[c] + offset + i, count)
+                          + V::loadFirst (wet[c].get() + offset + i, count);
                 // Near the smallest normal floats the flushed rounding errors of the filters,
                 // amplified by a high feedback, would keep a faint noise circulating for good.
                 // Values this far below audibility (-600 dB) become exact zeros before they enter
                 // the ring, so silence in gives silence out.
-                Float4::select (Float4::lessThan (Float4::abs (y), Float4::broadcast (silenceFloor)), Float4(), y).storeFirst (x, count);
+                V::select (V::lessThan (V::abs (y), V::broadcast (silenceFloor)), V(), y).storeFirst (x, count);
             }
         });
         for (int c = 0; c < channels; ++c)

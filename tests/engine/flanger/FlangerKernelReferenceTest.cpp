@@ -1,9 +1,11 @@
 // The kernel runs both channels side by side, fuses its element-wise steps and closes the delay
 // loop every 64 samples. This test keeps the plain form beside it: every step once per channel,
 // through the blocks' per-channel entries, with the delay loop closed every 4 samples. Both must
-// agree within rounding on noise, for every LFO B destination and on random steps.
+// agree within rounding on noise, for every LFO B destination and on random steps. Where the
+// processor runs eight-wide loops, they must also give the four-wide loops' output exactly.
 
 #include "FlangerKernelRig.h"
+#include "engine/Float8.h"
 #include "engine/VectorFunctions.h"
 #include "engine/VectorOps.h"
 
@@ -282,3 +284,78 @@ INSTANTIATE_TEST_SUITE_P (Settings, FlangerKernelReference, ::testing::Values (
     ReferenceCase { "ShelfLeavesAndReturnsToZeroDecibels", fourBars,
                     { { 30, inputFilterResonance, 6.0f, 960 }, { 80, inputFilterResonance, 0.0f, 960 }, { 130, inputFilterResonance, -3.0f, 0 } } }),
     [] (const ::testing::TestParamInfo<ReferenceCase>& info) { return std::string (info.param.name); });
+
+// Where the processor has AVX2 the hottest loops run eight samples at a time. They must give the
+// four-wide loops' output bit for bit, so the effect sounds the same on every processor: every
+// synced shape, mirrored and with a phase difference, the other LFO B destinations, random steps,
+// and block lengths that leave groups of four and single samples over.
+TEST (FlangerKernelWideVectors, Give_the_four_wide_output_bit_for_bit)
+{
+    if (! wideVectorsAvailable())
+        GTEST_SKIP() << "this processor runs the four-wide loops only";
+    struct WideAllowedAgain
+    {
+        ~WideAllowedAgain() { allowWideVectors (true); }
+    } restore;
+
+    std::vector<std::vector<Setting>> variants { fourBars, with (fourBars, randomSteps) };
+    for (float shape = 0.0f; shape <= 4.0f; shape += 1.0f)
+    {
+        variants.push_back (with (fourBars, { { lfoTypeA, shape }, { lfoTypeB, shape }, { lfoDepthB, 40.0f } }));
+        variants.push_back (with (fourBars, { { lfoTypeA, shape }, { lfoPhaseA, 30.0f }, { lfoOffsetA, 25.0f }, { lfoTypeB, shape },
+                                              { lfoDepthB, 40.0f }, { lfoBDestination, shape < 2.0f ? 1.0f : 2.0f } }));
+    }
+
+    for (const auto& settings : variants)
+    {
+        for (const int blockLength : { 37, 480, 512 })
+        {
+            FlangerKernelRig wide (2, 48000.0), fourWide (2, 48000.0);
+            for (auto* rig : { &wide, &fourWide })
+            {
+                for (const auto& s : settings)
+                    rig->set (s.index, s.value);
+                rig->kernel.lfoA.random.seed (11);
+                rig->kernel.lfoB.random.seed (23);
+                rig->kernel.transport.tempo = 120.0;
+                rig->kernel.transport.playing = true;
+            }
+
+            std::vector<float> signal[2][2];
+            unsigned seed = 9;
+            for (int block = 0; block < 40; ++block)
+            {
+                for (int c = 0; c < 2; ++c)
+                {
+                    signal[0][c].resize (static_cast<size_t> (blockLength));
+                    for (auto& x : signal[0][c])
+                    {
+                        seed = seed * 1664525u + 1013904223u;
+                        x = 0.5f * (static_cast<float> (seed >> 8) / 16777216.0f * 2.0f - 1.0f);
+                    }
+                    signal[1][c] = signal[0][c];
+                }
+
+                int r = 0;
+                for (auto* rig : { &wide, &fourWide })
+                {
+                    if (block % 8 == 4)
+                        rig->kernel.setParameter (inputFilterFrequency, block % 16 == 4 ? 3000.0f : 300.0f, 2000);
+                    rig->kernel.transport.positionInQuarterNotes = block * blockLength / 48000.0 * 2.0;
+                    float* io[2] = { signal[r][0].data(), signal[r][1].data() };
+                    rig->kernel.inputChannels[0] = io;
+                    rig->kernel.outputChannels[0] = io;
+                    allowWideVectors (rig == &wide);
+                    juce::ScopedNoDenormals noDenormals;
+                    rig->kernel.process (blockLength);
+                    ++r;
+                }
+                allowWideVectors (true);
+
+                for (int c = 0; c < 2; ++c)
+                    ASSERT_EQ (std::memcmp (signal[0][c].data(), signal[1][c].data(), sizeof (float) * static_cast<size_t> (blockLength)), 0)
+                        << "variant " << (&settings - variants.data()) << " block length " << blockLength << " block " << block << " channel " << c;
+            }
+        }
+    }
+}
