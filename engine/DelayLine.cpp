@@ -1,6 +1,7 @@
 #include "DelayLine.h"
 
 #include "Float4.h"
+#include "Float8.h"
 #include "VectorFunctions.h"
 
 #include <algorithm>
@@ -67,68 +68,69 @@ void DelayLine::read (DelayReader& reader, const float* delaySeconds, float* out
 
     if (reader.readMode == 2 && n <= fixedDistance)
     {
-        // Short reads (the flanger's) four samples at a time. Read positions are whole numbers
-        // below 2^24, exact in floats. Within fixedDistance samples no position passes the end of
-        // the storage.
-        const Float4 rates = Float4::broadcast (rate);
-        const Float4 lows = Float4::broadcast (low);
-        const Float4 highs = Float4::broadcast (high);
-        const Float4 wrapBelow = Float4::broadcast (4.0f);
-        const Float4 capacities = Float4::broadcast (static_cast<float> (capacity));
-        const Float4 firstPositions = Float4 (0.0f, 1.0f, 2.0f, 3.0f) + static_cast<float> (counter - fixedDistance);
+        // Short reads (the flanger's) four or eight samples at a time. Read positions are whole
+        // numbers below 2^24, exact in floats. Within fixedDistance samples no position passes the
+        // end of the storage.
+        const auto firstPosition = static_cast<float> (counter - fixedDistance);
+        const auto capacityAsFloat = static_cast<float> (capacity);
 
         // The read positions first, then the taps and the interpolation from them: each pass's
-        // dependent chain is half as long, so the processor overlaps more groups of four.
+        // dependent chain is half as long, so the processor overlaps more groups.
         float* positions = reader.positions.get();
         float* fractions = reader.fractions.get();
-        Float4::forEachFour (n, [&] (int i, int count) {
+        forEachGroup (n, [&] (auto vectorType, int i, int count) KOVRIN_INLINE_LAMBDA {
+            using V = typename decltype (vectorType)::type;
             // Clamped so that a NaN becomes the minimum: the read position is always inside the
             // ring. Lanes past the end read at the minimum and are dropped.
-            Float4 d = Float4::loadFirst (delaySeconds + i, count) * rates;
-            d = Float4::maximum (d, lows);
-            d = Float4::minimum (d, highs);
+            V d = V::loadFirst (delaySeconds + i, count) * V::broadcast (rate);
+            d = V::maximum (d, V::broadcast (low));
+            d = V::minimum (d, V::broadcast (high));
 
-            const Float4 whole = d.truncated();
+            const V whole = d.truncated();
             (d - whole).store (fractions + i); // d is positive: floor equals truncation
-            Float4 position = (firstPositions + static_cast<float> (i)) - whole;
-            (position + Float4::keepWhere (Float4::lessThan (position, wrapBelow), capacities)).store (positions + i);
+            const V position = ((V::ramp() + firstPosition) + static_cast<float> (i)) - whole;
+            (position + V::keepWhere (V::lessThan (position, V::broadcast (4.0f)), V::broadcast (capacityAsFloat))).store (positions + i);
         });
 
-        Float4::forEachFour (n, [&] (int i, int count) {
-            const Float4 fraction = Float4::load (fractions + i);
-            const Float4 weight = fraction * -0.1666667f + 0.1666667f;
-            const Float4 position = Float4::load (positions + i);
+        forEachGroup (n, [&] (auto vectorType, int i, int count) KOVRIN_INLINE_LAMBDA {
+            using V = typename decltype (vectorType)::type;
+            const V fraction = V::load (fractions + i);
+            const V weight = fraction * -0.1666667f + 0.1666667f;
+            const V position = V::load (positions + i);
 
-            Float4 y3, y2, y1, y0;
+            V y3, y2, y1, y0;
             const float first = position[0];
-            if (! Float4::any (Float4::notEqual (position, Float4::broadcast (first) + Float4 (0.0f, 1.0f, 2.0f, 3.0f))))
+            if (! V::any (V::notEqual (position, V::broadcast (first) + V::ramp())))
             {
-                // The usual case under slow modulation: four consecutive read positions. Tap k of
-                // the four samples then lies side by side in the storage, one load per tap.
+                // The usual case under slow modulation: consecutive read positions. Tap k of the
+                // samples then lies side by side in the storage, one load per tap.
                 const float* taps = storage + static_cast<int> (first);
-                y0 = Float4::load (taps);
-                y1 = Float4::load (taps - 1);
-                y2 = Float4::load (taps - 2);
-                y3 = Float4::load (taps - 3);
+                y0 = V::load (taps);
+                y1 = V::load (taps - 1);
+                y2 = V::load (taps - 2);
+                y3 = V::load (taps - 3);
             }
             else
             {
-                // Each sample's four taps lie side by side in the storage, so one load fetches them;
-                // a transpose turns four such rows into one vector per tap.
-                alignas (16) int32_t at[4];
-                position.storeTruncated (at);
-                y3 = Float4::load (storage + at[0] - 3); // sample i: y3 y2 y1 y0
-                y2 = Float4::load (storage + at[1] - 3); // sample i + 1
-                y1 = Float4::load (storage + at[2] - 3); // sample i + 2
-                y0 = Float4::load (storage + at[3] - 3); // sample i + 3
-                Float4::transpose (y3, y2, y1, y0);      // now y3 = tap y3 of the four samples, ...
+                // Each sample's four taps, gathered one by one.
+                alignas (32) float tap[4][V::width];
+                for (int k = 0; k < V::width; ++k)
+                {
+                    const float* at = storage + static_cast<int> (positions[i + k]);
+                    for (int j = 0; j < 4; ++j)
+                        tap[j][k] = at[-j];
+                }
+                y0 = V::load (tap[0]);
+                y1 = V::load (tap[1]);
+                y2 = V::load (tap[2]);
+                y3 = V::load (tap[3]);
             }
 
             // Four-point Lagrange interpolation through y0..y3 at -1, 0, 1, 2, evaluated at fraction.
-            const Float4 e = y2 - y1;
-            Float4 t = (y3 - y0) - 3.0f * e;
+            const V e = y2 - y1;
+            V t = (y3 - y0) - 3.0f * e;
             t = t * fraction;
-            const Float4 u = 2.0f * y0 + y3 - 3.0f * y1;
+            const V u = 2.0f * y0 + y3 - 3.0f * y1;
             t = (u + t) * weight;
             t = e - t;
             (t * fraction + y1).storeFirst (output + i, count);

@@ -74,8 +74,6 @@ struct Float4
 
     // Toward zero, for magnitudes below 2^31.
     Float4 truncated() const { return Float4 (_mm_cvtepi32_ps (_mm_cvttps_epi32 (v))); }
-    // The same, as integers.
-    void storeTruncated (int32_t* p) const { _mm_storeu_si128 (reinterpret_cast<__m128i*> (p), _mm_cvttps_epi32 (v)); }
 
     // Lanes seen as 32-bit integers.
     static Float4 fromBits (int32_t a, int32_t b, int32_t c, int32_t d) { return Float4 (_mm_castsi128_ps (_mm_setr_epi32 (a, b, c, d))); }
@@ -172,7 +170,6 @@ struct Float4
     static Float4 abs (Float4 a) { return lanes (a, a, [] (float x, float) { return fromBits (bits (x) & 0x7fffffffu); }); }
 
     Float4 truncated() const { return lanes (*this, *this, [] (float x, float) { return static_cast<float> (static_cast<int32_t> (x)); }); }
-    void storeTruncated (int32_t* p) const { for (int k = 0; k < 4; ++k) p[k] = static_cast<int32_t> (v[k]); }
 
     static Float4 fromBits (int32_t a, int32_t b, int32_t c, int32_t d)
     {
@@ -212,6 +209,9 @@ struct Float4
     static Float4 oneBack (Float4 previous, Float4 current) { return Float4 (previous.v[3], current.v[0], current.v[1], current.v[2]); }
     static Float4 twoBack (Float4 previous, Float4 current) { return Float4 (previous.v[2], previous.v[3], current.v[0], current.v[1]); }
 #endif
+
+    // 0, 1, 2, 3.
+    static Float4 ramp() { return Float4 (0.0f, 1.0f, 2.0f, 3.0f); }
 
     // The first count lanes from p (count 0..4), the others zero; and the way back. loadFirst and
     // storeFirst take the whole four when count is 4.

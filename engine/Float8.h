@@ -51,12 +51,21 @@ struct Float8
     KOVRIN_WIDE explicit Float8 (__m256 value) : v (value) {}
 
     KOVRIN_WIDE static Float8 broadcast (float x) { return Float8 (_mm256_set1_ps (x)); }
+    // 0, 1, ..., 7.
+    KOVRIN_WIDE static Float8 ramp() { return Float8 (_mm256_setr_ps (0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f)); }
     KOVRIN_WIDE static Float8 load (const float* p) { return Float8 (_mm256_loadu_ps (p)); }
     KOVRIN_WIDE void store (float* p) const { _mm256_storeu_ps (p, v); }
     // As Float4's, for loop bodies written for both widths: forEachGroup passes a Float8 group a
     // count of 8 only.
     KOVRIN_WIDE static Float8 loadFirst (const float* p, int) { return load (p); }
     KOVRIN_WIDE void storeFirst (float* p, int) const { store (p); }
+
+    KOVRIN_WIDE float operator[] (int lane) const
+    {
+        alignas (32) float lanes[8];
+        _mm256_store_ps (lanes, v);
+        return lanes[lane];
+    }
 
     KOVRIN_WIDE friend Float8 operator+ (Float8 a, Float8 b) { return Float8 (_mm256_add_ps (a.v, b.v)); }
     KOVRIN_WIDE friend Float8 operator- (Float8 a, Float8 b) { return Float8 (_mm256_sub_ps (a.v, b.v)); }
@@ -84,6 +93,8 @@ struct Float8
     }
     KOVRIN_WIDE static Float8 keepWhere (Float8 mask, Float8 a) { return Float8 (_mm256_and_ps (mask.v, a.v)); }
     KOVRIN_WIDE static Float8 either (Float8 a, Float8 b) { return Float8 (_mm256_or_ps (a.v, b.v)); }
+    // Whether any lane of a mask is set.
+    KOVRIN_WIDE static bool any (Float8 mask) { return _mm256_movemask_ps (mask.v) != 0; }
     KOVRIN_WIDE static Float8 abs (Float8 a) { return Float8 (_mm256_and_ps (a.v, _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff)))); }
 
     // x held within [low, high], lane by lane; a NaN passes.

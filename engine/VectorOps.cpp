@@ -1,6 +1,7 @@
 #include "VectorOps.h"
 
 #include "Float4.h"
+#include "Float8.h"
 #include "VectorMath.h"
 
 #include <cmath>
@@ -8,7 +9,6 @@
 #include <cstring>
 #include <limits>
 #include <new>
-#include <type_traits>
 
 namespace
 {
@@ -549,6 +549,59 @@ VectorStatus vectorBiquadFilterInPlace4 (float* const* signals, VectorBiquadStat
     return vectorOk;
 }
 
+namespace
+{
+    // Four lanes' coefficients and history, in registers while they run.
+    struct LaneFilter
+    {
+        Float4 b0, b1, b2, a1, a2;
+        Float4 x1, x2, y1, y2;
+    };
+
+    // Whole groups of four samples of four running lanes from sample i on, in place: the signals
+    // turned into one vector per sample and back by register shuffles, each sample's arithmetic
+    // as in vectorBiquadLanesRun's step(). Returns the first sample left.
+    KOVRIN_INLINE_ALWAYS int runWholeGroups (LaneFilter& f, float* const* signals, int i, int length)
+    {
+        Float4 x1 = f.x1, x2 = f.x2, y1 = f.y1, y2 = f.y2;
+        for (; i + 4 <= length; i += 4)
+        {
+            Float4 r0 = Float4::load (signals[0] + i), r1 = Float4::load (signals[1] + i);
+            Float4 r2 = Float4::load (signals[2] + i), r3 = Float4::load (signals[3] + i);
+            Float4::transpose (r0, r1, r2, r3);
+            const Float4 in0 = f.b0 * r0 + f.b1 * x1 + f.b2 * x2;
+            const Float4 in1 = f.b0 * r1 + f.b1 * r0 + f.b2 * x1;
+            const Float4 in2 = f.b0 * r2 + f.b1 * r1 + f.b2 * r0;
+            const Float4 in3 = f.b0 * r3 + f.b1 * r2 + f.b2 * r1;
+            Float4 o0 = (in0 - f.a2 * y2) - f.a1 * y1;
+            Float4 o1 = (in1 - f.a2 * y1) - f.a1 * o0;
+            Float4 o2 = (in2 - f.a2 * o0) - f.a1 * o1;
+            Float4 o3 = (in3 - f.a2 * o1) - f.a1 * o2;
+            x2 = r2;
+            x1 = r3;
+            y2 = o2;
+            y1 = o3;
+            Float4::transpose (o0, o1, o2, o3);
+            o0.store (signals[0] + i);
+            o1.store (signals[1] + i);
+            o2.store (signals[2] + i);
+            o3.store (signals[3] + i);
+        }
+        f.x1 = x1;
+        f.x2 = x2;
+        f.y1 = y1;
+        f.y2 = y2;
+        return i;
+    }
+
+    // The same loop in the AVX encoding, whose three-operand instructions need no register copies:
+    // the loop is bound by its instruction count, not by its recursion.
+    KOVRIN_WIDE int runWholeGroupsEncodedForAvx (LaneFilter& f, float* const* signals, int i, int length)
+    {
+        return runWholeGroups (f, signals, i, length);
+    }
+}
+
 VectorStatus vectorBiquadLanesStart (VectorBiquadLanes& lanes, int lane, VectorBiquadState* state)
 {
     if (state == nullptr)
@@ -643,27 +696,29 @@ VectorStatus vectorBiquadLanesRun (VectorBiquadLanes& lanes, float* const* signa
                 lanes.started[k] = false;
     }
 
-    // Four samples at a time, turned into one vector per sample and back by register shuffles.
-    // With all four lanes running (the usual case) no lane needs a check.
-    auto groups = [&] (auto allRunning) {
-        for (; i + 4 <= length; i += 4)
-        {
-            Float4 r[4];
-            for (int k = 0; k < 4; ++k)
-                r[k] = allRunning || running[k] ? Float4::load (signals[k] + i) : zero;
-            Float4::transpose (r[0], r[1], r[2], r[3]);
-            for (auto& v : r)
-                v = step (v);
-            Float4::transpose (r[0], r[1], r[2], r[3]);
-            for (int k = 0; k < 4; ++k)
-                if (allRunning || running[k])
-                    r[k].store (signals[k] + i);
-        }
-    };
-    if (running[0] && running[1] && running[2] && running[3])
-        groups (std::true_type());
-    else
-        groups (std::false_type());
+    // Whole groups of four samples. Lanes that do not run take part as silent filters (no
+    // coefficients, no history) on silence, so that every group takes the same four-lane path;
+    // their history comes back below.
+    const Float4 silent = keep;
+    LaneFilter filter { Float4::select (silent, zero, b0), Float4::select (silent, zero, b1), Float4::select (silent, zero, b2),
+                        Float4::select (silent, zero, a1), Float4::select (silent, zero, a2), Float4::select (silent, zero, x1),
+                        Float4::select (silent, zero, x2), Float4::select (silent, zero, y1), Float4::select (silent, zero, y2) };
+    const bool allRunning = running[0] && running[1] && running[2] && running[3];
+    alignas (16) float silence[64];
+    if (! allRunning)
+        std::memset (silence, 0, sizeof silence);
+    while (i + 4 <= length)
+    {
+        const int chunk = allRunning ? length - i : std::min (length - i, 64);
+        float* const chunkSignals[4] = { running[0] ? signals[0] + i : silence, running[1] ? signals[1] + i : silence,
+                                         running[2] ? signals[2] + i : silence, running[3] ? signals[3] + i : silence };
+        i += wideVectorsAvailable() ? runWholeGroupsEncodedForAvx (filter, chunkSignals, 0, chunk) : runWholeGroups (filter, chunkSignals, 0, chunk);
+    }
+    x1 = filter.x1;
+    x2 = filter.x2;
+    y1 = filter.y1;
+    y2 = filter.y2;
+
     for (; i < length; ++i)
         scatter (i, step (gather (i)));
 

@@ -416,7 +416,9 @@ void FlangerDSPKernel::runLfos (int n, int channels)
     smoothingDeferred = false;
     if (channels == 2)
     {
-        const bool deferrable = n > delayLoopLength && lfoA.smoothingSection (n) != nullptr && lfoB.smoothingSection (n) != nullptr;
+        VectorBiquadState* const smoothingA = n > delayLoopLength ? lfoA.smoothingSection (n) : nullptr;
+        VectorBiquadState* const smoothingB = n > delayLoopLength ? lfoB.smoothingSection (n) : nullptr;
+        const bool deferrable = smoothingA != nullptr && smoothingB != nullptr;
         if (Lfo::processStereoPair (lfoA, lfoOutput[0].get(), lfoOutput[1].get(), parametersA,
                                     lfoB, lfoOutput[2].get(), lfoOutput[3].get(), parametersB, n, false, ! deferrable))
         {
@@ -424,8 +426,8 @@ void FlangerDSPKernel::runLfos (int n, int channels)
             lfoChannel[3] = lfoChannel[2];
             if (deferrable)
             {
-                vectorBiquadLanesStart (filterLanes, 2, lfoA.smoothingSection (n));
-                vectorBiquadLanesStart (filterLanes, 3, lfoB.smoothingSection (n));
+                vectorBiquadLanesStart (filterLanes, 2, smoothingA);
+                vectorBiquadLanesStart (filterLanes, 3, smoothingB);
                 smoothingDeferred = true;
                 smoothedLength = 0;
             }
