@@ -338,7 +338,7 @@ namespace
     // register: the same arithmetic per lane, a quarter of the instructions. Unused lanes run on
     // zeros.
     template <int lanes>
-    void filterSectionVector (float* const* signal, VectorBiquadState* const* states, int length)
+    KOVRIN_INLINE_ALWAYS void filterSectionVector (float* const* signal, VectorBiquadState* const* states, int length)
     {
         static_assert (lanes >= 2 && lanes <= 4, "two to four lanes");
         // Built with brace lists, which become register shuffles; lane-by-lane stores followed by a
@@ -472,6 +472,27 @@ namespace
     }
 }
 
+namespace
+{
+    // filterSectionVector in the AVX encoding, where the processor has it: the same arithmetic
+    // with three-operand instructions, which need no register copies. With several recursions side
+    // by side the loop is bound by its instruction count as much as by its recursion.
+    template <int lanes>
+    KOVRIN_WIDE void filterSectionVectorEncodedForAvx (float* const* signal, VectorBiquadState* const* states, int length)
+    {
+        filterSectionVector<lanes> (signal, states, length);
+    }
+
+    template <int lanes>
+    void runSectionVector (float* const* signal, VectorBiquadState* const* states, int length)
+    {
+        if (wideVectorsAvailable())
+            filterSectionVectorEncodedForAvx<lanes> (signal, states, length);
+        else
+            filterSectionVector<lanes> (signal, states, length);
+    }
+}
+
 VectorStatus vectorBiquadFilterInPlace (float* sourceDestination, int length, VectorBiquadState* state)
 {
     if (sourceDestination == nullptr || state == nullptr)
@@ -507,7 +528,7 @@ VectorStatus vectorBiquadFilterInPlace2 (float* first, VectorBiquadState* firstS
     {
         float* const signals[2] = { first, second };
         VectorBiquadState* const states[2] = { firstState, secondState };
-        filterSectionVector<2> (signals, states, length);
+        runSectionVector<2> (signals, states, length);
         return vectorOk;
     }
 
@@ -545,7 +566,7 @@ VectorStatus vectorBiquadFilterInPlace4 (float* const* signals, VectorBiquadStat
         return vectorOk;
     }
 
-    filterSectionVector<4> (signals, states, length);
+    runSectionVector<4> (signals, states, length);
     return vectorOk;
 }
 
