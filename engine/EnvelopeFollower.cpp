@@ -1,6 +1,7 @@
 #include "EnvelopeFollower.h"
 
 #include "Float4.h"
+#include "Float8.h"
 #include "VectorFunctions.h"
 
 #include <algorithm>
@@ -100,12 +101,12 @@ void EnvelopeFollower::processPeak (float peak, float* output, int numSamples, i
     if (output != nullptr)
     {
         // The ramp, held within [low, high] (a NaN passes), squared and scaled, in one pass.
-        const Float4 lows = Float4::broadcast (low), highs = Float4::broadcast (high);
-        const Float4 slopes = Float4::broadcast (slope), start = Float4::broadcast (e);
-        Float4::forEachFour (n, [&] (int i, int count) {
-            Float4 y = (Float4 (0.0f, 1.0f, 2.0f, 3.0f) + static_cast<float> (i)) * slopes + start;
-            y = Float4::limit (y, lows, highs);
-            (y * y * Float4::loadFirst (parameters.amount + i, count)).storeFirst (output + i, count);
+        const float* amount = parameters.amount;
+        forEachGroup (n, [&] (auto vectorType, int i, int count) KOVRIN_INLINE_LAMBDA {
+            using V = typename decltype (vectorType)::type;
+            V y = (V::ramp() + static_cast<float> (i)) * V::broadcast (slope) + V::broadcast (e);
+            y = V::limit (y, V::broadcast (low), V::broadcast (high));
+            (y * y * V::loadFirst (amount + i, count)).storeFirst (output + i, count);
         });
     }
 

@@ -14,20 +14,20 @@ namespace
     constexpr float halfPi = 1.5707964f;
     constexpr float maximumFreeRate = 40.0f;
 
-    // The free-running shapes of a ramp position x in [0, 1).
-    template <int shape>
-    Float4 freeShape (Float4 x)
+    // The free-running shapes of a ramp position x in [0, 1), for either vector width.
+    template <int shape, typename V>
+    KOVRIN_INLINE_ALWAYS V freeShape (V x)
     {
         if constexpr (shape == Lfo::sine)
-            return VectorMath::sin (x * twoPi + Float4::broadcast (-halfPi));
+            return VectorMath::sin (x * twoPi + V::broadcast (-halfPi));
         else if constexpr (shape == Lfo::triangle)
-            return Float4::minimum (x * -1.0f + 1.0f, x) * 4.0f + Float4::broadcast (-1.0f);
+            return V::minimum (x * -1.0f + 1.0f, x) * 4.0f + V::broadcast (-1.0f);
         else if constexpr (shape == Lfo::saw)
-            return x * 2.0f + Float4::broadcast (-1.0f);
+            return x * 2.0f + V::broadcast (-1.0f);
         else if constexpr (shape == Lfo::inverseSaw)
             return x * -2.0f + 1.0f;
         else
-            return Float4::select (Float4::greaterThan (x, Float4::broadcast (0.5f)), Float4::broadcast (-1.0f), Float4::broadcast (1.0f));
+            return V::select (V::greaterThan (x, V::broadcast (0.5f)), V::broadcast (-1.0f), V::broadcast (1.0f));
     }
 
     // The synced shapes of a position c in beats within the period, for either vector width.
@@ -424,23 +424,24 @@ void Lfo::renderFree (const Block& block, float* left, float* right, const float
     const float d = block.phaseDifference;
     const bool shiftLeft = phaseValues != nullptr && d < 0.0f;
     const bool shiftRight = phaseValues != nullptr && d >= 0.0f;
-    const Float4 increment = Float4::broadcast (block.increment);
-    const Float4 start = Float4::broadcast (block.startPhase);
-    const Float4 one = Float4::broadcast (1.0f);
+    const float increment = block.increment;
+    const float start = block.startPhase;
 
     withShape (block.shape, [&] (auto shapeConstant) {
         constexpr int shapeCode = decltype (shapeConstant)::value;
-        Float4::forEachFour (n, [&] (int i, int count) {
-            const Float4 index = Float4 (0.0f, 1.0f, 2.0f, 3.0f) + static_cast<float> (i);
-            const Float4 ramp = VectorMath::fraction (index * increment + start);
+        forEachGroup (n, [&] (auto vectorType, int i, int count) KOVRIN_INLINE_LAMBDA {
+            using V = typename decltype (vectorType)::type;
+            const V index = V::ramp() + static_cast<float> (i);
+            const V ramp = VectorMath::fraction (index * V::broadcast (increment) + V::broadcast (start));
+            const V one = V::broadcast (1.0f);
             if (left != nullptr)
             {
-                const Float4 x = shiftLeft ? VectorMath::fraction (ramp + Float4::loadFirst (phaseValues + i, count) + one) : ramp;
+                const V x = shiftLeft ? VectorMath::fraction (ramp + V::loadFirst (phaseValues + i, count) + one) : ramp;
                 freeShape<shapeCode> (x).storeFirst (left + i, count);
             }
             if (right != nullptr)
             {
-                const Float4 x = shiftRight ? VectorMath::fraction (ramp - Float4::loadFirst (phaseValues + i, count) + one) : ramp;
+                const V x = shiftRight ? VectorMath::fraction (ramp - V::loadFirst (phaseValues + i, count) + one) : ramp;
                 freeShape<shapeCode> (x).storeFirst (right + i, count);
             }
         });

@@ -1,6 +1,7 @@
 #include "ParameterSmoother.h"
 
 #include "Float4.h"
+#include "Float8.h"
 
 #include <cmath>
 
@@ -41,17 +42,12 @@ void ParameterSmoother::fill (int n)
         const float high = start < target ? target : start;
 
         // Clamping to the interval stops the glide exactly at the target inside the block. Four
-        // samples at a time, each value computed as it would be alone: i x step + start.
-        const Float4 startValue = Float4::broadcast (start);
-        const Float4 stepValue = Float4::broadcast (negativeStep);
-        const Float4 lowest = Float4::broadcast (low);
-        const Float4 highest = Float4::broadcast (high);
-        Float4 position (0.0f, 1.0f, 2.0f, 3.0f);
-        Float4::forEachFour (n, [&] (int i, int count) {
-            const Float4 value = position * stepValue + startValue;
-            Float4::limit (value, lowest, highest)
-                .storeFirst (buffer + i, count);
-            position = position + Float4::broadcast (4.0f);
+        // or eight samples at a time, each value computed as it would be alone: i x step + start.
+        float* values = buffer;
+        forEachGroup (n, [&] (auto vectorType, int i, int count) KOVRIN_INLINE_LAMBDA {
+            using V = typename decltype (vectorType)::type;
+            const V value = (V::ramp() + static_cast<float> (i)) * V::broadcast (negativeStep) + V::broadcast (start);
+            V::limit (value, V::broadcast (low), V::broadcast (high)).storeFirst (values + i, count);
         });
 
         remaining = static_cast<uint64_t> (n) < remaining ? remaining - static_cast<uint64_t> (n) : 0;

@@ -5,7 +5,7 @@
 
 #include <limits>
 
-// The vector layer's approximations, four lanes at a time (sin and tanh also eight), for use inside
+// The vector layer's approximations, four lanes at a time (sin, tanh and fraction also eight), for use inside
 // fused loops. The array operations of VectorOps and VectorFunctions run these same functions, so a
 // value computed in a fused loop is bit for bit the value the array operation gives.
 namespace VectorMath
@@ -102,13 +102,14 @@ namespace VectorMath
 
     // x - floor (x), in [0, 1). Magnitudes of 2^23 and more are whole numbers already and give 0,
     // as does a NaN.
-    inline Float4 fraction (Float4 x)
+    template <typename V>
+    KOVRIN_INLINE_ALWAYS V fraction (V x)
     {
-        const Float4 xs = Float4::keepWhere (Float4::lessThan (Float4::abs (x), Float4::broadcast (8388608.0f)), x);
-        Float4 whole = xs.truncated();
-        whole = whole - Float4::keepWhere (Float4::greaterThan (whole, xs), Float4::broadcast (1.0f));
-        const Float4 f = xs - whole;
+        const V xs = V::keepWhere (V::lessThan (V::abs (x), V::broadcast (8388608.0f)), x);
+        V whole = xs.truncated();
+        whole = whole - V::keepWhere (V::greaterThan (whole, xs), V::broadcast (1.0f));
+        const V f = xs - whole;
         // A tiny negative value leaves 1.0 after rounding; keep the result below 1.
-        return Float4::keepWhere (Float4::lessThan (f, Float4::broadcast (1.0f)), f);
+        return V::keepWhere (V::lessThan (f, V::broadcast (1.0f)), f);
     }
 }

@@ -287,8 +287,9 @@ INSTANTIATE_TEST_SUITE_P (Settings, FlangerKernelReference, ::testing::Values (
 
 // Where the processor has AVX2 the hottest loops run eight samples at a time. They must give the
 // four-wide loops' output bit for bit, so the effect sounds the same on every processor: every
-// synced shape, mirrored and with a phase difference, the other LFO B destinations, random steps,
-// and block lengths that leave groups of four and single samples over.
+// shape, synced (mirrored and with a phase difference) and free-running, the other LFO B
+// destinations, random steps, the envelope, a gliding setting, and block lengths that leave groups
+// of four and single samples over.
 TEST (FlangerKernelWideVectors, Give_the_four_wide_output_bit_for_bit)
 {
     if (! wideVectorsAvailable())
@@ -304,6 +305,9 @@ TEST (FlangerKernelWideVectors, Give_the_four_wide_output_bit_for_bit)
         variants.push_back (with (fourBars, { { lfoTypeA, shape }, { lfoTypeB, shape }, { lfoDepthB, 40.0f } }));
         variants.push_back (with (fourBars, { { lfoTypeA, shape }, { lfoPhaseA, 30.0f }, { lfoOffsetA, 25.0f }, { lfoTypeB, shape },
                                               { lfoDepthB, 40.0f }, { lfoBDestination, shape < 2.0f ? 1.0f : 2.0f } }));
+        variants.push_back (with (fourBars, { { lfoSyncModeA, 1.0f }, { lfoTypeA, shape }, { lfoFreeRateA, 3.0f }, { lfoPhaseA, 45.0f },
+                                              { lfoSyncModeB, 1.0f }, { lfoTypeB, shape }, { lfoPhaseB, -60.0f }, { lfoDepthB, 40.0f },
+                                              { envelopeAmount, 50.0f } }));
     }
 
     for (const auto& settings : variants)
