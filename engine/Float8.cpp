@@ -1,7 +1,5 @@
 #include "Float8.h"
 
-#include <atomic>
-
 #if KOVRIN_FLOAT8 && defined(_MSC_VER) && ! defined(__clang__)
  #include <intrin.h>
 #endif
@@ -28,15 +26,11 @@ namespace
     }
 
     const bool hasFloat8 = processorRunsFloat8();
-    std::atomic<bool> wideAllowed { true };
 }
 
-bool wideVectorsAvailable() noexcept
-{
-    return hasFloat8 && wideAllowed.load (std::memory_order_relaxed);
-}
+std::atomic<bool> WideVectorsDetail::enabled { hasFloat8 };
 
 void allowWideVectors (bool allowed) noexcept
 {
-    wideAllowed.store (allowed, std::memory_order_relaxed);
+    WideVectorsDetail::enabled.store (allowed && hasFloat8, std::memory_order_relaxed);
 }

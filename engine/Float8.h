@@ -2,6 +2,8 @@
 
 #include "Float4.h"
 
+#include <atomic>
+
 // Eight floats processed lane by lane in one AVX register, for the hottest loops on processors
 // that have AVX2 (nearly every x86-64 processor since 2013). Every operation rounds exactly like
 // Float4's and like the same operation on each lane alone, so a loop gives the same result bit for
@@ -35,9 +37,16 @@
  #define KOVRIN_INLINE_LAMBDA
 #endif
 
-// Whether this processor runs Float8 code and the wide paths are allowed. Read once at load;
-// tests turn the wide paths off to compare them with the four-wide ones.
-bool wideVectorsAvailable() noexcept;
+// Whether this processor runs Float8 code and the wide paths are allowed. The processor is asked
+// once at load; tests turn the wide paths off to compare them with the four-wide ones.
+namespace WideVectorsDetail
+{
+    extern std::atomic<bool> enabled;
+}
+inline bool wideVectorsAvailable() noexcept
+{
+    return WideVectorsDetail::enabled.load (std::memory_order_relaxed);
+}
 void allowWideVectors (bool allowed) noexcept;
 
 #if KOVRIN_FLOAT8
