@@ -334,6 +334,23 @@ namespace
 
 namespace
 {
+    // One sample of direct form I in every lane of a register, in the order all sections here
+    // use, ((b0 x + b1 x1 + b2 x2) - a2 y2) - a1 y1; the history moves on by one sample.
+    KOVRIN_INLINE_ALWAYS Float4 directFormStep (Float4 x, Float4 b0, Float4 b1, Float4 b2, Float4 a1, Float4 a2,
+                                                Float4& x1, Float4& x2, Float4& y1, Float4& y2)
+    {
+        const Float4 partial = b0 * x + b1 * x1 + b2 * x2 - a2 * y2;
+        const Float4 y = partial - a1 * y1;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+}
+
+namespace
+{
     // filterSection for two to four one-stage signals with the recursions in the lanes of one
     // register: the same arithmetic per lane, a quarter of the instructions. Unused lanes run on
     // zeros.
@@ -386,16 +403,7 @@ namespace
         scatter (0, y2);
         scatter (1, y1);
 
-        auto step = [&] (Float4 x)
-        {
-            const Float4 partial = b0 * x + b1 * x1 + b2 * x2 - a2 * y2;
-            const Float4 y = partial - a1 * y1;
-            x2 = x1;
-            x1 = x;
-            y2 = y1;
-            y1 = y;
-            return y;
-        };
+        auto step = [&] (Float4 x) { return directFormStep (x, b0, b1, b2, a1, a2, x1, x2, y1, y2); };
 
         // Four samples at a time: the signals are turned into one vector per sample and back by
         // register shuffles rather than lane by lane.
@@ -664,15 +672,7 @@ VectorStatus vectorBiquadLanesRun (VectorBiquadLanes& lanes, float* const* signa
 
     // The same arithmetic, in the same order, as the one-call sections above: direct form I after
     // a lane's first two samples, which come from its transposed direct form II memory.
-    auto step = [&] (Float4 x) {
-        const Float4 partial = b0 * x + b1 * x1 + b2 * x2 - a2 * y2;
-        const Float4 y = partial - a1 * y1;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        return y;
-    };
+    auto step = [&] (Float4 x) { return directFormStep (x, b0, b1, b2, a1, a2, x1, x2, y1, y2); };
     auto gather = [&] (int i) {
         float v[4] = {};
         for (int k = 0; k < 4; ++k)

@@ -194,6 +194,17 @@ namespace
                                              { lfoPhaseB, -45.0f }, { lfoSyncModeB, 1.0f }, { lfoFreeRateB, 7.0f },
                                              { envelopeAmount, 80.0f }, { delayFeedback, 0.97f } };
 
+    // The settings, fixed random seeds and a playing transport at 120 BPM.
+    void setUp (FlangerKernelRig& rig, const std::vector<Setting>& settings)
+    {
+        for (const auto& s : settings)
+            rig.set (s.index, s.value);
+        rig.kernel.lfoA.random.seed (11);
+        rig.kernel.lfoB.random.seed (23);
+        rig.kernel.transport.tempo = 120.0;
+        rig.kernel.transport.playing = true;
+    }
+
     class FlangerKernelReference : public ::testing::TestWithParam<ReferenceCase> {};
 }
 
@@ -203,14 +214,7 @@ TEST_P (FlangerKernelReference, Stereo_kernel_matches_the_per_channel_path_withi
     FlangerKernelRig tested (2, 48000.0);
     FlangerKernelRig reference (2, 48000.0);
     for (auto* rig : { &tested, &reference })
-    {
-        for (const auto& s : settings)
-            rig->set (s.index, s.value);
-        rig->kernel.lfoA.random.seed (11);
-        rig->kernel.lfoB.random.seed (23);
-        rig->kernel.transport.tempo = 120.0;
-        rig->kernel.transport.playing = true;
-    }
+        setUp (*rig, settings);
     ReferencePath path (reference.kernel);
 
     constexpr int blockLength = 480;
@@ -316,14 +320,7 @@ TEST (FlangerKernelWideVectors, Give_the_four_wide_output_bit_for_bit)
         {
             FlangerKernelRig wide (2, 48000.0), fourWide (2, 48000.0);
             for (auto* rig : { &wide, &fourWide })
-            {
-                for (const auto& s : settings)
-                    rig->set (s.index, s.value);
-                rig->kernel.lfoA.random.seed (11);
-                rig->kernel.lfoB.random.seed (23);
-                rig->kernel.transport.tempo = 120.0;
-                rig->kernel.transport.playing = true;
-            }
+                setUp (*rig, settings);
 
             std::vector<float> signal[2][2];
             unsigned seed = 9;
