@@ -691,26 +691,49 @@ VectorStatus vectorBiquadLanesRun (VectorBiquadLanes& lanes, float* const* signa
     const Float4 keep = Float4::fromBits (running[0] ? 0 : -1, running[1] ? 0 : -1, running[2] ? 0 : -1, running[3] ? 0 : -1);
     const Float4 kept[4] = { x1, x2, y1, y2 };
 
+    const bool allRunning = running[0] && running[1] && running[2] && running[3];
     int i = 0;
     if (startedMask != 0)
     {
         const Float4 fresh = Float4::fromBits ((startedMask & 1) ? -1 : 0, (startedMask & 2) ? -1 : 0, (startedMask & 4) ? -1 : 0,
                                                (startedMask & 8) ? -1 : 0);
         const Float4 z1 = row (lanes.memory[0]), z2 = row (lanes.memory[1]);
+        auto firstTwo = [&] (Float4 first, Float4 second, Float4& firstOut, Float4& secondOut) {
+            const Float4 firstFromMemory = b0 * first + z1;
+            const Float4 z = b1 * first - a1 * firstFromMemory + z2;
+            firstOut = Float4::select (fresh, firstFromMemory, step (first));
+            y1 = firstOut;
+            const Float4 secondFromMemory = b0 * second + z;
+            secondOut = Float4::select (fresh, secondFromMemory, step (second));
+            y1 = secondOut;
+        };
 
-        const Float4 first = gather (0);
-        const Float4 firstFromMemory = b0 * first + z1;
-        const Float4 z = b1 * first - a1 * firstFromMemory + z2;
-        const Float4 y0 = Float4::select (fresh, firstFromMemory, step (first));
-        y1 = y0;
-        scatter (0, y0);
-
-        const Float4 second = gather (1);
-        const Float4 secondFromMemory = b0 * second + z;
-        const Float4 y = Float4::select (fresh, secondFromMemory, step (second));
-        y1 = y;
-        scatter (1, y);
-        i = 2;
+        if (allRunning && length >= 4)
+        {
+            // The first group of four samples as the whole groups take theirs, the first two
+            // from memory where a lane starts.
+            Float4 r0 = Float4::load (signals[0]), r1 = Float4::load (signals[1]);
+            Float4 r2 = Float4::load (signals[2]), r3 = Float4::load (signals[3]);
+            Float4::transpose (r0, r1, r2, r3);
+            Float4 o0, o1;
+            firstTwo (r0, r1, o0, o1);
+            Float4 o2 = step (r2);
+            Float4 o3 = step (r3);
+            Float4::transpose (o0, o1, o2, o3);
+            o0.store (signals[0]);
+            o1.store (signals[1]);
+            o2.store (signals[2]);
+            o3.store (signals[3]);
+            i = 4;
+        }
+        else
+        {
+            Float4 o0, o1;
+            firstTwo (gather (0), gather (1), o0, o1);
+            scatter (0, o0);
+            scatter (1, o1);
+            i = 2;
+        }
 
         for (int k = 0; k < 4; ++k)
             if (running[k])
@@ -724,7 +747,6 @@ VectorStatus vectorBiquadLanesRun (VectorBiquadLanes& lanes, float* const* signa
     LaneFilter filter { Float4::select (silent, zero, b0), Float4::select (silent, zero, b1), Float4::select (silent, zero, b2),
                         Float4::select (silent, zero, a1), Float4::select (silent, zero, a2), Float4::select (silent, zero, x1),
                         Float4::select (silent, zero, x2), Float4::select (silent, zero, y1), Float4::select (silent, zero, y2) };
-    const bool allRunning = running[0] && running[1] && running[2] && running[3];
     alignas (16) float silence[64];
     if (! allRunning)
         std::memset (silence, 0, sizeof silence);

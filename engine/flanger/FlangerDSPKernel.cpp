@@ -103,6 +103,7 @@ void FlangerDSPKernel::prepare()
     lfoA.prepare (channelCount, sampleRate);
     lfoB.prepare (channelCount, sampleRate);
     delayLine.prepare (channelCount, sampleRate);
+    carriedLength = 0;
     envelopeFollower.prepare (channelCount, sampleRate);
 
     for (auto* lfo : { &lfoA, &lfoB })
@@ -164,6 +165,7 @@ double FlangerDSPKernel::tailLengthSeconds() const
 
 void FlangerDSPKernel::reset()
 {
+    carriedLength = 0;
     lfoA.reset();
     lfoB.reset();
     delayLine.reset();
@@ -248,7 +250,8 @@ void FlangerDSPKernel::process (int numSamples)
     const bool wetFinite = prepareWet (n, channels);
     runLfos (n, channels);
     // With the LFO smoothing left to the delay loop, the delay times follow stretch by stretch.
-    const int ready = smoothingDeferred ? delayLoopLength : n;
+    const int ready = smoothingDeferred ? std::min (delayLoopLength, n) : n;
+    closeCarriedStretch (ready);
     smoothLfosUpTo (ready);
     computeDelayTimes (0, ready, channels);
 
@@ -559,6 +562,26 @@ void FlangerDSPKernel::runDelayLoop (int n, int channels)
         // deferred, the next stretch's smoothing runs beside the high pass when it is as long.
         const int next = offset + length;
         const int nextLength = std::min (delayLoopLength, n - next);
+        const float* const feedbackFrom[2] = { feedbackValues[0] + offset, channels == 2 ? feedbackValues[1] + offset : nullptr };
+        const float* const inputFrom[2] = { wet[0].get() + offset, channels == 2 ? wet[1].get() + offset : nullptr };
+
+        // The last stretch of a block whose smoothing ran in the delay loop is left open for the
+        // next block's first smoothing. (In a block of one stretch the two recursions cost less
+        // apart than the lanes' set-up.)
+        if (nextLength == 0 && smoothingDeferred && channels == 2 && length >= 3)
+        {
+            forEachGroup (length, [&] (auto vectorType, int i, int count) KOVRIN_INLINE_LAMBDA {
+                using V = typename decltype (vectorType)::type;
+                for (int c = 0; c < 2; ++c)
+                {
+                    V::loadFirst (feedbackFrom[c] + i, count).storeFirst (carriedFeedback[c] + i, count);
+                    V::loadFirst (inputFrom[c] + i, count).storeFirst (carriedInput[c] + i, count);
+                }
+            });
+            carriedLength = length;
+            break;
+        }
+
         VectorBiquadState* highPassSections[2] = {};
         if (smoothingDeferred && nextLength == length && channels == 2)
         {
@@ -581,24 +604,7 @@ void FlangerDSPKernel::runDelayLoop (int n, int channels)
             smoothLfosUpTo (next + nextLength);
         }
         delayLine.feedbackFilter.flushTinyMemory (silenceFloor);
-
-        // Both channels in one pass: their saturations' serial arithmetic overlaps.
-        forEachGroup (length, [&] (auto vectorType, int i, int count) KOVRIN_INLINE_LAMBDA {
-            using V = typename decltype (vectorType)::type;
-            for (int c = 0; c < channels; ++c)
-            {
-                float* x = feedbackChunk[c] + i;
-                const V y = VectorMath::tanh (V::loadFirst (x, count)) * V::loadFirst (feedbackValues[c] + offset + i, count)
-                          + V::loadFirst (wet[c].get() + offset + i, count);
-                // Near the smallest normal floats the flushed rounding errors of the filters,
-                // amplified by a high feedback, would keep a faint noise circulating for good.
-                // Values this far below audibility (-600 dB) become exact zeros before they enter
-                // the ring, so silence in gives silence out.
-                V::select (V::lessThan (V::abs (y), V::broadcast (silenceFloor)), V(), y).storeFirst (x, count);
-            }
-        });
-        for (int c = 0; c < channels; ++c)
-            delayLine.write (feedbackChunk[c], length, c);
+        closeFeedbackPath (length, channels, feedbackFrom, inputFrom);
 
         if (smoothingDeferred && nextLength > 0)
             computeDelayTimes (next, nextLength, channels);
@@ -614,10 +620,65 @@ void FlangerDSPKernel::runDelayLoop (int n, int channels)
     }
 }
 
+void FlangerDSPKernel::closeFeedbackPath (int length, int channels, const float* const* feedbackValues, const float* const* input)
+{
+    // Both channels in one pass: their saturations' serial arithmetic overlaps.
+    forEachGroup (length, [&] (auto vectorType, int i, int count) KOVRIN_INLINE_LAMBDA {
+        using V = typename decltype (vectorType)::type;
+        for (int c = 0; c < channels; ++c)
+        {
+            float* x = feedbackChunk[c] + i;
+            const V y = VectorMath::tanh (V::loadFirst (x, count)) * V::loadFirst (feedbackValues[c] + i, count)
+                      + V::loadFirst (input[c] + i, count);
+            // Near the smallest normal floats the flushed rounding errors of the filters,
+            // amplified by a high feedback, would keep a faint noise circulating for good.
+            // Values this far below audibility (-600 dB) become exact zeros before they enter
+            // the ring, so silence in gives silence out.
+            V::select (V::lessThan (V::abs (y), V::broadcast (silenceFloor)), V(), y).storeFirst (x, count);
+        }
+    });
+    for (int c = 0; c < channels; ++c)
+        delayLine.write (feedbackChunk[c], length, c);
+}
+
+void FlangerDSPKernel::closeCarriedStretch (int firstLength)
+{
+    const int length = carriedLength;
+    if (length == 0)
+        return;
+    carriedLength = 0;
+
+    bool besideSmoothing = false;
+    if (smoothingDeferred && smoothedLength == 0 && firstLength == length)
+    {
+        VectorBiquadState* const left = delayLine.highPassSection (0, length);
+        VectorBiquadState* const right = delayLine.highPassSection (1, length);
+        if (left != nullptr && right != nullptr)
+        {
+            vectorBiquadLanesStart (filterLanes, 0, left);
+            vectorBiquadLanesStart (filterLanes, 1, right);
+            float* const signals[4] = { feedbackChunk[0], feedbackChunk[1], lfoOutput[0].get(), lfoOutput[2].get() };
+            vectorBiquadLanesRun (filterLanes, signals, length);
+            vectorBiquadLanesFinish (filterLanes, 0);
+            vectorBiquadLanesFinish (filterLanes, 1);
+            smoothedLength = length;
+            besideSmoothing = true;
+        }
+    }
+    if (! besideSmoothing)
+        delayLine.highPass (feedbackChunk[0], feedbackChunk[1], length);
+    delayLine.feedbackFilter.flushTinyMemory (silenceFloor);
+
+    const float* const feedbackValues[2] = { carriedFeedback[0], carriedFeedback[1] };
+    const float* const input[2] = { carriedInput[0], carriedInput[1] };
+    closeFeedbackPath (length, 2, feedbackValues, input);
+}
+
 void FlangerDSPKernel::silenceWetPath (int n, int channels)
 {
     // This block is dry only, and the memories that held the non-finite values are cleared
-    // without allocating.
+    // without allocating; a stretch left open by the previous block goes with them.
+    carriedLength = 0;
     for (int c = 0; c < channels; ++c)
         std::fill (delayed[c].get(), delayed[c].get() + n, 0.0f);
     delayLine.reset();

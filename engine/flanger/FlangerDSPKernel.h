@@ -81,6 +81,13 @@ private:
     // The delay times (and LFO B's feedback or width) of samples offset .. offset + length - 1.
     void computeDelayTimes (int offset, int length, int channels);
     void runDelayLoop (int numSamples, int channels);
+    // The feedback path of one stretch after its high pass: saturation, the feedback factor and the
+    // new input, written to the ring.
+    void closeFeedbackPath (int length, int channels, const float* const* feedbackValues, const float* const* input);
+    // The previous block's last stretch of the feedback path, left open for this block (see
+    // carriedLength); its high pass runs beside the smoothing of this block's first
+    // firstLength LFO values where it can.
+    void closeCarriedStretch (int firstLength);
     // Deferred LFO smoothing: the mirrored LFOs' values up to sample end smoothed, and the
     // smoothing finished for the block.
     void smoothLfosUpTo (int end);
@@ -98,6 +105,16 @@ private:
     VectorBiquadLanes filterLanes;
     bool smoothingDeferred = false;
     int smoothedLength = 0; // samples of this block's LFO values smoothed so far
+
+    // With the smoothing in the delay loop, a block's last stretch has no next stretch for its high
+    // pass to run beside, so its feedback path (high pass, saturation, write) is closed at the start
+    // of the next block, beside that block's first smoothing. Nothing reads those samples before
+    // then: their own block reads the ring at least 64 + 4 samples behind each sample it writes,
+    // and the next block closes the stretch before it reads. What the stretch needs of its own
+    // block is kept here.
+    int carriedLength = 0; // 0: no stretch left open
+    float carriedFeedback[2][delayLoopLength] = {};
+    float carriedInput[2][delayLoopLength] = {};
 
     // Whether this block's LFOs and envelope contribute; one at depth or amount 0 adds nothing.
     bool lfoAActive = true;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 using namespace FlangerParameter;
 
@@ -217,16 +218,20 @@ TEST_P (FlangerKernelReference, Stereo_kernel_matches_the_per_channel_path_withi
         setUp (*rig, settings);
     ReferencePath path (reference.kernel);
 
-    constexpr int blockLength = 480;
+    // Block lengths whose delay loops end on a stretch as long as the next block's first (448 then
+    // 448 or 100) or not (480 then 448, 100 then 37), and a block of one stretch.
+    constexpr int blockLengths[] = { 480, 448, 448, 100, 37, 512 };
     std::vector<float> input[2], expected[2], actual[2];
-    for (auto* v : { input, expected, actual })
-        for (int c = 0; c < 2; ++c)
-            v[c].resize (blockLength);
+    int64_t samplesBefore = 0;
 
     unsigned seed = 5;
     float largest = 0.0f;
     for (int block = 0; block < 200; ++block)
     {
+        const int blockLength = blockLengths[block % std::size (blockLengths)];
+        for (auto* v : { input, expected, actual })
+            for (int c = 0; c < 2; ++c)
+                v[c].resize (static_cast<size_t> (blockLength));
         for (int c = 0; c < 2; ++c)
             for (auto& x : input[c])
             {
@@ -240,7 +245,8 @@ TEST_P (FlangerKernelReference, Stereo_kernel_matches_the_per_channel_path_withi
         for (const auto& change : GetParam().changes)
             if (change.block == block)
                 tested.kernel.setParameter (static_cast<uint64_t> (change.index), change.value, change.ramp);
-        const double position = block * blockLength / 48000.0 * 2.0;
+        const double position = static_cast<double> (samplesBefore) / 48000.0 * 2.0;
+        samplesBefore += blockLength;
         tested.kernel.transport.positionInQuarterNotes = position;
         reference.kernel.transport.positionInQuarterNotes = position;
 
