@@ -52,6 +52,26 @@ namespace
             return V::select (V::greaterThan (c, V::broadcast (period * 0.5f)), V::broadcast (-1.0f), V::broadcast (1.0f));
     }
 
+    // The musical position in beats of a sample at a position, with the channel's lag and the
+    // offset (in percent of the period) applied.
+    template <typename V>
+    KOVRIN_INLINE_ALWAYS V laggedPosition (V position, float lag, V offset, float offsetScale)
+    {
+        const V v = position + lag;
+        return v + offsetScale * offset;
+    }
+
+    // The whole periods before a position t; positions before the song start wrap like those after
+    // it. Positions too far from the start for a float to count their periods count none.
+    template <typename V>
+    KOVRIN_INLINE_ALWAYS V wholePeriods (V t, float inversePeriod)
+    {
+        const V cycles = t * inversePeriod;
+        const V bounded = V::keepWhere (V::lessThan (V::abs (cycles), V::broadcast (8388608.0f)), cycles);
+        const V whole = bounded.truncated();
+        return whole - V::keepWhere (V::greaterThan (whole, bounded), V::broadcast (1.0f));
+    }
+
     // Calls body with the shape as a compile-time constant (random steps excluded).
     template <typename Body>
     void withShape (int shape, Body&& body)
@@ -400,7 +420,7 @@ void Lfo::stepFreeRandom (int n, bool hasPhase, float d, float periodMs)
 void Lfo::render (const Block& block, float* left, float* right, const LfoParameters& parameters)
 {
     if (block.synced)
-        renderSynced (block, left, right, parameters.phase, parameters.offset);
+        renderSynced (block, left, right, parameters.offset, parameters.offsetHoldsStill);
     else
         renderFree (block, left, right, parameters.phase);
 }
@@ -448,9 +468,9 @@ void Lfo::renderFree (const Block& block, float* left, float* right, const float
     });
 }
 
-void Lfo::renderSynced (const Block& block, float* left, float* right, const float* phaseValues, const float* offsetValues)
+void Lfo::renderSynced (const Block& block, float* left, float* right, const float* offsetValues, bool offsetHoldsStill)
 {
-    (void) phaseValues; // synced mode reads only the first phase value (the block's d)
+    // Synced mode reads only the first phase value (the block's d).
     const int n = block.length;
     const float period = block.period;
     const float d = block.phaseDifference;
@@ -458,10 +478,15 @@ void Lfo::renderSynced (const Block& block, float* left, float* right, const flo
     const float inversePeriod = 1.0f / period;
 
     // The musical position of every sample, the same for both channels (in double precision,
-    // from the block's position as a float).
+    // from the block's position as a float); left out while random steps hold.
     float* positions = channel0Ramp.get();
     const auto start = static_cast<double> (static_cast<float> (block.position));
-    Float4::forEachFour (n, [&] (int i, int count) { Float4::doubleRamp (start, block.beatsPerSample, i).storeFirst (positions + i, count); });
+    bool positionsReady = false;
+    auto preparePositions = [&] {
+        if (! positionsReady)
+            Float4::forEachFour (n, [&] (int i, int count) { Float4::doubleRamp (start, block.beatsPerSample, i).storeFirst (positions + i, count); });
+        positionsReady = true;
+    };
 
     // The lagging channel is moved back by its share of the period.
     float lags[2] = { 0.0f, 0.0f };
@@ -484,20 +509,18 @@ void Lfo::renderSynced (const Block& block, float* left, float* right, const flo
             continue;
         }
 
-        // C: the position within the period; positions before the song start wrap like those after
-        // it. The positions first, then the shape from them: each pass's dependent chain is half as
-        // long, so the processor overlaps more groups.
+        if (block.shape == randomSteps && holdsSyncedRandom (block, lag, offsetValues, offsetHoldsStill, output, channel))
+            continue;
+
+        // C: the position within the period. The positions first, then the shape from them: each
+        // pass's dependent chain is half as long, so the processor overlaps more groups.
+        preparePositions();
         float* cycle = scratch.get();
         forEachGroup (n, [&] (auto vectorType, int i, int count) KOVRIN_INLINE_LAMBDA {
             using V = typename decltype (vectorType)::type;
-            const V v = V::loadFirst (positions + i, count) + lag;
             const V offset = offsetValues != nullptr ? V::loadFirst (offsetValues + i, count) : V();
-            const V t = v + offsetScale * offset;
-            const V cycles = t * inversePeriod;
-            const V bounded = V::keepWhere (V::lessThan (V::abs (cycles), V::broadcast (8388608.0f)), cycles);
-            V whole = bounded.truncated();
-            whole = whole - V::keepWhere (V::greaterThan (whole, bounded), V::broadcast (1.0f));
-            V c = t - period * whole;
+            const V t = laggedPosition (V::loadFirst (positions + i, count), lag, offset, offsetScale);
+            V c = t - period * wholePeriods (t, inversePeriod);
             const V periods = V::broadcast (period);
             c = V::select (V::lessThan (c, periods), c, c - periods);
             V::keepWhere (V::greaterOrEqual (c, V()), c).storeFirst (cycle + i, count);
@@ -516,6 +539,42 @@ void Lfo::renderSynced (const Block& block, float* left, float* right, const flo
             });
         });
     }
+}
+
+bool Lfo::holdsSyncedRandom (const Block& block, float lag, const float* offsetValues, bool offsetHoldsStill, float* output, int channel)
+{
+    // With the lag and the offset fixed over the block and the host moving forward, a sample's
+    // position within the period grows from sample to sample as long as the samples stay in one
+    // period. If the first and last samples lie in one period, the samples between lie there too,
+    // above half the period from some sample on: a new step could only begin at the first sample.
+    // Otherwise the whole block holds the value, and only the first and last positions are needed.
+    const float period = block.period;
+    if (! (block.beatsPerSample >= 0.0) || ! (period > 0.0f) || (offsetValues != nullptr && ! offsetHoldsStill))
+        return false;
+
+    const int n = block.length;
+    const auto start = static_cast<double> (static_cast<float> (block.position));
+    const float first = Float4::doubleRamp (start, block.beatsPerSample, 0)[0];
+    const float last = Float4::doubleRamp (start, block.beatsPerSample, n - 1)[0];
+    const Float4 offset = Float4::broadcast (offsetValues != nullptr ? offsetValues[0] : 0.0f);
+    const Float4 t = laggedPosition (Float4 (first, last, first, last), lag, offset, period / 100.0f);
+    const float inversePeriod = 1.0f / period;
+    const Float4 cycles = t * inversePeriod;
+    const Float4 whole = wholePeriods (t, inversePeriod);
+    const Float4 c = t - period * whole;
+
+    const bool counted = std::fabs (cycles[0]) < 8388608.0f && std::fabs (cycles[1]) < 8388608.0f;
+    if (! counted || whole[0] != whole[1] || ! (c[0] >= 0.0f) || ! (c[1] < period))
+        return false;
+
+    const float half = period * 0.5f;
+    const bool firstAbove = c[0] > half;
+    if (! firstAbove && stepFlags[channel] != 0)
+        return false; // a step begins at the first sample
+
+    vectorFill (syncedRandom[channel], output, n);
+    stepFlags[channel] = c[1] > half ? 1 : 0;
+    return true;
 }
 
 void Lfo::renderSyncedRandom (const Block& block, const float* cycle, float* output, int channel)

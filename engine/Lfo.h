@@ -6,13 +6,14 @@
 
 #include <memory>
 
-// What one LFO call reads; every entry is a per-sample buffer and may be null.
+// What one LFO call reads; every buffer entry is a per-sample buffer and may be null.
 struct LfoParameters
 {
     const float* rate = nullptr;   // free rate in Hz (first sample)
     const float* offset = nullptr; // start offset in percent of the period (synced mode)
     const float* phase = nullptr;  // channels' phase difference in cycles, -0.5 .. 0.5
     const float* depth = nullptr;  // depth in percent
+    bool offsetHoldsStill = false; // the offset keeps its first value over the whole block
 };
 
 // One low-frequency oscillator for up to two channels: six shapes, a free rate or a note division
@@ -113,8 +114,11 @@ private:
     // shape depends only on its arguments.
     void render (const Block& block, float* left, float* right, const LfoParameters& parameters);
     void renderFree (const Block& block, float* left, float* right, const float* phaseValues);
-    void renderSynced (const Block& block, float* left, float* right, const float* phaseValues, const float* offsetValues);
+    void renderSynced (const Block& block, float* left, float* right, const float* offsetValues, bool offsetHoldsStill);
     void renderSyncedRandom (const Block& block, const float* cycle, float* output, int channel);
+    // Fills a channel's output with its synced random step where the block provably begins no new
+    // step, from the first and last samples' positions alone; false where it cannot tell.
+    bool holdsSyncedRandom (const Block& block, float lag, const float* offsetValues, bool offsetHoldsStill, float* output, int channel);
     void applyDepth (float* output, int n, const LfoParameters& parameters);
 
     void smoothStereo (float* left, float* right, int n);

@@ -383,12 +383,14 @@ void FlangerDSPKernel::runLfos (int n, int channels)
     LfoParameters parametersA;
     parametersA.rate = parameterValues (lfoFreeRateA);
     parametersA.offset = parameterValues (lfoOffsetA);
+    parametersA.offsetHoldsStill = isConstant (lfoOffsetA);
     parametersA.phase = derive (phase[0], lfoPhaseA, n, toCycles);
 
     // With LFO B on the width, both channels take the same LFO B.
     LfoParameters parametersB;
     parametersB.rate = parameterValues (lfoFreeRateB);
     parametersB.offset = parameterValues (lfoOffsetB);
+    parametersB.offsetHoldsStill = isConstant (lfoOffsetB);
     parametersB.phase = lfoBDestination == 2 ? zero.get() : derive (phase[1], lfoPhaseB, n, toCycles);
 
     // The LFOs see the host's position one block ahead.

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -251,6 +252,64 @@ TEST (Lfo, Pair_copies_a_channel_only_while_both_channels_hold_the_same_memory)
             expectSameBits (r1, r2, "right alone after mirrored blocks");
         }
         position += n / 48000.0 * 2.0;
+    }
+}
+
+TEST (Lfo, Synced_random_steps_held_over_a_block_equal_the_steps_found_sample_by_sample)
+{
+    // With the offset holding still, a block in which a synced random step provably holds is filled
+    // without each sample's position. The steps must come out as where every position is looked
+    // at: with and without a phase difference, in blocks of one sample to several steps, at a step
+    // that begins on a block's first sample, before the song start, after a loop back and at
+    // another tempo.
+    constexpr double sampleRate = 48000.0;
+    constexpr double period = 0.0625 * 4.0 * 0.5; // beats: a sixteenth note, halved for random steps
+    const int lengths[] = { 64, 480, 1, 37, 1000, 3000, 256, 2 };
+    const float offsets[] = { 0.0f, 12.5f, -30.0f };
+
+    for (const float phaseDifference : { 0.0f, 0.25f, -0.375f })
+    {
+        Lfo perSample, held;
+        setUpAlike ({ &perSample, &held }, sampleRate, Lfo::randomSteps, true, 0.0625f);
+        perSample.random.seed (3);
+        held.random.seed (3);
+
+        double position = 0.0;
+        float tempo = 120.0f;
+        for (int block = 0; block < 400; ++block)
+        {
+            if (block % 10 == 9)
+                position = std::ceil (position / period) * period; // a step begins on the first sample
+            if (block == 150)
+                position -= 3.0; // a loop back
+            if (block == 250)
+                position = -1.3; // a pre-roll
+            if (block == 300)
+                tempo = 97.0f;
+
+            const int n = lengths[block % std::size (lengths)];
+            const auto length = static_cast<size_t> (n);
+            std::vector<float> phase (length, phaseDifference), offset (length, offsets[(block / 7) % std::size (offsets)]);
+            LfoParameters parameters;
+            parameters.phase = phase.data();
+            parameters.offset = offset.data();
+            LfoParameters holding = parameters;
+            holding.offsetHoldsStill = true;
+
+            std::vector<float> l1 (length), r1 (length), l2 (length), r2 (length);
+            for (auto* lfo : { &perSample, &held })
+            {
+                lfo->tempo = tempo;
+                lfo->transportPosition = position;
+            }
+            perSample.processStereo (l1.data(), r1.data(), n, parameters);
+            held.processStereo (l2.data(), r2.data(), n, holding);
+
+            SCOPED_TRACE (testing::Message() << "phase difference " << phaseDifference << " block " << block);
+            expectSameBits (l1, l2, "left");
+            expectSameBits (r1, r2, "right");
+            position += n * (tempo / 60.0) / sampleRate;
+        }
     }
 }
 
