@@ -78,7 +78,7 @@ void DelayLine::read (DelayReader& reader, const float* delaySeconds, float* out
         // dependent chain is half as long, so the processor overlaps more groups.
         float* positions = reader.positions.get();
         float* fractions = reader.fractions.get();
-        forEachGroup (n, [&] (auto vectorType, int i, int count) KOVRIN_INLINE_LAMBDA {
+        forEachGroup (n, [=] (auto vectorType, int i, int count) KOVRIN_INLINE_LAMBDA {
             using V = typename decltype (vectorType)::type;
             // Clamped so that a NaN becomes the minimum: the read position is always inside the
             // ring. Lanes past the end read at the minimum and are dropped.
@@ -92,7 +92,7 @@ void DelayLine::read (DelayReader& reader, const float* delaySeconds, float* out
             (position + V::keepWhere (V::lessThan (position, V::broadcast (4.0f)), V::broadcast (capacityAsFloat))).store (positions + i);
         });
 
-        forEachGroup (n, [&] (auto vectorType, int i, int count) KOVRIN_INLINE_LAMBDA {
+        forEachGroup (n, [=] (auto vectorType, int i, int count) KOVRIN_INLINE_LAMBDA {
             using V = typename decltype (vectorType)::type;
             const V fraction = V::load (fractions + i);
             const V weight = fraction * -0.1666667f + 0.1666667f;

@@ -102,7 +102,7 @@ void EnvelopeFollower::processPeak (float peak, float* output, int numSamples, i
     {
         // The ramp, held within [low, high] (a NaN passes), squared and scaled, in one pass.
         const float* amount = parameters.amount;
-        forEachGroup (n, [&] (auto vectorType, int i, int count) KOVRIN_INLINE_LAMBDA {
+        forEachGroup (n, [=] (auto vectorType, int i, int count) KOVRIN_INLINE_LAMBDA {
             using V = typename decltype (vectorType)::type;
             V y = (V::ramp() + static_cast<float> (i)) * V::broadcast (slope) + V::broadcast (e);
             y = V::limit (y, V::broadcast (low), V::broadcast (high));

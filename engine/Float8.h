@@ -129,11 +129,14 @@ struct VectorType
 namespace WideLoops
 {
     template <typename Body>
-    KOVRIN_WIDE int forEachEight (int n, Body& body)
+    KOVRIN_WIDE int forEachEight (int n, const Body& body)
     {
+        // The loop runs a copy of its own: a vector store may alias anything that can be reached
+        // from outside, so values the body captured would be read again after every group.
+        const Body local = body;
         int i = 0;
         for (; i + 8 <= n; i += 8)
-            body (VectorType<Float8>(), i, 8);
+            local (VectorType<Float8>(), i, 8);
         return i;
     }
 }
@@ -142,7 +145,10 @@ namespace WideLoops
 // Calls body (VectorType<V>(), i, count) over 0 .. n - 1 in order: whole groups of eight (Float8)
 // where the processor runs them, then groups of four (Float4), the last with count = what is left.
 // The body is a generic lambda marked KOVRIN_INLINE_LAMBDA, so that its eight-wide form is
-// compiled into the AVX2 loop.
+// compiled into the AVX2 loop; so must be any lambda it calls with a vector, or the vector crosses
+// a call between code compiled for AVX2 and code that is not. A body that captures by value what it
+// reads keeps those values in registers (captured references and members are read again after
+// every store).
 template <typename Body>
 void forEachGroup (int n, Body&& body)
 {

@@ -449,7 +449,7 @@ void Lfo::renderFree (const Block& block, float* left, float* right, const float
 
     withShape (block.shape, [&] (auto shapeConstant) {
         constexpr int shapeCode = decltype (shapeConstant)::value;
-        forEachGroup (n, [&] (auto vectorType, int i, int count) KOVRIN_INLINE_LAMBDA {
+        forEachGroup (n, [=] (auto vectorType, int i, int count) KOVRIN_INLINE_LAMBDA {
             using V = typename decltype (vectorType)::type;
             const V index = V::ramp() + static_cast<float> (i);
             const V ramp = VectorMath::fraction (index * V::broadcast (increment) + V::broadcast (start));
@@ -516,7 +516,7 @@ void Lfo::renderSynced (const Block& block, float* left, float* right, const flo
         // pass's dependent chain is half as long, so the processor overlaps more groups.
         preparePositions();
         float* cycle = scratch.get();
-        forEachGroup (n, [&] (auto vectorType, int i, int count) KOVRIN_INLINE_LAMBDA {
+        forEachGroup (n, [=] (auto vectorType, int i, int count) KOVRIN_INLINE_LAMBDA {
             using V = typename decltype (vectorType)::type;
             const V offset = offsetValues != nullptr ? V::loadFirst (offsetValues + i, count) : V();
             const V t = laggedPosition (V::loadFirst (positions + i, count), lag, offset, offsetScale);
@@ -533,7 +533,7 @@ void Lfo::renderSynced (const Block& block, float* left, float* right, const flo
 
         withShape (block.shape, [&] (auto shapeConstant) {
             constexpr int shapeCode = decltype (shapeConstant)::value;
-            forEachGroup (n, [&] (auto vectorType, int i, int count) KOVRIN_INLINE_LAMBDA {
+            forEachGroup (n, [=] (auto vectorType, int i, int count) KOVRIN_INLINE_LAMBDA {
                 using V = typename decltype (vectorType)::type;
                 syncedShape<shapeCode> (V::loadFirst (cycle + i, count), period, inversePeriod).storeFirst (output + i, count);
             });

@@ -44,7 +44,7 @@ void ParameterSmoother::fill (int n)
         // Clamping to the interval stops the glide exactly at the target inside the block. Four
         // or eight samples at a time, each value computed as it would be alone: i x step + start.
         float* values = buffer;
-        forEachGroup (n, [&] (auto vectorType, int i, int count) KOVRIN_INLINE_LAMBDA {
+        forEachGroup (n, [=] (auto vectorType, int i, int count) KOVRIN_INLINE_LAMBDA {
             using V = typename decltype (vectorType)::type;
             const V value = (V::ramp() + static_cast<float> (i)) * V::broadcast (negativeStep) + V::broadcast (start);
             V::limit (value, V::broadcast (low), V::broadcast (high)).storeFirst (values + i, count);

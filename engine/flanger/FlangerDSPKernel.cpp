@@ -487,20 +487,25 @@ void FlangerDSPKernel::computeDelayTimes (int offset, int n, int channels)
             meterValues[2 + c] = lfoBActive ? (lfoChannel[2 + c][0] * depthB[0]) * 0.01f : 0.0f;
         }
     }
+    // The loops read copies of the members they need (see forEachGroup).
+    const bool aActive = lfoAActive, bActive = lfoBActive, envelopeOn = envelopeActive;
+    const int destinationB = lfoBDestination;
+
     // LFO B of a channel in percent, for either vector width.
-    auto scaledB = [&] (auto vectorType, int c, int i, int count) KOVRIN_INLINE_LAMBDA {
+    auto scaledB = [] (auto vectorType, bool active, const float* b, const float* depth, int i, int count) KOVRIN_INLINE_LAMBDA {
         using V = typename decltype (vectorType)::type;
-        return lfoBActive ? (V::loadFirst (lfoChannel[2 + c] + offset + i, count) * V::loadFirst (depthB + i, count)) * V::broadcast (0.01f) : V();
+        return active ? (V::loadFirst (b + i, count) * V::loadFirst (depth + i, count)) * V::broadcast (0.01f) : V();
     };
 
     // Only channel 0's LFO B drives the width.
     const float* widthValues = parameterValues (FlangerParameter::width) + offset;
-    if (lfoBDestination == 2)
+    if (destinationB == 2)
     {
         float* modulatedWidth = width.get() + offset;
-        forEachGroup (n, [&] (auto vectorType, int i, int count) KOVRIN_INLINE_LAMBDA {
+        const float* b = lfoChannel[2] + offset;
+        forEachGroup (n, [=] (auto vectorType, int i, int count) KOVRIN_INLINE_LAMBDA {
             using V = typename decltype (vectorType)::type;
-            V::limit (scaledB (vectorType, 0, i, count) + V::loadFirst (widthValues + i, count), V::broadcast (-1.0f), V::broadcast (1.0f)).storeFirst (modulatedWidth + i, count);
+            V::limit (scaledB (vectorType, bActive, b, depthB, i, count) + V::loadFirst (widthValues + i, count), V::broadcast (-1.0f), V::broadcast (1.0f)).storeFirst (modulatedWidth + i, count);
         });
         widthValues = modulatedWidth;
     }
@@ -509,20 +514,21 @@ void FlangerDSPKernel::computeDelayTimes (int offset, int n, int channels)
     {
         const float sign = static_cast<float> (2 * c - 1);
         const float* a = lfoChannel[c] + offset;
+        const float* b = lfoChannel[2 + c] + offset;
         const float* e = envelope[c].get() + offset;
         float* seconds = delaySeconds[c].get() + offset;
         float* channelFeedback = feedback[c].get() + offset;
 
-        forEachGroup (n, [&] (auto vectorType, int i, int count) KOVRIN_INLINE_LAMBDA {
+        forEachGroup (n, [=] (auto vectorType, int i, int count) KOVRIN_INLINE_LAMBDA {
             using V = typename decltype (vectorType)::type;
             V modulation;
-            if (lfoAActive)
+            if (aActive)
                 modulation = (V::loadFirst (a + i, count) * V::loadFirst (depthA + i, count)) * V::broadcast (0.01f);
-            if (lfoBDestination == 0 && lfoBActive)
-                modulation = modulation + scaledB (vectorType, c, i, count);
-            else if (lfoBDestination == 1)
-                V::limit (scaledB (vectorType, c, i, count) + V::loadFirst (feedbackValues + i, count), V::broadcast (-0.99f), V::broadcast (0.99f)).storeFirst (channelFeedback + i, count);
-            if (envelopeActive)
+            if (destinationB == 0 && bActive)
+                modulation = modulation + scaledB (vectorType, bActive, b, depthB, i, count);
+            else if (destinationB == 1)
+                V::limit (scaledB (vectorType, bActive, b, depthB, i, count) + V::loadFirst (feedbackValues + i, count), V::broadcast (-0.99f), V::broadcast (0.99f)).storeFirst (channelFeedback + i, count);
+            if (envelopeOn)
                 modulation = modulation + V::loadFirst (e + i, count) * 0.025f;
 
             const V time = V::loadFirst (delayTimeMs + i, count);
@@ -572,12 +578,14 @@ void FlangerDSPKernel::runDelayLoop (int n, int channels)
         // apart than the lanes' set-up.)
         if (nextLength == 0 && smoothingDeferred && channels == 2 && length >= 3)
         {
-            forEachGroup (length, [&] (auto vectorType, int i, int count) KOVRIN_INLINE_LAMBDA {
+            float* const feedbackTo[2] = { carriedFeedback[0], carriedFeedback[1] };
+            float* const inputTo[2] = { carriedInput[0], carriedInput[1] };
+            forEachGroup (length, [=] (auto vectorType, int i, int count) KOVRIN_INLINE_LAMBDA {
                 using V = typename decltype (vectorType)::type;
                 for (int c = 0; c < 2; ++c)
                 {
-                    V::loadFirst (feedbackFrom[c] + i, count).storeFirst (carriedFeedback[c] + i, count);
-                    V::loadFirst (inputFrom[c] + i, count).storeFirst (carriedInput[c] + i, count);
+                    V::loadFirst (feedbackFrom[c] + i, count).storeFirst (feedbackTo[c] + i, count);
+                    V::loadFirst (inputFrom[c] + i, count).storeFirst (inputTo[c] + i, count);
                 }
             });
             carriedLength = length;
@@ -625,13 +633,16 @@ void FlangerDSPKernel::runDelayLoop (int n, int channels)
 void FlangerDSPKernel::closeFeedbackPath (int length, int channels, const float* const* feedbackValues, const float* const* input)
 {
     // Both channels in one pass: their saturations' serial arithmetic overlaps.
-    forEachGroup (length, [&] (auto vectorType, int i, int count) KOVRIN_INLINE_LAMBDA {
+    float* const chunks[2] = { feedbackChunk[0], feedbackChunk[1] };
+    const float* const factors[2] = { feedbackValues[0], channels == 2 ? feedbackValues[1] : nullptr };
+    const float* const inputs[2] = { input[0], channels == 2 ? input[1] : nullptr };
+    forEachGroup (length, [=] (auto vectorType, int i, int count) KOVRIN_INLINE_LAMBDA {
         using V = typename decltype (vectorType)::type;
         for (int c = 0; c < channels; ++c)
         {
-            float* x = feedbackChunk[c] + i;
-            const V y = VectorMath::tanh (V::loadFirst (x, count)) * V::loadFirst (feedbackValues[c] + i, count)
-                      + V::loadFirst (input[c] + i, count);
+            float* x = chunks[c] + i;
+            const V y = VectorMath::tanh (V::loadFirst (x, count)) * V::loadFirst (factors[c] + i, count)
+                      + V::loadFirst (inputs[c] + i, count);
             // Near the smallest normal floats the flushed rounding errors of the filters,
             // amplified by a high feedback, would keep a faint noise circulating for good.
             // Values this far below audibility (-600 dB) become exact zeros before they enter
