@@ -27,14 +27,16 @@ namespace
     // Copies a buffer with NaN and infinities replaced by 0; returns the largest magnitude copied.
     float copyFinite (const float* source, float* destination, int n) noexcept
     {
-        Float4 peak;
-        Float4::forEachFour (n, [&] (int i, int count) {
-            const Float4 x = Float4::loadFirst (source + i, count);
-            const Float4 finite = Float4::keepWhere (Float4::equal (x - x, Float4()), x);
+        alignas (32) float peaks[8] = {};
+        float* const peak = peaks;
+        forEachGroup (n, [=] (auto vectorType, int i, int count) KOVRIN_INLINE_LAMBDA {
+            using V = typename decltype (vectorType)::type;
+            const V x = V::loadFirst (source + i, count);
+            const V finite = V::keepWhere (V::equal (x - x, V()), x);
             finite.storeFirst (destination + i, count);
-            peak = Float4::maximum (peak, Float4::abs (finite));
+            V::maximum (V::load (peak), V::abs (finite)).store (peak);
         });
-        return std::max (std::max (peak[0], peak[1]), std::max (peak[2], peak[3]));
+        return *std::max_element (peaks, peaks + 8);
     }
 
     bool allFinite (const float* a, int n) noexcept
@@ -269,17 +271,15 @@ void FlangerDSPKernel::process (int numSamples)
     // Output: the wet signal with its polarity, scaled by the dry/wet amount, over the dry input.
     const float* dryWet = parameterValues (FlangerParameter::dryWet);
     const float polarityFactor = static_cast<float> (polarity) * 0.01f;
-    for (int c = 0; c < channels; ++c)
-    {
-        const float* d = delayed[c].get();
-        const float* in = inputChannels[0][c];
-        float* out = outputChannels[0][c];
-        Float4::forEachFour (n, [&] (int i, int count) {
-            const Float4 mixed = (Float4::loadFirst (d + i, count) * polarityFactor) * Float4::loadFirst (dryWet + i, count)
-                               + Float4::loadFirst (in + i, count);
-            mixed.storeFirst (out + i, count);
-        });
-    }
+    const float* const wetSignals[2] = { delayed[0].get(), delayed[1].get() };
+    const float* const inputs[2] = { inputChannels[0][0], channels == 2 ? inputChannels[0][1] : nullptr };
+    float* const outputs[2] = { outputChannels[0][0], channels == 2 ? outputChannels[0][1] : nullptr };
+    forEachGroup (n, [=] (auto vectorType, int i, int count) KOVRIN_INLINE_LAMBDA {
+        using V = typename decltype (vectorType)::type;
+        const V amount = V::loadFirst (dryWet + i, count);
+        for (int c = 0; c < channels; ++c)
+            ((V::loadFirst (wetSignals[c] + i, count) * polarityFactor) * amount + V::loadFirst (inputs[c] + i, count)).storeFirst (outputs[c] + i, count);
+    });
 }
 
 bool FlangerDSPKernel::prepareWet (int n, int channels)
