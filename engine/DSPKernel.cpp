@@ -94,18 +94,14 @@ void DSPKernel::setParameter (uint64_t index, float value, uint64_t rampLength)
 
     mailboxes[index].store (packChange (value, rampLength), std::memory_order_release);
     pendingBits[index / 64].fetch_or (uint64_t { 1 } << (index % 64), std::memory_order_release);
-    anyPending.store (true, std::memory_order_release);
 }
 
 void DSPKernel::applyPendingParameterChanges()
 {
-    // A plain load first: most blocks find nothing pending and need no read-modify-write. A change
-    // stored after the exchange raises the flag again, so the next block takes it.
-    if (! anyPending.load (std::memory_order_acquire) || ! anyPending.exchange (false, std::memory_order_acq_rel))
-        return;
-
     for (size_t w = 0; w < pendingWords; ++w)
     {
+        // A plain load first: most blocks find nothing pending and need no read-modify-write,
+        // which on the audio thread also waits for every store before it.
         if (pendingBits[w].load (std::memory_order_acquire) == 0)
             continue;
 

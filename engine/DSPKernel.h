@@ -110,8 +110,6 @@ private:
     // visits only the mailboxes changed since the last one.
     std::unique_ptr<std::atomic<uint64_t>[]> pendingBits;
     size_t pendingWords = 0;
-    // Raised after a bit: a block with nothing pending reads this one flag and goes on.
-    std::atomic<bool> anyPending { false };
 
     // The smoothed parameters that may need a fill: changed since the last fill, or still gliding.
     // Every other one rests on the constant its entry shows for a block of restingLength samples

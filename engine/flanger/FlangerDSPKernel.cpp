@@ -552,17 +552,31 @@ void FlangerDSPKernel::runDelayLoop (int n, int channels)
     for (int c = 0; c < channels; ++c)
         feedbackValues[c] = lfoBDestination == 1 ? feedback[c].get() : parameterValues (FlangerParameter::delayFeedback);
 
+    // Lanes of the delayed signal found not finite, as all-ones bit patterns.
+    alignas (32) float notFinite[8] = {};
     for (int offset = 0; offset < n; offset += delayLoopLength)
     {
         const int length = std::min (delayLoopLength, n - offset);
 
         for (int c = 0; c < channels; ++c)
-        {
-            float* d = delayed[c].get() + offset;
-            delayLine.read (delayLine.readers[static_cast<size_t> (c)], delaySeconds[c].get() + offset, d,
+            delayLine.read (delayLine.readers[static_cast<size_t> (c)], delaySeconds[c].get() + offset, delayed[c].get() + offset,
                             delayLine.rings[static_cast<size_t> (c)], length);
-            std::memcpy (feedbackChunk[c], d, sizeof (float) * static_cast<size_t> (length));
-        }
+
+        // What the feedback path works on, copied from the delayed signal, which goes to the output.
+        const float* const readBack[2] = { delayed[0].get() + offset, channels == 2 ? delayed[1].get() + offset : nullptr };
+        float* const chunks[2] = { feedbackChunk[0], feedbackChunk[1] };
+        float* const flags = notFinite;
+        forEachGroup (length, [=] (auto vectorType, int i, int count) KOVRIN_INLINE_LAMBDA {
+            using V = typename decltype (vectorType)::type;
+            V seen = V::load (flags);
+            for (int c = 0; c < channels; ++c)
+            {
+                const V x = V::loadFirst (readBack[c] + i, count);
+                x.storeFirst (chunks[c] + i, count);
+                seen = V::either (seen, V::notEqual (x - x, V()));
+            }
+            seen.store (flags);
+        });
 
         // High pass of both channels' fed-back signals, then saturation, the feedback factor and
         // the new input in one pass. The ring holds no values below 1e-30 (see below); the high
@@ -620,14 +634,8 @@ void FlangerDSPKernel::runDelayLoop (int n, int channels)
             computeDelayTimes (next, nextLength, channels);
     }
 
-    for (int c = 0; c < channels; ++c)
-    {
-        if (! allFinite (delayed[c].get(), n))
-        {
-            silenceWetPath (n, channels);
-            return;
-        }
-    }
+    if (! allFinite (notFinite, 8))
+        silenceWetPath (n, channels);
 }
 
 void FlangerDSPKernel::closeFeedbackPath (int length, int channels, const float* const* feedbackValues, const float* const* input)

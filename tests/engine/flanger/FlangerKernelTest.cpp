@@ -338,6 +338,28 @@ TEST (FlangerKernel, Non_finite_input_does_not_poison_the_effect)
     }
 }
 
+TEST (FlangerKernel, A_value_read_from_the_ring_that_is_not_finite_silences_the_wet_path)
+{
+    // Only an extreme input takes the feedback loop past the float range. Whatever the ring then
+    // holds must not reach the output: that block is dry, and the loop starts again from silence.
+    FlangerKernelRig rig (2, 48000.0);
+    rig.set (delayFeedback, 0.9f);
+    rig.run (noise (4800), 480);
+    for (auto& ring : rig.kernel.delayLine.rings)
+        std::fill (ring.storage.get(), ring.storage.get() + ring.allocatedLength, std::numeric_limits<float>::quiet_NaN());
+
+    const auto input = noise (480, 3);
+    const auto dry = rig.run (input, 480);
+    for (size_t c = 0; c < 2; ++c)
+        for (size_t i = 0; i < input.size(); ++i)
+            ASSERT_EQ (dry[c][i], input[i]) << "channel " << c << " sample " << i;
+
+    const auto output = rig.run (noise (4800, 5), 480);
+    for (size_t c = 0; c < 2; ++c)
+        for (float x : output[c])
+            ASSERT_TRUE (std::isfinite (x));
+}
+
 TEST (FlangerKernel, Random_jumps_and_extreme_settings_stay_finite_and_bounded)
 {
     FlangerKernelRig rig (2, 44100.0);
