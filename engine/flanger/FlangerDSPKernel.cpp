@@ -510,35 +510,35 @@ void FlangerDSPKernel::computeDelayTimes (int offset, int n, int channels)
         widthValues = modulatedWidth;
     }
 
-    for (int c = 0; c < channels; ++c)
-    {
-        const float sign = static_cast<float> (2 * c - 1);
-        const float* a = lfoChannel[c] + offset;
-        const float* b = lfoChannel[2 + c] + offset;
-        const float* e = envelope[c].get() + offset;
-        float* seconds = delaySeconds[c].get() + offset;
-        float* channelFeedback = feedback[c].get() + offset;
-
-        forEachGroup (n, [=] (auto vectorType, int i, int count) KOVRIN_INLINE_LAMBDA {
-            using V = typename decltype (vectorType)::type;
+    // Both channels in one pass.
+    const float* const lfoAOf[2] = { lfoChannel[0] + offset, lfoChannel[1] + offset };
+    const float* const lfoBOf[2] = { lfoChannel[2] + offset, lfoChannel[3] + offset };
+    const float* const envelopeOf[2] = { envelope[0].get() + offset, envelope[1].get() + offset };
+    float* const secondsOf[2] = { delaySeconds[0].get() + offset, delaySeconds[1].get() + offset };
+    float* const feedbackOf[2] = { feedback[0].get() + offset, feedback[1].get() + offset };
+    forEachGroup (n, [=] (auto vectorType, int i, int count) KOVRIN_INLINE_LAMBDA {
+        using V = typename decltype (vectorType)::type;
+        const V time = V::loadFirst (delayTimeMs + i, count);
+        const V widthNow = V::loadFirst (widthValues + i, count);
+        for (int c = 0; c < channels; ++c)
+        {
             V modulation;
             if (aActive)
-                modulation = (V::loadFirst (a + i, count) * V::loadFirst (depthA + i, count)) * V::broadcast (0.01f);
+                modulation = (V::loadFirst (lfoAOf[c] + i, count) * V::loadFirst (depthA + i, count)) * V::broadcast (0.01f);
             if (destinationB == 0 && bActive)
-                modulation = modulation + scaledB (vectorType, bActive, b, depthB, i, count);
+                modulation = modulation + scaledB (vectorType, bActive, lfoBOf[c], depthB, i, count);
             else if (destinationB == 1)
-                V::limit (scaledB (vectorType, bActive, b, depthB, i, count) + V::loadFirst (feedbackValues + i, count), V::broadcast (-0.99f), V::broadcast (0.99f)).storeFirst (channelFeedback + i, count);
+                V::limit (scaledB (vectorType, bActive, lfoBOf[c], depthB, i, count) + V::loadFirst (feedbackValues + i, count), V::broadcast (-0.99f), V::broadcast (0.99f)).storeFirst (feedbackOf[c] + i, count);
             if (envelopeOn)
-                modulation = modulation + V::loadFirst (e + i, count) * 0.025f;
+                modulation = modulation + V::loadFirst (envelopeOf[c] + i, count) * 0.025f;
 
-            const V time = V::loadFirst (delayTimeMs + i, count);
-            const V base = time * (V::loadFirst (widthValues + i, count) * sign + 0.0f) + time;
+            const V base = time * (widthNow * static_cast<float> (2 * c - 1) + 0.0f) + time;
             V ms = base * modulation + base;
             ms = V::keepWhere (V::lessThan (V(), ms), ms); // a NaN becomes 0
             ms = V::minimum (ms, V::broadcast (maximumDelayMs));
-            (ms * 0.001f + 0.0f).storeFirst (seconds + i, count);
-        });
-    }
+            (ms * 0.001f + 0.0f).storeFirst (secondsOf[c] + i, count);
+        }
+    });
 }
 
 void FlangerDSPKernel::runDelayLoop (int n, int channels)
