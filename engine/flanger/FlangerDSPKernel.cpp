@@ -27,16 +27,14 @@ namespace
     // Copies a buffer with NaN and infinities replaced by 0; returns the largest magnitude copied.
     float copyFinite (const float* source, float* destination, int n) noexcept
     {
-        alignas (32) float peaks[8] = {};
-        float* const peak = peaks;
-        forEachGroup (n, [=] (auto vectorType, int i, int count) KOVRIN_INLINE_LAMBDA {
-            using V = typename decltype (vectorType)::type;
-            const V x = V::loadFirst (source + i, count);
-            const V finite = V::keepWhere (V::equal (x - x, V()), x);
+        Float4 peak;
+        Float4::forEachFour (n, [&] (int i, int count) {
+            const Float4 x = Float4::loadFirst (source + i, count);
+            const Float4 finite = Float4::keepWhere (Float4::equal (x - x, Float4()), x);
             finite.storeFirst (destination + i, count);
-            V::maximum (V::load (peak), V::abs (finite)).store (peak);
+            peak = Float4::maximum (peak, Float4::abs (finite));
         });
-        return *std::max_element (peaks, peaks + 8);
+        return std::max (std::max (peak[0], peak[1]), std::max (peak[2], peak[3]));
     }
 
     bool allFinite (const float* a, int n) noexcept
