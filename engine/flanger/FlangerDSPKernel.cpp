@@ -550,7 +550,7 @@ void FlangerDSPKernel::runDelayLoop (int n, int channels)
     for (int c = 0; c < channels; ++c)
         feedbackValues[c] = lfoBDestination == 1 ? feedback[c].get() : parameterValues (FlangerParameter::delayFeedback);
 
-    // Lanes of the delayed signal found not finite, as all-ones bit patterns.
+    // Lanes of the delayed signal found not finite, as all-ones bit patterns (NaNs to allFinite).
     alignas (32) float notFinite[8] = {};
     for (int offset = 0; offset < n; offset += delayLoopLength)
     {
