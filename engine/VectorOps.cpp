@@ -347,6 +347,26 @@ namespace
         y1 = y;
         return y;
     }
+
+    // Four samples from sample i of four signals as one vector per sample (lane k: signal k), and
+    // back: register shuffles rather than lane by lane.
+    KOVRIN_INLINE_ALWAYS void loadSamples (float* const* signals, int i, Float4& s0, Float4& s1, Float4& s2, Float4& s3)
+    {
+        s0 = Float4::load (signals[0] + i);
+        s1 = Float4::load (signals[1] + i);
+        s2 = Float4::load (signals[2] + i);
+        s3 = Float4::load (signals[3] + i);
+        Float4::transpose (s0, s1, s2, s3);
+    }
+
+    KOVRIN_INLINE_ALWAYS void storeSamples (float* const* signals, int i, Float4 s0, Float4 s1, Float4 s2, Float4 s3)
+    {
+        Float4::transpose (s0, s1, s2, s3);
+        s0.store (signals[0] + i);
+        s1.store (signals[1] + i);
+        s2.store (signals[2] + i);
+        s3.store (signals[3] + i);
+    }
 }
 
 namespace
@@ -410,19 +430,17 @@ namespace
         int i = 2;
         if constexpr (lanes == 4)
         {
+            // The signals' addresses from a copy of their own, which no store can alias.
+            float* const rows[4] = { s0, s1, s2, s3 };
             for (; i + 4 <= length; i += 4)
             {
-                Float4 r0 = Float4::load (s0 + i), r1 = Float4::load (s1 + i), r2 = Float4::load (s2 + i), r3 = Float4::load (s3 + i);
-                Float4::transpose (r0, r1, r2, r3);
+                Float4 r0, r1, r2, r3;
+                loadSamples (rows, i, r0, r1, r2, r3);
                 r0 = step (r0);
                 r1 = step (r1);
                 r2 = step (r2);
                 r3 = step (r3);
-                Float4::transpose (r0, r1, r2, r3);
-                r0.store (s0 + i);
-                r1.store (s1 + i);
-                r2.store (s2 + i);
-                r3.store (s3 + i);
+                storeSamples (rows, i, r0, r1, r2, r3);
             }
         }
         else if constexpr (lanes == 2)
@@ -587,17 +605,15 @@ namespace
         Float4 x1, x2, y1, y2;
     };
 
-    // Whole groups of four samples of four running lanes from sample i on, in place: the signals
-    // turned into one vector per sample and back by register shuffles, each sample's arithmetic
-    // as in vectorBiquadLanesRun's step(). Returns the first sample left.
+    // Whole groups of four samples of four running lanes from sample i on, in place, each
+    // sample's arithmetic as in vectorBiquadLanesRun's step(). Returns the first sample left.
     KOVRIN_INLINE_ALWAYS int runWholeGroups (LaneFilter& f, float* const* signals, int i, int length)
     {
         Float4 x1 = f.x1, x2 = f.x2, y1 = f.y1, y2 = f.y2;
         for (; i + 4 <= length; i += 4)
         {
-            Float4 r0 = Float4::load (signals[0] + i), r1 = Float4::load (signals[1] + i);
-            Float4 r2 = Float4::load (signals[2] + i), r3 = Float4::load (signals[3] + i);
-            Float4::transpose (r0, r1, r2, r3);
+            Float4 r0, r1, r2, r3;
+            loadSamples (signals, i, r0, r1, r2, r3);
             const Float4 in0 = f.b0 * r0 + f.b1 * x1 + f.b2 * x2;
             const Float4 in1 = f.b0 * r1 + f.b1 * r0 + f.b2 * x1;
             const Float4 in2 = f.b0 * r2 + f.b1 * r1 + f.b2 * r0;
@@ -610,11 +626,7 @@ namespace
             x1 = r3;
             y2 = o2;
             y1 = o3;
-            Float4::transpose (o0, o1, o2, o3);
-            o0.store (signals[0] + i);
-            o1.store (signals[1] + i);
-            o2.store (signals[2] + i);
-            o3.store (signals[3] + i);
+            storeSamples (signals, i, o0, o1, o2, o3);
         }
         f.x1 = x1;
         f.x2 = x2;
@@ -712,18 +724,13 @@ VectorStatus vectorBiquadLanesRun (VectorBiquadLanes& lanes, float* const* signa
         {
             // The first group of four samples as the whole groups take theirs, the first two
             // from memory where a lane starts.
-            Float4 r0 = Float4::load (signals[0]), r1 = Float4::load (signals[1]);
-            Float4 r2 = Float4::load (signals[2]), r3 = Float4::load (signals[3]);
-            Float4::transpose (r0, r1, r2, r3);
+            Float4 r0, r1, r2, r3;
+            loadSamples (signals, 0, r0, r1, r2, r3);
             Float4 o0, o1;
             firstTwo (r0, r1, o0, o1);
-            Float4 o2 = step (r2);
-            Float4 o3 = step (r3);
-            Float4::transpose (o0, o1, o2, o3);
-            o0.store (signals[0]);
-            o1.store (signals[1]);
-            o2.store (signals[2]);
-            o3.store (signals[3]);
+            const Float4 o2 = step (r2);
+            const Float4 o3 = step (r3);
+            storeSamples (signals, 0, o0, o1, o2, o3);
             i = 4;
         }
         else

@@ -604,23 +604,8 @@ void FlangerDSPKernel::runDelayLoop (int n, int channels)
             break;
         }
 
-        VectorBiquadState* highPassSections[2] = {};
-        if (smoothingDeferred && nextLength == length && channels == 2)
-        {
-            highPassSections[0] = delayLine.highPassSection (0, length);
-            highPassSections[1] = delayLine.highPassSection (1, length);
-        }
-        if (highPassSections[0] != nullptr && highPassSections[1] != nullptr)
-        {
-            vectorBiquadLanesStart (filterLanes, 0, highPassSections[0]);
-            vectorBiquadLanesStart (filterLanes, 1, highPassSections[1]);
-            float* const signals[4] = { feedbackChunk[0], feedbackChunk[1], lfoOutput[0].get() + next, lfoOutput[2].get() + next };
-            vectorBiquadLanesRun (filterLanes, signals, length);
-            vectorBiquadLanesFinish (filterLanes, 0);
-            vectorBiquadLanesFinish (filterLanes, 1);
-            smoothedLength = next + length;
-        }
-        else
+        const bool besideSmoothing = smoothingDeferred && nextLength == length && channels == 2 && highPassBesideSmoothing (next, length);
+        if (! besideSmoothing)
         {
             delayLine.highPass (feedbackChunk[0], channels == 2 ? feedbackChunk[1] : nullptr, length);
             smoothLfosUpTo (next + nextLength);
@@ -660,6 +645,23 @@ void FlangerDSPKernel::closeFeedbackPath (int length, int channels, const float*
         delayLine.write (feedbackChunk[c], length, c);
 }
 
+bool FlangerDSPKernel::highPassBesideSmoothing (int from, int length)
+{
+    VectorBiquadState* const left = delayLine.highPassSection (0, length);
+    VectorBiquadState* const right = delayLine.highPassSection (1, length);
+    if (left == nullptr || right == nullptr)
+        return false;
+
+    vectorBiquadLanesStart (filterLanes, 0, left);
+    vectorBiquadLanesStart (filterLanes, 1, right);
+    float* const signals[4] = { feedbackChunk[0], feedbackChunk[1], lfoOutput[0].get() + from, lfoOutput[2].get() + from };
+    vectorBiquadLanesRun (filterLanes, signals, length);
+    vectorBiquadLanesFinish (filterLanes, 0);
+    vectorBiquadLanesFinish (filterLanes, 1);
+    smoothedLength = from + length;
+    return true;
+}
+
 void FlangerDSPKernel::closeCarriedStretch (int firstLength)
 {
     const int length = carriedLength;
@@ -667,23 +669,7 @@ void FlangerDSPKernel::closeCarriedStretch (int firstLength)
         return;
     carriedLength = 0;
 
-    bool besideSmoothing = false;
-    if (smoothingDeferred && smoothedLength == 0 && firstLength == length)
-    {
-        VectorBiquadState* const left = delayLine.highPassSection (0, length);
-        VectorBiquadState* const right = delayLine.highPassSection (1, length);
-        if (left != nullptr && right != nullptr)
-        {
-            vectorBiquadLanesStart (filterLanes, 0, left);
-            vectorBiquadLanesStart (filterLanes, 1, right);
-            float* const signals[4] = { feedbackChunk[0], feedbackChunk[1], lfoOutput[0].get(), lfoOutput[2].get() };
-            vectorBiquadLanesRun (filterLanes, signals, length);
-            vectorBiquadLanesFinish (filterLanes, 0);
-            vectorBiquadLanesFinish (filterLanes, 1);
-            smoothedLength = length;
-            besideSmoothing = true;
-        }
-    }
+    const bool besideSmoothing = smoothingDeferred && smoothedLength == 0 && firstLength == length && highPassBesideSmoothing (0, length);
     if (! besideSmoothing)
         delayLine.highPass (feedbackChunk[0], feedbackChunk[1], length);
     delayLine.feedbackFilter.flushTinyMemory (silenceFloor);

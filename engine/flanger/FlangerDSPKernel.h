@@ -88,6 +88,10 @@ private:
     // carriedLength); its high pass runs beside the smoothing of this block's first
     // firstLength LFO values where it can.
     void closeCarriedStretch (int firstLength);
+    // Both channels' feedback high pass over feedbackChunk, length samples, in the filter lanes
+    // beside the smoothing of the deferred LFO values from sample from on; false where the high
+    // pass cannot run as one section (nothing has run then).
+    bool highPassBesideSmoothing (int from, int length);
     // Deferred LFO smoothing: the mirrored LFOs' values up to sample end smoothed, and the
     // smoothing finished for the block.
     void smoothLfosUpTo (int end);
