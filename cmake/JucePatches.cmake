@@ -17,7 +17,9 @@
 #     output channels (each input copied over its output, nothing copied in place) instead of
 #     scratch buffers copied in and out at every block;
 #   - the audio thread never waits for the processor's callback lock: a block that finds it taken
-#     (suspendProcessing() holds it for a moment) is processed as suspended, silent.
+#     (suspendProcessing() holds it for a moment) is processed as suspended, silent;
+#   - the editor's playing flag and the processor's offline flag are stored only when they change
+#     (each store to them was a locked exchange at every block).
 #   - host automation takes no lock on the audio thread: a changed parameter is set without
 #     calling its listeners (JUCE guards the parameter's and the value tree's listener lists with
 #     locks); they hear of it on the message thread at the next tick of a 20 ms timer, and before
@@ -25,10 +27,15 @@
 #     change to the kernel themselves, so the sound follows at once.
 #
 # cmake/juce-patches/juce_VST3Common.patch, against JUCE 7.0.5's
-# juce_audio_processors/format_types/juce_VST3Common.h (the VST3 client's bus remapping, compiled
-# only into the client): the remapping reads each bus's channel mapping by reference; its copy
-# made a heap allocation on the audio thread at every block. Only this header is copied: the client
-# includes it by the path the copy shadows, and nothing else in the module includes it.
+# juce_audio_processors/format_types/juce_VST3Common.h (the VST3 client's bus remapping and
+# parameter cache, compiled only into the client):
+#   - the remapping reads each bus's channel mapping by reference; its copy made a heap allocation
+#     on the audio thread at every block;
+#   - the cache of parameter values to report back to the host keeps a flag of whether any was set:
+#     the client asks at every block, and a block in which none was set is answered by a plain load
+#     instead of an atomic exchange of every flag word.
+# Only this header is copied: the client includes it by the path the copy shadows, and nothing else
+# in the module includes it.
 
 find_package(Patch)
 if(NOT Patch_FOUND)
