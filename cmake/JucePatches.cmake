@@ -19,7 +19,7 @@
 #   - the audio thread never waits for the processor's callback lock: a block that finds it taken
 #     (suspendProcessing() holds it for a moment) is processed as suspended, silent;
 #   - the editor's playing flag and the processor's offline flag are stored only when they change
-#     (each store to them was a locked exchange at every block).
+#     (each store to them was a locked exchange at every block);
 #   - host automation takes no lock on the audio thread: a changed parameter is set without
 #     calling its listeners (JUCE guards the parameter's and the value tree's listener lists with
 #     locks); they hear of it on the message thread at the next tick of a 20 ms timer, and before
