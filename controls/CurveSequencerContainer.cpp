@@ -268,7 +268,7 @@ CurveSequencerGrid::CurveSequencerGrid()
 
 CurveSequencerGrid::~CurveSequencerGrid()
 {
-    gestures.clear();
+    gestures.end();
     markLabels.clear();
 }
 
@@ -350,24 +350,6 @@ CurveSequencerStep* CurveSequencerGrid::stepUnder (int x) const
     return column < steps.size() ? steps[column] : nullptr;
 }
 
-void CurveSequencerGrid::editInGesture (HostParameter* host, float plainValue)
-{
-    if (host == nullptr)
-        return;
-
-    for (auto& [parameter, gesture] : gestures)
-    {
-        if (parameter == host)
-        {
-            gesture.setPlainValue (plainValue);
-            return;
-        }
-    }
-
-    gestures.emplace_back (host, HostEditGesture (host));
-    gestures.back().second.setPlainValue (plainValue);
-}
-
 void CurveSequencerGrid::mouseDown (const juce::MouseEvent& event)
 {
     if (event.mods.isRightButtonDown())
@@ -398,7 +380,7 @@ void CurveSequencerGrid::mouseDrag (const juce::MouseEvent& event)
         {
             step->setShape (pressed->shape);
             step->markDirty();
-            editInGesture (step->shapeHost, static_cast<float> (pressed->shape));
+            gestures.assignOpening (step->shapeHost, static_cast<float> (pressed->shape));
         }
 
         return;
@@ -409,7 +391,7 @@ void CurveSequencerGrid::mouseDrag (const juce::MouseEvent& event)
 
     step->level = level;
     step->markDirty();
-    editInGesture (step->levelHost, step->levelMinimum + level * (step->levelMaximum - step->levelMinimum));
+    gestures.assignOpening (step->levelHost, step->levelMinimum + level * (step->levelMaximum - step->levelMinimum));
 }
 
 void CurveSequencerGrid::mouseUp (const juce::MouseEvent& event)
@@ -417,7 +399,7 @@ void CurveSequencerGrid::mouseUp (const juce::MouseEvent& event)
     if (event.mods.isRightButtonDown())
         return;
 
-    gestures.clear();
+    gestures.end();
 
     if (footerPress && pressedStep >= 0 && stepAt (event.getPosition().x) == pressedStep)
     {

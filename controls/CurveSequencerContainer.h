@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DragGestures.h"
 #include "ParameterBounds.h"
 #include "ParameterFollower.h"
 #include "TimerWhileShowing.h"
@@ -7,7 +8,6 @@
 
 #include <atomic>
 #include <memory>
-#include <utility>
 #include <vector>
 
 // What a step of the sequencer tells the sequencer when its level or shape has reached the screen.
@@ -131,10 +131,8 @@ private:
     float curveAreaHeight() const { return static_cast<float> (getHeight()) * curveAreaFraction; }
     CurveSequencerStep* stepUnder (int x) const;
 
-    // Assigns a plain value within the press's gesture for that parameter, opened at its first edit.
-    void editInGesture (HostParameter* host, float plainValue);
-
-    std::vector<std::pair<HostParameter*, HostEditGesture>> gestures;
+    // A drag's gestures, each opened at its parameter's first edit.
+    DragGestures gestures;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CurveSequencerGrid)
 };

@@ -9,21 +9,40 @@ void DragGestures::begin (std::initializer_list<HostParameter*> parameters)
             open.push_back ({ parameter, HostEditGesture (parameter) });
 }
 
+HostEditGesture* DragGestures::gestureOf (const HostParameter* parameter)
+{
+    for (auto& entry : open)
+        if (entry.parameter == parameter)
+            return &entry.gesture;
+
+    return nullptr;
+}
+
 void DragGestures::assign (HostParameter* parameter, float plainValue)
 {
     if (parameter == nullptr)
         return;
 
-    for (auto& entry : open)
+    if (auto* gesture = gestureOf (parameter))
+        gesture->setPlainValue (plainValue);
+    else
+        setPlainValueIfDifferent (parameter, plainValue);
+}
+
+void DragGestures::assignOpening (HostParameter* parameter, float plainValue)
+{
+    if (parameter == nullptr)
+        return;
+
+    auto* gesture = gestureOf (parameter);
+
+    if (gesture == nullptr)
     {
-        if (entry.parameter == parameter)
-        {
-            entry.gesture.setPlainValue (plainValue);
-            return;
-        }
+        open.push_back ({ parameter, HostEditGesture (parameter) });
+        gesture = &open.back().gesture;
     }
 
-    setPlainValueIfDifferent (parameter, plainValue);
+    gesture->setPlainValue (plainValue);
 }
 
 void DragGestures::end()

@@ -12,7 +12,7 @@ PhaserViewContainer::PhaserViewContainer (Parameter* controlParameter, Parameter
 
 PhaserViewContainer::~PhaserViewContainer()
 {
-    gesture.reset();
+    gestures.end();
 }
 
 void PhaserViewContainer::attach (juce::AudioProcessorValueTreeState& tree)
@@ -49,15 +49,12 @@ void PhaserViewContainer::mouseDrag (const juce::MouseEvent& event)
     const float note = static_cast<float> (x - pressX) / static_cast<float> (getWidth()) * 127.0f + pressNote;
 
     // One gesture from the first move to the release, as hosts record a touch.
-    if (! gesture.has_value())
-        gesture.emplace (frequencyHost);
-
-    gesture->setPlainValue (noteToFrequency (note));
+    gestures.assignOpening (frequencyHost, noteToFrequency (note));
 }
 
 void PhaserViewContainer::mouseUp (const juce::MouseEvent&)
 {
-    gesture.reset();
+    gestures.end();
 }
 
 void PhaserViewContainer::resized()

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "DragGestures.h"
 #include "UIContainer.h"
 
-#include <optional>
 #include <vector>
 
 // A phaser's notches on a logarithmic frequency axis inside a pinched frame, over a frequency grid;
@@ -50,7 +50,7 @@ private:
     void paintGrid (juce::Graphics& g);
     void paintNotches (juce::Graphics& g);
 
-    std::optional<HostEditGesture> gesture;
+    DragGestures gestures;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PhaserViewContainer)
 };

@@ -30,8 +30,7 @@ WaveshaperViewContainer::WaveshaperViewContainer (Parameter* controlParameter, s
 
 WaveshaperViewContainer::~WaveshaperViewContainer()
 {
-    verticalGesture.reset();
-    horizontalGesture.reset();
+    gestures.end();
 }
 
 void WaveshaperViewContainer::attach (juce::AudioProcessorValueTreeState& tree)
@@ -64,20 +63,13 @@ void WaveshaperViewContainer::mouseDrag (const juce::MouseEvent& event)
     const auto H = static_cast<float> (getHeight());
 
     // One gesture per parameter from the first move to the release, as hosts record a touch.
-    if (! verticalGesture.has_value())
-    {
-        verticalGesture.emplace (verticalHost);
-        horizontalGesture.emplace (horizontalHost);
-    }
-
-    verticalGesture->setPlainValue (verticalValueAtPress - static_cast<float> (position.y - pressY) / (H / (2.0f * viewRange)) * 100.0f);
-    horizontalGesture->setPlainValue (static_cast<float> (position.x - pressX) / (W / viewRange) + horizontalValueAtPress);
+    gestures.assignOpening (verticalHost, verticalValueAtPress - static_cast<float> (position.y - pressY) / (H / (2.0f * viewRange)) * 100.0f);
+    gestures.assignOpening (horizontalHost, static_cast<float> (position.x - pressX) / (W / viewRange) + horizontalValueAtPress);
 }
 
 void WaveshaperViewContainer::mouseUp (const juce::MouseEvent&)
 {
-    verticalGesture.reset();
-    horizontalGesture.reset();
+    gestures.end();
 }
 
 void WaveshaperViewContainer::resized()

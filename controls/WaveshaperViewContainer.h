@@ -1,8 +1,7 @@
 #pragma once
 
+#include "DragGestures.h"
 #include "UIContainer.h"
-
-#include <optional>
 
 // A waveshaper's transfer curve (input across, output up) on a grid, with a white level line.
 // Dragging up changes the first linked parameter (100 per output unit), dragging right the second
@@ -58,8 +57,7 @@ private:
     // Rebuilds curvePath from the display inputs; false when they give no curve to draw.
     bool buildCurve (float width, float height);
 
-    std::optional<HostEditGesture> verticalGesture;
-    std::optional<HostEditGesture> horizontalGesture;
+    DragGestures gestures;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveshaperViewContainer)
 };

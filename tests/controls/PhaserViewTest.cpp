@@ -165,11 +165,14 @@ TEST_F (PhaserViewFixture, DraggingMovesTheFrequency127SemitonesPerWidth)
     for (const auto& k : cases)
     {
         setProductValue (VP::cutoff, k.start);
+        HostEventRecorder cutoff (*productHost (VP::cutoff));
         press (view, { 100, 100 });
+        EXPECT_EQ (cutoff.events, "") << "the gesture opens at the first move";
         drag (view, { 100 + k.move / 2, 120 });
         drag (view, { 100 + k.move, 90 });
         release (view, { 100 + k.move, 90 });
         EXPECT_NEAR (productValue (VP::cutoff), k.expected, k.expected * 1.0e-3f) << k.start << " moved " << k.move;
+        EXPECT_EQ (cutoff.events, "[v]") << "one gesture from the first move to the release";
     }
 
     // A press on the title counts like one anywhere else.
