@@ -105,6 +105,7 @@ void DoubleFilterContainer::attach (juce::AudioProcessorValueTreeState& tree)
 
     // A layout before the attach had no values for the handles.
     updateHandlesFromHost();
+    showSettings();
     curve.clear();
     repaint();
 }
@@ -172,6 +173,7 @@ void DoubleFilterContainer::timerCallback()
     if (needsRepaint.exchange (false, std::memory_order_acquire))
     {
         takeFollowedValues();
+        showSettings();
         curve.clear();
         repaint();
     }
@@ -215,6 +217,12 @@ bool DoubleFilterContainer::drawnSettings (Slot cutoffSlot, float& cutoff, float
     return true;
 }
 
+void DoubleFilterContainer::showSettings()
+{
+    updateReadout (*lowPassReadout, lowPassCutoff, lowPassOn);
+    updateReadout (*highPassReadout, highPassCutoff, highPassOn);
+}
+
 void DoubleFilterContainer::updateReadout (juce::Label& readout, Slot cutoffSlot, bool on)
 {
     readout.setColour (juce::Label::textColourId, juce::Colour (on ? 0xffffffff : 0xff808080));
@@ -243,9 +251,6 @@ void DoubleFilterContainer::rebuildCurve()
 
     const bool highPassDrawn = drawnSettings (highPassCutoff, cutoff, resonance);
     response.setHighPass (cutoff, resonance, highPassOn && highPassDrawn);
-
-    updateReadout (*lowPassReadout, lowPassCutoff, lowPassOn);
-    updateReadout (*highPassReadout, highPassCutoff, highPassOn);
 
     const int W = getWidth();
     const float H = static_cast<float> (getHeight());

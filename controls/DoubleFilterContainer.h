@@ -78,6 +78,8 @@ private:
     bool drawnSettings (Slot cutoffSlot, float& cutoff, float& resonance) const;
 
     void rebuildCurve();
+    // Sets both read-outs to their filters' current settings and states.
+    void showSettings();
     void updateReadout (juce::Label& readout, Slot cutoffSlot, bool on);
     void updateHandlesFromHost();
     void takeFollowedValues();

@@ -95,6 +95,7 @@ void DoubleSliderContainer::attach (juce::AudioProcessorValueTreeState& tree)
     if (secondHostParameter != nullptr)
         secondPosition = positionOfValue (follower.latest (1), *secondBounds);
 
+    showValues();
     needsRepaint.store (true, std::memory_order_release);
     startTimer (33);
 }
@@ -113,8 +114,15 @@ void DoubleSliderContainer::timerCallback()
     if (needsRepaint.exchange (false, std::memory_order_acquire))
     {
         takeFollowedPositions();
+        showValues();
         repaint();
     }
+}
+
+void DoubleSliderContainer::showValues()
+{
+    firstLabel->setText (hertzText (firstHostParameter), juce::dontSendNotification);
+    secondLabel->setText (hertzText (secondHostParameter), juce::dontSendNotification);
 }
 
 void DoubleSliderContainer::resized()
@@ -148,9 +156,6 @@ void DoubleSliderContainer::paint (juce::Graphics& g)
     g.fillRoundedRectangle (a - 2.0f, y0 + 0.15f * h, 4.0f, 0.7f * h, 1.6f);
     g.fillRoundedRectangle (b - 2.0f, y0 + 0.15f * h, 4.0f, 0.7f * h, 1.6f);
     g.drawRect (juce::Rectangle<float> (0.0f, y0, W, h), 1.0f);
-
-    firstLabel->setText (hertzText (firstHostParameter), juce::dontSendNotification);
-    secondLabel->setText (hertzText (secondHostParameter), juce::dontSendNotification);
 }
 
 void DoubleSliderContainer::mouseDown (const juce::MouseEvent& event)
@@ -248,6 +253,7 @@ void DoubleSliderContainer::dragStep (const juce::MouseEvent& event)
             break;
     }
 
+    showValues();
     repaint();
 }
 

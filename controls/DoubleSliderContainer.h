@@ -63,6 +63,8 @@ public:
 
 private:
     void takeFollowedPositions();
+    // Sets the labels to the host parameters' current values.
+    void showValues();
     void dragStep (const juce::MouseEvent& event);
     void setParameterFromPosition (float position, HostParameter* hostParameter, const ParameterBounds& bounds);
 

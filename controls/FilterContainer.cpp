@@ -29,9 +29,39 @@ void FilterContainer::timerCallback()
     if (needsRepaint.exchange (false, std::memory_order_acquire))
     {
         takeFollowedPositions();
+        showSettings();
         curve.clear();
         repaint();
     }
+}
+
+void FilterContainer::attach (juce::AudioProcessorValueTreeState& tree)
+{
+    XYControlContainer::attach (tree);
+    showSettings();
+}
+
+bool FilterContainer::drawnSettings (float& frequency, float& resonance) const
+{
+    if (xHostParameter == nullptr || yHostParameter == nullptr)
+        return false;
+
+    frequency = juce::jlimit (minFrequency, 21940.299f, xHostParameter->convertFrom0to1 (xHostParameter->getValue()));
+    resonance = juce::jlimit (-24.0f, 24.0f, yHostParameter->convertFrom0to1 (yHostParameter->getValue()));
+    return true;
+}
+
+void FilterContainer::showSettings()
+{
+    float f = 0.0f;
+    float q = 0.0f;
+
+    if (! drawnSettings (f, q))
+        return;
+
+    std::ostringstream text;
+    text << std::fixed << "F: " << std::setprecision (0) << f << "Hz / Q: " << std::setprecision (2) << q << "dB";
+    readout->setText (juce::String (text.str()), juce::dontSendNotification);
 }
 
 void FilterContainer::setParameterFromPosition (float position, HostParameter* hostParameter, const ParameterBounds& bounds)
@@ -65,20 +95,15 @@ void FilterContainer::rebuildCurve()
     curve.clear();
 
     // The response needs both current values; without them the pad shows only its outline.
-    if (xHostParameter == nullptr || yHostParameter == nullptr)
+    float f = 0.0f;
+    float q = 0.0f;
+
+    if (! drawnSettings (f, q))
         return;
 
     const int W = getWidth();
     const int H = getHeight();
     const float T = static_cast<float> (titleHeight);
-    const float maxFrequency = 21940.299f;
-
-    const float f = juce::jlimit (minFrequency, maxFrequency, xHostParameter->convertFrom0to1 (xHostParameter->getValue()));
-    const float q = juce::jlimit (-24.0f, 24.0f, yHostParameter->convertFrom0to1 (yHostParameter->getValue()));
-
-    std::ostringstream text;
-    text << std::fixed << "F: " << std::setprecision (0) << f << "Hz / Q: " << std::setprecision (2) << q << "dB";
-    readout->setText (juce::String (text.str()), juce::dontSendNotification);
 
     BiquadCoefficients coefficients;
     coefficients.sampleRate = 44100.0f;

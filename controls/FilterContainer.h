@@ -13,6 +13,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void timerCallback() override;
+    void attach (juce::AudioProcessorValueTreeState& tree) override;
     void setParameterFromPosition (float position, HostParameter* hostParameter, const ParameterBounds& bounds) override;
 
     // Written by the product editor from any thread; needsRepaint makes the pad redraw it.
@@ -24,6 +25,12 @@ public:
     juce::Path curve;
 
 private:
+    // The frequency and resonance the pad draws, limited to its axes; false without both host
+    // parameters.
+    bool drawnSettings (float& frequency, float& resonance) const;
+
+    // Sets the read-out to the current frequency and resonance.
+    void showSettings();
     void rebuildCurve();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FilterContainer)

@@ -126,6 +126,7 @@ void HourlockXYControlContainer::attach (juce::AudioProcessorValueTreeState& tre
     XYControlContainer::attach (tree);
     momentaryHost = findHostParameter (tree, juce::String (momentaryBounds->id));
     momentaryFollower.follow (tree, { momentaryBounds->id });
+    showTime();
 }
 
 void HourlockXYControlContainer::mouseDown (const juce::MouseEvent& event)
@@ -138,6 +139,14 @@ void HourlockXYControlContainer::mouseDown (const juce::MouseEvent& event)
         momentaryGesture.emplace (momentaryHost);
         momentaryGesture->setPlainValue (1.0f);
     }
+
+    showTime();
+}
+
+void HourlockXYControlContainer::mouseDrag (const juce::MouseEvent& event)
+{
+    XYControlContainer::mouseDrag (event);
+    showTime();
 }
 
 void HourlockXYControlContainer::mouseUp (const juce::MouseEvent& event)
@@ -165,6 +174,14 @@ void HourlockXYControlContainer::releaseMomentary()
 
     momentaryGesture->setPlainValue (0.0f);
     momentaryGesture.reset();
+    showTime();
+}
+
+void HourlockXYControlContainer::showTime()
+{
+    const float m = momentaryHost != nullptr ? plainValueOf (*momentaryHost) : 0.0f;
+    const juce::String time = m != 0.0f ? juce::String (toIntTruncated (positionY.load() * 1950.0f + 50.0f)) + "ms" : juce::String();
+    readout->setText (time, juce::dontSendNotification);
 }
 
 void HourlockXYControlContainer::visibilityChanged()
@@ -186,7 +203,13 @@ void HourlockXYControlContainer::timerCallback()
     if (momentaryGesture.has_value() && ! isShowing())
         releaseMomentary();
 
-    XYControlContainer::timerCallback();
+    // Values that arrived since the last tick move the pad and the time.
+    if (needsRepaint.exchange (false, std::memory_order_acquire))
+    {
+        takeFollowedPositions();
+        showTime();
+        repaint();
+    }
 }
 
 void HourlockXYControlContainer::resized()
@@ -222,9 +245,6 @@ void HourlockXYControlContainer::paint (juce::Graphics& g)
     const float d = m != 0.0f ? P / 3.4f : P / 3.6f;
     g.setColour (dimmed ? juce::Colour (0xffffffff).withAlpha (static_cast<juce::uint8> (0x66)) : juce::Colour (0xffffffff));
     g.drawEllipse ((static_cast<float> (W) - d) / 2.0f, (P - d) / 2.0f + static_cast<float> (T), d, d, 0.1f * d);
-
-    const juce::String time = m != 0.0f ? juce::String (toIntTruncated (positionY.load() * 1950.0f + 50.0f)) + "ms" : juce::String();
-    readout->setText (time, juce::dontSendNotification);
 
     if (m == 1.0f)
     {

@@ -16,6 +16,7 @@ public:
     ~HourlockXYControlContainer() override;
 
     void mouseDown (const juce::MouseEvent& event) override;
+    void mouseDrag (const juce::MouseEvent& event) override;
     void mouseUp (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -41,6 +42,9 @@ public:
 private:
     // Returns the momentary parameter to 0 and ends its gesture, if a press holds it.
     void releaseMomentary();
+
+    // Sets the read-out to the time of the displayed Y while the momentary parameter is not 0.
+    void showTime();
 
     std::optional<HostEditGesture> momentaryGesture;
     ParameterFollower momentaryFollower { needsRepaint };

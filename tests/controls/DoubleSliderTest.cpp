@@ -123,7 +123,7 @@ TEST_F (DoubleSliderTest, ValuesReadInWholeHertzRoundedHalfAway)
     {
         setProductValue (k.index, k.value);
         ASSERT_NEAR (productValue (k.index), k.value, 1.0e-4f);
-        snapshot (track);
+        track.timerCallback();
 
         if (k.first != nullptr)
         {

@@ -94,6 +94,7 @@ TEST_F (HourlockTest, TheMomentaryValueSetsCircleReadoutAndDecayBox)
     for (const auto& k : cases)
     {
         setProductValue (TP::momentary, k.momentary);
+        pad.timerCallback();
         const auto image = snapshot (pad);
 
         EXPECT_EQ (image.getPixelAt (181, 133).getAlpha() > 0xe0, k.largeCircle) << k.momentary;
