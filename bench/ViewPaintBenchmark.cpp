@@ -36,27 +36,34 @@ namespace
         return component;
     }
 
-    void paintFrame (juce::Image& image, juce::Component& view)
+    void paintFrame (juce::Image& image, juce::Component& view, juce::Rectangle<int> area)
     {
         juce::Graphics g (image);
+        g.reduceClipRegion (area);
         view.paintEntireComponent (g, false);
         benchmark::DoNotOptimize (image.getPixelData());
     }
 
-    // Paints the view's whole frame (children included) into an image of its size, once per
-    // iteration, and reports the cost per frame with the frames per second it runs at. A first
-    // frame outside the timing makes the fonts and cached images that later frames reuse.
-    void paintFrames (benchmark::State& state, juce::Component& view, int framePeriodMilliseconds)
+    // Paints the view's frame (children included) into an image of its size, once per iteration,
+    // and reports the cost per frame with the frames per second it runs at: the whole frame, or
+    // only the area a frame of the animation asks to repaint. A first frame outside the timing
+    // makes the fonts and cached images that later frames reuse.
+    void paintFrames (benchmark::State& state, juce::Component& view, int framePeriodMilliseconds, juce::Rectangle<int> area = {})
     {
+        if (area.isEmpty())
+            area = view.getLocalBounds();
+
         juce::Image image (juce::Image::ARGB, view.getWidth(), view.getHeight(), true);
-        paintFrame (image, view);
+        paintFrame (image, view, view.getLocalBounds());
 
         for (auto _ : state)
         {
             KOVRIN_COUNT_INSTRUCTIONS();
-            paintFrame (image, view);
+            paintFrame (image, view, area);
             KOVRIN_COUNT_INSTRUCTIONS();
         }
+
+        state.counters["pixels"] = static_cast<double> (area.getWidth()) * area.getHeight();
 
         state.counters["frames_per_second"] = 1000.0 / framePeriodMilliseconds;
     }
@@ -120,14 +127,26 @@ namespace
         view.leftReadout->setText (noteText (446.3f), juce::dontSendNotification);
         view.rightReadout->setText (noteText (97.2f), juce::dontSendNotification);
 
-        paintFrames (state, view, GlowmothViewContainer::framePeriod);
+        // Range 0: the whole frame. Range 1: a frame of the animation, the fore wings closing from
+        // 0.15 to 0.2, which repaints where those wings were and where they are now.
+        juce::Rectangle<int> area;
+        if (state.range (0) == 1)
+        {
+            const auto foreWings = [&view] { return view.wings[0]->getBounds().getUnion (view.wings[1]->getBounds()); };
+            area = foreWings();
+            view.lastWingValues = { 0.2f, 0.45f };
+            view.resized();
+            area = area.getUnion (foreWings());
+        }
+
+        paintFrames (state, view, GlowmothViewContainer::framePeriod, area);
         page().removeChildComponent (&view);
     }
 }
 
 BENCHMARK (multiOscilloscope)->Unit (benchmark::kMicrosecond);
 BENCHMARK (dustmillView)->Arg (0)->Arg (24)->Arg (96)->Unit (benchmark::kMicrosecond);
-BENCHMARK (glowmothView)->Unit (benchmark::kMicrosecond);
+BENCHMARK (glowmothView)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)
 {

@@ -236,18 +236,18 @@ void GlowmothViewContainer::timerCallback()
         }
     }
 
+    // Only the moving wings are drawn again; the read-outs and the rest of the view stay as they are.
     if (wingsChanged)
-    {
-        placeWings();
-        repaint();
-    }
+        repaint (placeWings());
 }
 
-void GlowmothViewContainer::placeWings()
+juce::Rectangle<int> GlowmothViewContainer::placeWings()
 {
+    juce::Rectangle<int> changed;
+
     // Before the first values arrive the wings stay unplaced.
     if (lastWingValues[0] < 0.0f || lastWingValues[1] < 0.0f)
-        return;
+        return changed;
 
     const auto W = static_cast<float> (getWidth());
     const auto H = getHeight();
@@ -270,10 +270,16 @@ void GlowmothViewContainer::placeWings()
         }
 
         // Past 1 a wing turns over: the rectangle between the two corners, never a negative width.
+        const juce::Rectangle<int> span (juce::jmin (from, to), 0, std::abs (to - from), H);
+
+        if (wing->wingValue != v || wing->getBounds() != span)
+            changed = changed.getUnion (wing->getBounds()).getUnion (span);
+
         wing->wingValue = v;
-        wing->setBounds (juce::jmin (from, to), 0, std::abs (to - from), H);
-        wing->repaint();
+        wing->setBounds (span);
     }
+
+    return changed;
 }
 
 void GlowmothViewContainer::resized()

@@ -75,8 +75,9 @@ private:
     // Finds the kernel's buffer (it has none before its first prepare) and the parts it holds.
     void connectToBuffer();
 
-    // Sets each wing's span and value from the last wing values, once there are any.
-    void placeWings();
+    // Sets each wing's span and value from the last wing values, once there are any; returns the
+    // area the wings that changed covered before and cover now.
+    juce::Rectangle<int> placeWings();
 
     TimerWhileShowing whileShowing { *this, *this, framePeriod };
 

@@ -2,8 +2,12 @@
 
 #include "controls/GlowmothViewContainer.h"
 
+#include "tests/editor/RepaintRecorder.h"
+
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 using VP = ViewParameter::Index;
 
@@ -207,6 +211,51 @@ TEST_F (GlowmothViewFixture, RepaintsOnlyWhenAWingValueChanged)
     view.timerCallback();
     EXPECT_NE (view.wings[0]->getBounds(), placed);
     EXPECT_EQ (view.lastWingValues[1], 0.75f);
+}
+
+TEST_F (GlowmothViewFixture, AnAnimatedFrameRepaintsOnlyWhereTheWingsMoved)
+{
+    auto& view = moth();
+    write (VP::glowMeter, { 0.25f, 0.75f, 440.0f, 0.0f });
+    view.timerCallback();
+
+    auto& recorder = RepaintRecorder::attachTo (view);
+
+    const struct { float fore; float hind; } frames[] = {
+        { 0.5f, 0.75f },  // the fore wings close a little
+        { 0.5f, 0.25f },  // the hind wings open
+        { 0.5f, 0.25f },  // nothing changed
+    };
+
+    for (const auto& k : frames)
+    {
+        std::vector<juce::Rectangle<int>> before;
+        for (auto& wing : view.wings)
+            before.push_back (wing->getBounds());
+
+        recorder.areas.clear();
+        write (VP::glowMeter, { k.fore, k.hind, 440.0f, 0.0f });
+        view.timerCallback();
+
+        juce::Rectangle<int> moved;
+        for (size_t i = 0; i < view.wings.size(); ++i)
+            if (view.wings[i]->getBounds() != before[i])
+                moved = moved.getUnion (before[i]).getUnion (view.wings[i]->getBounds());
+
+        juce::RectangleList<int> repainted;
+        for (const auto& area : recorder.areas)
+            repainted.add (area.getIntersection (view.getLocalBounds()));
+
+        // The read-outs and the rest of the view stay as they were.
+        EXPECT_TRUE (moved.contains (repainted.getBounds())) << "repainted " << repainted.getBounds().toString() << " of a frame that moved "
+                                                             << moved.toString();
+        std::int64_t area = 0;
+        for (const auto& r : repainted)
+            area += static_cast<std::int64_t> (r.getWidth()) * r.getHeight();
+        EXPECT_LE (area, static_cast<std::int64_t> (moved.getWidth()) * moved.getHeight()) << k.fore << ", " << k.hind;
+    }
+
+    recorder.detach();
 }
 
 TEST_F (GlowmothViewFixture, RightClickOnAWingOrAReadoutOpensTheControlEditor)
