@@ -3,26 +3,14 @@
 #include "editor/flanger/FlangerEditor.h"
 #include "engine/flanger/FlangerProcessor.h"
 #include "tests/editor/LoopbackServer.h"
+#include "tests/support/MessagePump.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
 
-namespace juce
-{
-    // JUCE's own message pump step (juce_events); returns false once nothing is pending.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace EditorBench
 {
-    inline void dispatchPendingMessages()
-    {
-        for (int i = 0; i < 10000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-        {
-        }
-    }
-
     // A block of noise through the processor, as a host's audio callback gives it.
     inline void processBlock (juce::AudioProcessor& processor, juce::Random& random)
     {

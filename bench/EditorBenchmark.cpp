@@ -31,7 +31,7 @@ namespace
             auto editor = EditorBench::openEditor (*processor);
             benchmark::DoNotOptimize (editor.get());
             editor.reset();
-            EditorBench::dispatchPendingMessages();
+            drainMessages();
         }
     }
 
@@ -40,7 +40,7 @@ namespace
         auto processor = EditorBench::makeProcessor();
         auto editor = EditorBench::openEditor (*processor);
         editor->setSize (static_cast<int> (state.range (0)), static_cast<int> (state.range (1)));
-        EditorBench::dispatchPendingMessages();
+        drainMessages();
 
         juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
 
@@ -84,7 +84,7 @@ namespace
             const auto settleEnd = juce::Time::getMillisecondCounterHiRes() + 500.0;
             while (juce::Time::getMillisecondCounterHiRes() < settleEnd)
             {
-                EditorBench::dispatchPendingMessages();
+                drainMessages();
                 std::this_thread::sleep_for (std::chrono::milliseconds (1));
             }
 
@@ -111,7 +111,7 @@ namespace
             const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
             while (juce::Time::getMillisecondCounterHiRes() < end)
             {
-                EditorBench::dispatchPendingMessages();
+                drainMessages();
                 std::this_thread::sleep_for (std::chrono::milliseconds (1));
             }
 

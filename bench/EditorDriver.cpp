@@ -28,7 +28,7 @@ int main (int argc, char** argv)
         {
             auto editor = EditorBench::openEditor (*processor);
             editor.reset();
-            EditorBench::dispatchPendingMessages();
+            drainMessages();
         }
 
         return 0;
@@ -36,7 +36,7 @@ int main (int argc, char** argv)
 
     auto editor = EditorBench::openEditor (*processor);
     editor->setSize (std::atoi (argv[2]), std::atoi (argv[3]));
-    EditorBench::dispatchPendingMessages();
+    drainMessages();
 
     juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
     const int count = std::atoi (argv[4]);

@@ -10,6 +10,8 @@
 #include "engine/flanger/FlangerParameterList.h"
 #include "engine/flanger/FlangerProcessor.h"
 
+#include "tests/support/MessagePump.h"
+
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -25,21 +27,10 @@
 
 namespace juce
 {
-    // JUCE's own message pump step (juce_events); returns false once nothing is pending.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-
     // Rectangles in failure messages as "x y width height".
     inline void PrintTo (const Rectangle<int>& rectangle, std::ostream* os)
     {
         *os << rectangle.toString();
-    }
-}
-
-// Runs the messages already posted to the message thread (asynchronous attachment updates).
-inline void drainMessages()
-{
-    for (int i = 0; i < 10000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-    {
     }
 }
 

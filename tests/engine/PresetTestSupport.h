@@ -2,6 +2,8 @@
 
 #include "engine/flanger/FlangerProcessor.h"
 
+#include "tests/support/ScopedHome.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
 
@@ -62,42 +64,6 @@ inline juce::String presetDocument (const std::vector<std::pair<juce::String, ju
 
     return text + "</dict></plist>\n";
 }
-
-// A fresh temporary home folder for as long as it lives, so the documents folder, the settings
-// file and the user presets all live there and the real home folder is never touched. Made before
-// any processor is constructed.
-class ScopedHome
-{
-public:
-    ScopedHome()
-    {
-        if (const char* previous = std::getenv ("HOME"))
-            savedHome = previous;
-
-        EXPECT_TRUE (folder.createDirectory().wasOk());
-        ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~ScopedHome()
-    {
-        if (savedHome.empty())
-            ::unsetenv ("HOME");
-        else
-            ::setenv ("HOME", savedHome.c_str(), 1);
-
-        folder.deleteRecursively();
-    }
-
-    juce::File userFolder() const { return folder.getChildFile ("Documents/KOVRIN/KOVRIN Flanger"); }
-    juce::File settingsFile() const { return folder.getChildFile (".config/KOVRIN/KOVRIN Flanger/KOVRIN Flanger.settings"); }
-
-    const juce::File folder = juce::File::createTempFile ("kovrin-home");
-
-private:
-    std::string savedHome;
-
-    JUCE_DECLARE_NON_COPYABLE (ScopedHome)
-};
 
 // Gives every test of the fixture its own home folder.
 class TemporaryHome : public ::testing::Test

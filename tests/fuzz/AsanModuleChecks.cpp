@@ -10,6 +10,8 @@
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 
+#include "tests/support/TestSignal.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -146,7 +148,7 @@ namespace
                 in[c].assign (static_cast<size_t> (capacity), 0.0f);
                 out[c].assign (static_cast<size_t> (capacity), 0.0f);
                 for (int32 i = 0; i < capacity; ++i)
-                    in[c][static_cast<size_t> (i)] = 0.25f * std::sin (0.01f * static_cast<float> ((c + 1) * i));
+                    in[c][static_cast<size_t> (i)] = testSignalSample (c, i);
                 inputs[c] = in[c].data();
                 outputs[c] = out[c].data();
             }

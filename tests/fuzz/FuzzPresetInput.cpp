@@ -6,6 +6,8 @@
 #include "engine/PresetInput.h"
 #include "engine/PresetParser.h"
 
+#include "tests/support/ScopedHome.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -16,16 +18,13 @@ namespace
     {
         Environment()
         {
-            // Keep the user preset folder and the settings file away from the real home folder.
-            home = juce::File::createTempFile ("kovrin-fuzz-home");
-            home.createDirectory();
-            ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
             processor = std::make_unique<FlangerProcessor>();
             processor->prepareToPlay (44100.0, 512);
         }
 
         juce::ScopedJuceInitialiser_GUI juce;
-        juce::File home;
+        // Keeps the user preset folder and the settings file away from the real home folder.
+        ScopedHome home;
         std::unique_ptr<FlangerProcessor> processor;
     };
 

@@ -1,8 +1,7 @@
 // The favourite marks in the per-user settings file, as instances of the module come and go.
 
 #include "FlangerModule.h"
-
-#include <cstdlib>
+#include "ScopedHome.h"
 
 namespace
 {
@@ -11,24 +10,8 @@ namespace
     class HostFavouritesTest : public ::testing::Test
     {
     protected:
-        void SetUp() override
-        {
-            if (const char* previous = std::getenv ("HOME"))
-                savedHome = previous;
-
-            home = juce::File::createTempFile ("kovrin-host-home");
-            ASSERT_TRUE (home.createDirectory().wasOk());
-            ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-        }
-
-        void TearDown() override
-        {
-            ::setenv ("HOME", savedHome.c_str(), 1);
-            home.deleteRecursively();
-        }
-
-        juce::File settingsFile() const { return home.getChildFile (".config/KOVRIN/KOVRIN Flanger/KOVRIN Flanger.settings"); }
-        juce::File userFolder() const { return home.getChildFile ("Documents/KOVRIN/KOVRIN Flanger"); }
+        juce::File settingsFile() const { return home.settingsFile(); }
+        juce::File userFolder() const { return home.userFolder(); }
 
         // The module's settings file format: JUCE's compressed binary properties.
         static juce::PropertiesFile::Options options()
@@ -63,8 +46,7 @@ namespace
             plugin->process (block);
         }
 
-        juce::File home;
-        std::string savedHome;
+        ScopedHome home;
     };
 }
 
