@@ -7,6 +7,7 @@
 #include "PresetBrowser.h"
 
 #include "engine/PluginProcessor.h"
+#include "engine/PresetNames.h"
 
 #include "controls/HostParameter.h"
 
@@ -160,7 +161,7 @@ Preset* Editor::userPresetToDelete (const juce::String& name)
     {
         const juce::ScopedLock sl (processor.getPresetStoreLock());
 
-        if (auto* current = processor.currentPreset; current != nullptr && current->name == name)
+        if (auto* current = processor.currentPreset; current != nullptr && PresetNames::same (current->name, name))
             return current->isUser ? current : nullptr;
     }
 

@@ -5,6 +5,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -62,6 +63,39 @@ inline juce::String presetDocument (const std::vector<std::pair<juce::String, ju
 
     return text + "</dict></plist>\n";
 }
+
+// One category of the C library's locale switched, for as long as it lives, to the first of the
+// named locales that is installed (applied() tells whether one was), as a host may switch it.
+class ScopedLocale
+{
+public:
+    ScopedLocale (int localeCategory, const std::vector<const char*>& names)
+        : category (localeCategory), saved (std::setlocale (localeCategory, nullptr))
+    {
+        for (const auto* name : names)
+        {
+            if (std::setlocale (category, name) != nullptr)
+            {
+                switched = true;
+                return;
+            }
+        }
+    }
+
+    ~ScopedLocale()
+    {
+        std::setlocale (category, saved.c_str());
+    }
+
+    bool applied() const { return switched; }
+
+private:
+    const int category;
+    const std::string saved;
+    bool switched = false;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedLocale)
+};
 
 // A fresh temporary home folder for as long as it lives, so the documents folder, the settings
 // file and the user presets all live there and the real home folder is never touched. Made before
