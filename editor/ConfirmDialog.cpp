@@ -25,7 +25,7 @@ ConfirmDialog::ConfirmDialog (ConfirmDialogDelegate* confirmDelegate) : delegate
     PresetChrome::styleTextButton (confirmButton, lookAndFeel, PresetChrome::red);
 
     confirmButton.onClick = [this] { confirm(); };
-    cancelButton.onClick = [this] { setVisible (false); };
+    cancelButton.onClick = [this] { cancel(); };
 }
 
 ConfirmDialog::~ConfirmDialog()
@@ -69,6 +69,14 @@ void ConfirmDialog::confirm()
 
     delegate->confirmed (mode);
     setVisible (false);
+}
+
+void ConfirmDialog::cancel()
+{
+    setVisible (false);
+
+    if (delegate != nullptr)
+        delegate->cancelled (mode);
 }
 
 void ConfirmDialog::visibilityChanged()

@@ -3,8 +3,9 @@
 #include "ConfirmDialogDelegate.h"
 #include "Dialog.h"
 
-// Asks before the browser deletes (mode 0) or overwrites (mode 1) the current preset: the question,
-// the confirm button on the left and CANCEL on the right.
+// Asks before the browser deletes (mode 0) or overwrites (mode 1) a preset: the question, the
+// confirm button on the left and CANCEL on the right. Either button closes the question and tells
+// the delegate the answer.
 class ConfirmDialog : public Dialog
 {
 public:
@@ -25,6 +26,7 @@ public:
 
 private:
     void confirm();
+    void cancel();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ConfirmDialog)
 };

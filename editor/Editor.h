@@ -57,6 +57,8 @@ public:
     void nextPreset() override;
     void savePreset (Preset* preset) override;
     void savePresetAs (juce::String name, std::vector<juce::String> categories) override;
+    juce::Result checkPresetName (juce::String name) override;
+    bool replacesUserPreset (juce::String name) override;
     void deletePreset (juce::String name) override;
     void categoriesChanged (std::vector<juce::String> categories) override;
     void searchTextChanged (juce::String text) override;

@@ -7,6 +7,7 @@
 #include "PresetBrowser.h"
 
 #include "engine/PluginProcessor.h"
+#include "engine/PresetNames.h"
 
 #include "controls/HostParameter.h"
 
@@ -136,6 +137,22 @@ void Editor::savePresetAs (juce::String name, std::vector<juce::String> categori
     writeUserPreset (processor.userPresetFile (name), std::move (categories));
 }
 
+juce::Result Editor::checkPresetName (juce::String name)
+{
+    return processor.checkUserPresetName (name);
+}
+
+bool Editor::replacesUserPreset (juce::String name)
+{
+    if (processor.checkUserPresetName (name).failed())
+        return false;
+
+    // The file a save as would write: that of a user preset of the same name, or a file another
+    // instance wrote since the last scan.
+    const auto file = processor.userPresetFile (name);
+    return processor.presetStore.userPresetReadFrom (file) != nullptr || file.existsAsFile();
+}
+
 void Editor::writeUserPreset (juce::File file, std::vector<juce::String> categories)
 {
     // On failure nothing is rescanned or reloaded: the edited sound and its "*" stay as they are.
@@ -160,7 +177,7 @@ Preset* Editor::userPresetToDelete (const juce::String& name)
     {
         const juce::ScopedLock sl (processor.getPresetStoreLock());
 
-        if (auto* current = processor.currentPreset; current != nullptr && current->name == name)
+        if (auto* current = processor.currentPreset; current != nullptr && PresetNames::same (current->name, name))
             return current->isUser ? current : nullptr;
     }
 

@@ -59,6 +59,8 @@ public:
     void presetSelected (int row) override;
     void saveCurrentPreset() override;
     void savePresetAs (juce::String name, std::vector<juce::String> categories) override;
+    juce::Result checkPresetName (juce::String name) override;
+    bool replacesUserPreset (juce::String name) override;
     void deleteCurrentPreset() override;
     void categoriesChanged (std::vector<juce::String> categories) override;
     void searchTextChanged (juce::String text) override;

@@ -21,6 +21,10 @@ public:
     virtual void nextPreset() = 0;
     virtual void savePreset (Preset* preset) = 0;
     virtual void savePresetAs (juce::String name, std::vector<juce::String> categories) = 0;
+    // Why name cannot name a user preset; ok when it can.
+    virtual juce::Result checkPresetName (juce::String name) = 0;
+    // Saving as name would write over a user preset that exists.
+    virtual bool replacesUserPreset (juce::String name) = 0;
     virtual void deletePreset (juce::String name) = 0;
     virtual void categoriesChanged (std::vector<juce::String> categories) = 0;
     virtual void searchTextChanged (juce::String text) = 0;

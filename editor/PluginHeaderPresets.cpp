@@ -133,6 +133,16 @@ void PluginHeader::savePresetAs (juce::String name, std::vector<juce::String> ca
     delegate->savePresetAs (name, categories);
 }
 
+juce::Result PluginHeader::checkPresetName (juce::String name)
+{
+    return delegate != nullptr ? delegate->checkPresetName (name) : juce::Result::ok();
+}
+
+bool PluginHeader::replacesUserPreset (juce::String name)
+{
+    return delegate != nullptr && delegate->replacesUserPreset (name);
+}
+
 void PluginHeader::deleteCurrentPreset()
 {
     if (delegate == nullptr)

@@ -7,6 +7,7 @@
 #include "engine/Preset.h"
 
 #include <algorithm>
+#include <utility>
 
 PresetBrowser::PresetBrowser (std::vector<juce::String> names, bool packs)
     : hasPresetPacks (packs), categoryNames (std::move (names))
@@ -46,11 +47,7 @@ PresetBrowser::PresetBrowser (std::vector<juce::String> names, bool packs)
 
     // Over the presets list, never in the way of its clicks.
     addChildComponent (message);
-    message.setLookAndFeel (&lookAndFeel);
-    message.setJustificationType (juce::Justification::centred);
-    message.setColour (juce::Label::backgroundColourId, PresetChrome::background);
-    message.setColour (juce::Label::outlineColourId, PresetChrome::red);
-    message.setInterceptsMouseClicks (false, false);
+    PresetChrome::styleMessage (message, lookAndFeel);
 
     // The dialogs cover the whole panel while shown, above everything else.
     addChildComponent (confirmDialog);
@@ -76,6 +73,7 @@ void PresetBrowser::addButtons()
     saveButton.onClick = [this]
     {
         clearMessage();
+        pendingSaveAs.reset();
         confirmDialog.setMode (1);
         confirmDialog.setVisible (true);
     };
@@ -83,6 +81,7 @@ void PresetBrowser::addButtons()
     deleteButton.onClick = [this]
     {
         clearMessage();
+        pendingSaveAs.reset();
         confirmDialog.setMode (0);
         confirmDialog.setVisible (true);
     };
@@ -298,7 +297,14 @@ void PresetBrowser::confirmed (int mode)
 {
     if (mode == 1)
     {
-        if (delegate != nullptr)
+        const auto pending = std::exchange (pendingSaveAs, std::nullopt);
+
+        if (delegate == nullptr)
+            return;
+
+        if (pending.has_value())
+            delegate->savePresetAs (pending->name, pending->categories);
+        else
             delegate->saveCurrentPreset();
     }
     else if (mode == 0)
@@ -310,10 +316,37 @@ void PresetBrowser::confirmed (int mode)
     }
 }
 
-void PresetBrowser::saveAs (juce::String name, std::vector<juce::String> categories)
+void PresetBrowser::cancelled (int mode)
 {
-    if (delegate != nullptr)
+    // Declining to overwrite goes back to the name, to choose another.
+    if (mode == 1 && std::exchange (pendingSaveAs, std::nullopt).has_value())
+        saveAsDialog.setVisible (true);
+}
+
+juce::Result PresetBrowser::saveAs (juce::String name, std::vector<juce::String> categories)
+{
+    if (delegate == nullptr)
+        return juce::Result::ok();
+
+    const auto check = delegate->checkPresetName (name);
+    if (check.failed())
+        return juce::Result::fail ("Not saved: " + check.getErrorMessage());
+
+    if (delegate->replacesUserPreset (name))
+        askToOverwrite ({ name, std::move (categories) });
+    else
         delegate->savePresetAs (name, categories);
+
+    return juce::Result::ok();
+}
+
+void PresetBrowser::askToOverwrite (PendingSaveAs save)
+{
+    // The question takes the dialog's place; its answer saves or goes back to the name.
+    saveAsDialog.setVisible (false);
+    pendingSaveAs = std::move (save);
+    confirmDialog.setMode (1);
+    confirmDialog.setVisible (true);
 }
 
 void PresetBrowser::categoriesChanged (std::vector<juce::String> selection)

@@ -10,6 +10,7 @@
 
 #include "controls/PresetButtonLookAndFeel.h"
 
+#include <optional>
 #include <vector>
 
 struct Preset;
@@ -52,7 +53,8 @@ public:
     void rowSelected (BrowserListBoxModel* model, PresetListEntry* entry, int row) override;
     void itemChanged (PresetListEntry* entry) override;
     void confirmed (int mode) override;
-    void saveAs (juce::String name, std::vector<juce::String> categories) override;
+    void cancelled (int mode) override;
+    juce::Result saveAs (juce::String name, std::vector<juce::String> categories) override;
     void categoriesChanged (std::vector<juce::String> selection) override;
 
     CategoriesSelector categoriesSelector;
@@ -75,9 +77,19 @@ public:
     juce::Label message;
 
 private:
+    // A save as that waits for the answer to the overwrite question.
+    struct PendingSaveAs
+    {
+        juce::String name;
+        std::vector<juce::String> categories;
+    };
+
     void addButtons();
+    void askToOverwrite (PendingSaveAs save);
     void layOutLists (juce::Rectangle<int> content, float margin);
     void layOutButtons (juce::Rectangle<int> content, float margin);
+
+    std::optional<PendingSaveAs> pendingSaveAs;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBrowser)
 };

@@ -17,6 +17,11 @@ public:
     virtual void saveCurrentPreset() = 0;
     // categories: lower case.
     virtual void savePresetAs (juce::String name, std::vector<juce::String> categories) = 0;
+    // Before a typed name is saved as: why it cannot name a user preset (ok when it can), and
+    // whether saving would write over a user preset that exists (the name compared as preset
+    // names are), which the user is asked about first.
+    virtual juce::Result checkPresetName (juce::String name) = 0;
+    virtual bool replacesUserPreset (juce::String name) = 0;
     virtual void deleteCurrentPreset() = 0;
     virtual void categoriesChanged (std::vector<juce::String> categories) = 0;
     virtual void searchTextChanged (juce::String text) = 0;

@@ -26,10 +26,17 @@ SaveAsDialog::SaveAsDialog (SaveAsDialogDelegate* saveAsDelegate) : delegate (sa
 
     PresetChrome::styleTextBox (nameBox, PresetChrome::white, "ENTER PRESET NAME...");
 
+    addChildComponent (message);
+    PresetChrome::styleMessage (message, lookAndFeel);
+
     cancelButton.onClick = [this] { setVisible (false); };
     saveButton.onClick = [this] { submit(); };
-    nameBox.onTextChange = [this] { saveButton.setEnabled (nameBox.getText().isNotEmpty()); };
     nameBox.onReturnKey = [this] { submit(); };
+    nameBox.onTextChange = [this]
+    {
+        saveButton.setEnabled (nameBox.getText().isNotEmpty());
+        clearMessage();
+    };
 
     saveButton.setEnabled (false);
 }
@@ -39,6 +46,7 @@ SaveAsDialog::~SaveAsDialog()
     title.setLookAndFeel (nullptr);
     saveButton.setLookAndFeel (nullptr);
     cancelButton.setLookAndFeel (nullptr);
+    message.setLookAndFeel (nullptr);
 }
 
 void SaveAsDialog::submit()
@@ -47,14 +55,39 @@ void SaveAsDialog::submit()
     if (delegate == nullptr || name.isEmpty())
         return;
 
-    delegate->saveAs (name, categoriesSelector.selection);
+    const auto taken = delegate->saveAs (name, categoriesSelector.selection);
+    if (taken.failed())
+    {
+        showMessage (taken.getErrorMessage());
+
+        // Back to the name, caret at its end, to be corrected rather than typed again.
+        nameBox.grabKeyboardFocus();
+        nameBox.moveCaretToEnd();
+        return;
+    }
+
     setVisible (false);
+}
+
+void SaveAsDialog::showMessage (const juce::String& text)
+{
+    message.setText (text, juce::dontSendNotification);
+    message.setVisible (true);
+}
+
+void SaveAsDialog::clearMessage()
+{
+    message.setVisible (false);
+    message.setText ({}, juce::dontSendNotification);
 }
 
 void SaveAsDialog::visibilityChanged()
 {
     if (! isVisible())
+    {
+        clearMessage();
         return;
+    }
 
     bringToFrontWith (nameBox);
 
@@ -82,6 +115,10 @@ void SaveAsDialog::resized()
     categoriesSelector.setBounds (x, static_cast<int> (2.0f * f + by + g * 1.5f), width, juce::jmax (0, static_cast<int> (f - g * 3.0f)));
 
     placeButtonRow (saveButton, cancelButton, static_cast<int> (3.0f * f + by + gh), rowHeight, gh);
+
+    // Under the drawn box (a tenth larger than the box on every side), as wide as it.
+    message.setBounds (static_cast<int> (bx - bw * 0.1f), static_cast<int> (by + bh * 1.1f + f * 0.25f),
+                       static_cast<int> (bw * 1.2f), rowHeight);
 
     static const juce::Font nameFont = createOswaldFont (OswaldWeight::light);
     auto font = nameFont;

@@ -5,16 +5,20 @@
 #include "SaveAsDialogDelegate.h"
 
 // Asks for the name and the categories of a new preset. It keeps the last name and category
-// switches from one use to the next; SAVE (or Return) submits a name that is not empty.
+// switches from one use to the next; SAVE (or Return) submits a name that is not empty. A name the
+// delegate refuses stays in the box, with the reason under the dialog's box until the name changes.
 class SaveAsDialog : public Dialog
 {
 public:
     explicit SaveAsDialog (SaveAsDialogDelegate* delegate);
     ~SaveAsDialog() override;
 
-    // Hands the name as typed and the switched-on categories to the delegate and closes; an empty
-    // name, or no delegate, leaves the dialog open.
+    // Hands the name as typed and the switched-on categories to the delegate and closes when the
+    // delegate takes them; an empty name, or no delegate, leaves the dialog open.
     void submit();
+
+    void showMessage (const juce::String& text);
+    void clearMessage();
 
     void visibilityChanged() override;
     void resized() override;
@@ -25,6 +29,7 @@ public:
     juce::TextEditor nameBox;
     juce::TextButton saveButton;
     juce::TextButton cancelButton;
+    juce::Label message;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SaveAsDialog)

@@ -1,5 +1,7 @@
 #include "PresetStore.h"
 
+#include "PresetNames.h"
+
 #include <algorithm>
 
 PresetStore::PresetStore (juce::AudioProcessorValueTreeState& tree, const PresetParser& parser,
@@ -26,7 +28,6 @@ std::vector<Preset*> PresetStore::filteredPresets()
     const juce::ScopedLock sl (lock);
 
     const juce::String groupName = selectedGroup != nullptr ? selectedGroup->name : juce::String ("ALL");
-    const auto search = searchText.toLowerCase();
 
     std::vector<Preset*> result;
     int position = -1;
@@ -47,7 +48,8 @@ std::vector<Preset*> PresetStore::filteredPresets()
                 continue;
         }
 
-        if (search.isNotEmpty() && ! preset->name.toLowerCase().contains (search))
+        // Compared as names are, so "é" finds CAFÉ whatever the process's locale.
+        if (searchText.isNotEmpty() && ! PresetNames::contains (preset->name, searchText))
             continue;
 
         if (preset.get() == currentPreset)
@@ -94,10 +96,8 @@ bool PresetStore::selectPresetByName (const juce::String& name, bool load)
 {
     const juce::ScopedLock sl (lock);
 
-    const auto upper = name.toUpperCase();
-
     for (size_t i = 0; i < presets.size(); ++i)
-        if (presets[i]->name == upper)
+        if (PresetNames::same (presets[i]->name, name))
             return selectPresetAt (i, load);
 
     return false;
@@ -149,9 +149,8 @@ juce::File PresetStore::userPresetFile (const juce::String& name, const juce::Fi
     if (userPresetReadFrom (exact) != nullptr)
         return exact;
 
-    const auto upper = name.toUpperCase();
     for (const auto& preset : presets)
-        if (preset->isUser && preset->name == upper && preset->sourceFile != juce::File())
+        if (preset->isUser && PresetNames::same (preset->name, name) && preset->sourceFile != juce::File())
             return preset->sourceFile;
 
     return exact;

@@ -1,5 +1,7 @@
 #include "PresetStore.h"
 
+#include "PresetNames.h"
+
 #include <algorithm>
 
 namespace
@@ -8,6 +10,13 @@ namespace
     juce::String favouriteLine (const juce::String& group, const juce::String& name)
     {
         return group + "/" + name;
+    }
+
+    // A line matches its preset as names match: a line written where the host had left the C
+    // library's locale at "C" may hold CAFé for the preset now named CAFÉ.
+    bool namesPreset (const juce::String& group, const juce::String& name, const Preset& preset)
+    {
+        return preset.group != nullptr && PresetNames::same (group, preset.group->name) && PresetNames::same (name, preset.name);
     }
 }
 
@@ -65,7 +74,7 @@ bool PresetStore::markFavourite (const juce::String& group, const juce::String& 
 
     for (const auto& preset : presets)
     {
-        if (preset->group == nullptr || preset->group->name != group || preset->name != name)
+        if (! namesPreset (group, name, *preset))
             continue;
 
         if (! preset->favourite)
@@ -80,7 +89,7 @@ bool PresetStore::markFavourite (const juce::String& group, const juce::String& 
 bool PresetStore::isAbsentFavourite (const juce::String& group, const juce::String& name) const
 {
     return std::any_of (absentFavourites.begin(), absentFavourites.end(),
-                        [&] (const AbsentFavourite& f) { return f.group == group && f.name == name; });
+                        [&] (const AbsentFavourite& f) { return PresetNames::same (f.group, group) && PresetNames::same (f.name, name); });
 }
 
 void PresetStore::restoreAbsentFavourite (Preset& preset)
@@ -88,10 +97,8 @@ void PresetStore::restoreAbsentFavourite (Preset& preset)
     if (preset.group == nullptr)
         return;
 
-    const auto found = std::find_if (absentFavourites.begin(), absentFavourites.end(), [&] (const AbsentFavourite& f)
-    {
-        return f.group == preset.group->name && f.name == preset.name;
-    });
+    const auto found = std::find_if (absentFavourites.begin(), absentFavourites.end(),
+                                     [&] (const AbsentFavourite& f) { return namesPreset (f.group, f.name, preset); });
 
     if (found == absentFavourites.end())
         return;

@@ -1,6 +1,7 @@
 #include "PresetStore.h"
 
 #include "PresetInput.h"
+#include "PresetNames.h"
 
 #include <cstring>
 #include <set>
@@ -70,7 +71,7 @@ void PresetStore::loadFactoryPresets (const void* archiveData, size_t archiveSiz
 
             if (path.endsWithChar ('/'))
             {
-                const auto packName = afterFirstSlash (path.dropLastCharacters (1).toUpperCase());
+                const auto packName = afterFirstSlash (PresetNames::upperCase (path.dropLastCharacters (1)));
                 groups.push_back (std::make_unique<PresetGroup> (packName, PresetGroupKind::pack));
                 pack = groups.back().get();
                 continue;
@@ -123,7 +124,7 @@ void PresetStore::loadFactoryPresets (const void* archiveData, size_t archiveSiz
             if (name.containsChar ('/'))
                 name = afterFirstSlash (name);
 
-            if (auto preset = readPresetDocument (text, name.toUpperCase(), pack, false, defaultState))
+            if (auto preset = readPresetDocument (text, PresetNames::upperCase (name), pack, false, defaultState))
                 presets.push_back (std::move (preset));
         }
     }
@@ -182,7 +183,7 @@ void PresetStore::loadUserPresets (const juce::File& folder, const juce::ValueTr
         if (! PresetInput::readText (file, text))
             continue;
 
-        const auto name = fileName.dropLastCharacters (extension.length() + 1).toUpperCase();
+        const auto name = PresetNames::upperCase (fileName.dropLastCharacters (extension.length() + 1));
         auto preset = readPresetDocument (text, name, userGroup, true, defaultState);
         if (preset == nullptr)
             continue;

@@ -1,5 +1,7 @@
 #include "UserPresetFiles.h"
 
+#include "PresetNames.h"
+
 #include <filesystem>
 
 namespace
@@ -10,7 +12,7 @@ namespace
     // Windows opens a device for these names, whatever extension follows them.
     bool isDeviceName (const juce::String& name)
     {
-        const auto stem = name.upToFirstOccurrenceOf (".", false, false).trimEnd().toUpperCase();
+        const auto stem = PresetNames::upperCase (name.upToFirstOccurrenceOf (".", false, false).trimEnd());
 
         for (const char* device : { "CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$" })
             if (stem == device)

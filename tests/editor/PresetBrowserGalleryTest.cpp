@@ -6,6 +6,7 @@
 TEST_F (BrowserFixture, GalleryShowsTheBrowserAndItsDialogs)
 {
     writeFile (userFolder().getChildFile ("My Take.fgprs"), presetDocument ({ { "DryWet", "40" } }));
+    writeFile (userFolder().getChildFile (juce::CharPointer_UTF8 ("Caf\xc3\xa9 cr\xc3\xa8me.fgprs")), presetDocument ({})); // CAFÉ CRÈME
     processor.loadUserPresets();
     auto& shown = openBrowser();
     clickRow (shown.groupsList, 0);
@@ -31,8 +32,21 @@ TEST_F (BrowserFixture, GalleryShowsTheBrowserAndItsDialogs)
     type (shown.saveAsDialog.nameBox, "Slow Orbit");
     writeGalleryPng (*editor, "browser-save-as");
 
+    // A name that cannot be a file name stays in the dialog with the reason.
     shown.saveAsDialog.nameBox.setText ("What?", false);
-    shown.saveAsDialog.submit();
+    clickButton (shown.saveAsDialog.saveButton);
+    writeGalleryPng (*editor, "browser-save-as-refused");
+
+    // A user preset of the name is there: the question first.
+    shown.saveAsDialog.nameBox.setText ("my take", false);
+    clickButton (shown.saveAsDialog.saveButton);
+    writeGalleryPng (*editor, "browser-save-as-overwrite");
+    clickButton (shown.confirmDialog.cancelButton);
+    clickButton (shown.saveAsDialog.cancelButton);
+
+    // A failed write tells the user in the browser.
+    ASSERT_TRUE (userFolder().getChildFile ("Blocked.fgprs").createDirectory().wasOk());
+    saveAs ("Blocked");
     writeGalleryPng (*editor, "browser-message");
 }
 

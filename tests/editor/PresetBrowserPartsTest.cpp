@@ -22,6 +22,9 @@ namespace
         {
             record ("save as " + name + " [" + juce::StringArray (categories.data(), static_cast<int> (categories.size())).joinIntoString (",") + "]");
         }
+        // Questions, not actions: answered, never recorded. Every name is new and may be saved.
+        juce::Result checkPresetName (juce::String) override { return juce::Result::ok(); }
+        bool replacesUserPreset (juce::String) override { return false; }
         void deleteCurrentPreset() override { record ("delete"); }
         void categoriesChanged (std::vector<juce::String> categories) override
         {

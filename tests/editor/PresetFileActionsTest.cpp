@@ -46,6 +46,84 @@ TEST_F (BrowserFixture, SaveAsWritesTheNameAsTypedAndMakesThatPresetCurrent)
                                                            "Documents/KOVRIN/KOVRIN Flanger/My Take.fgprs" }));
 }
 
+TEST_F (BrowserFixture, SaveAsOntoAUserPresetAsksFirstAndWritesOnlyWhenConfirmed)
+{
+    const auto sweep = userFolder().getChildFile ("My Sweep.fgprs");
+    const auto cafe = userFolder().getChildFile (juce::CharPointer_UTF8 ("Caf\xc3\xa9.fgprs"));
+    writeFile (sweep, presetDocument ({ { "DryWet", "11" } }));
+    writeFile (cafe, presetDocument ({ { "DryWet", "22" } }));
+    processor.loadUserPresets();
+
+    // Another instance saved this one after the scan: no preset here knows it, but the file is there.
+    const auto later = userFolder().getChildFile ("Later.fgprs");
+    writeFile (later, presetDocument ({ { "DryWet", "33" } }));
+    const auto files = filesAtHome();
+
+    auto& shown = openBrowser();
+    auto& question = shown.confirmDialog;
+    auto& dialog = shown.saveAsDialog;
+
+    const struct
+    {
+        const char* typed; // UTF-8
+        juce::File file;
+        float value;
+        const char* shown;
+    } cases[] = {
+        { "my sweep", sweep, 61.0f, "MY SWEEP" },
+        { "caf\xc3\xa9", cafe, 62.0f, "CAF\xc3\x89" }, // café and CAFÉ, whatever the process's locale
+        { "Later", later, 63.0f, "LATER" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const juce::String typed (juce::CharPointer_UTF8 (c.typed));
+        SCOPED_TRACE (typed);
+        const auto before = c.file.loadFileAsString();
+        setPlainValue (FP::dryWet, c.value);
+
+        // The overwrite question in the dialog's place; nothing written yet.
+        saveAs (typed);
+        ASSERT_TRUE (question.isVisible());
+        EXPECT_FALSE (dialog.isVisible());
+        EXPECT_EQ (question.question.getText(), "Are your sure you want to overwrite this preset?");
+        EXPECT_EQ (question.confirmButton.getButtonText(), "SAVE");
+        EXPECT_EQ (c.file.loadFileAsString(), before);
+
+        // CANCEL goes back to the name, still nothing written.
+        clickButton (question.cancelButton);
+        EXPECT_FALSE (question.isVisible());
+        ASSERT_TRUE (dialog.isVisible());
+        EXPECT_EQ (dialog.nameBox.getText(), typed);
+        EXPECT_EQ (c.file.loadFileAsString(), before);
+        EXPECT_EQ (filesAtHome(), files);
+
+        // Asked again and confirmed, the preset's own file takes the sound.
+        clickButton (dialog.saveButton);
+        clickButton (question.confirmButton);
+        EXPECT_FALSE (question.isVisible());
+        EXPECT_FALSE (dialog.isVisible());
+        EXPECT_TRUE (c.file.loadFileAsString().contains ("<real>" + juce::String (static_cast<int> (c.value)) + "</real>"))
+            << c.file.loadFileAsString();
+        EXPECT_EQ (filesAtHome(), files);
+        ASSERT_NE (processor.currentPreset, nullptr);
+        EXPECT_EQ (processor.currentPreset, userPresetOf (c.file));
+        editor->timerCallback();
+        EXPECT_EQ (shownName(), juce::String (juce::CharPointer_UTF8 (c.shown)));
+    }
+
+    // A save as declined leaves nothing behind for SAVE, which overwrites the current preset.
+    choosePreset (userPresetOf (sweep));
+    setPlainValue (FP::dryWet, 70.0f);
+    const auto cafeText = cafe.loadFileAsString();
+    saveAs (juce::CharPointer_UTF8 ("CAF\xc3\x89"));
+    clickButton (question.cancelButton);
+    clickButton (dialog.cancelButton);
+    confirmWith (shown.saveButton);
+    EXPECT_TRUE (sweep.loadFileAsString().contains ("<real>70</real>"));
+    EXPECT_EQ (cafe.loadFileAsString(), cafeText);
+}
+
 TEST_F (BrowserFixture, OverwriteAndDeleteActOnTheFileThePresetWasReadFrom)
 {
     // Two files whose presets share the name TAKE, a third that must never change.
@@ -218,10 +296,11 @@ TEST_F (BrowserFixture, AFailedDeleteKeepsThePresetAndTellsTheUser)
     EXPECT_FALSE (shown.message.isVisible());
 }
 
-TEST_F (BrowserFixture, TypedNamesThatAreNoFileNameWriteNothing)
+TEST_F (BrowserFixture, TypedNamesThatAreNoFileNameWriteNothingAndStayInTheDialogToBeCorrected)
 {
     writeFile (scopedHome.folder.getChildFile ("Documents/x.fgprs"), "not a preset of ours");
     auto& shown = openBrowser();
+    auto& dialog = shown.saveAsDialog;
     setPlainValue (FP::dryWet, 64.0f);
 
     const struct
@@ -238,21 +317,37 @@ TEST_F (BrowserFixture, TypedNamesThatAreNoFileNameWriteNothing)
         { "tab\there", "Not saved: a preset name cannot hold control characters" },
     };
 
+    clickButton (shown.saveAsButton);
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        clickButton (shown.saveAsButton);
-        shown.saveAsDialog.nameBox.setText (c.name, juce::dontSendNotification);
-        shown.saveAsDialog.saveButton.setEnabled (true);
-        shown.saveAsDialog.submit();
+        dialog.nameBox.setText (c.name, juce::dontSendNotification);
+        dialog.saveButton.setEnabled (true);
+        clickButton (dialog.saveButton);
 
-        EXPECT_EQ (shown.message.getText(), c.message);
+        // The dialog stays with the name as typed and the reason under its box.
+        ASSERT_TRUE (dialog.isVisible());
+        EXPECT_EQ (dialog.nameBox.getText(), c.name);
+        EXPECT_TRUE (dialog.message.isVisible());
+        EXPECT_EQ (dialog.message.getText(), c.message);
+        EXPECT_FALSE (shown.confirmDialog.isVisible());
+        EXPECT_FALSE (shown.message.isVisible());
         EXPECT_EQ (processor.currentPreset->name, "4BARS");
         EXPECT_NEAR (plainValue (FP::dryWet), 64.0f, 1.0e-3f);
     }
 
     EXPECT_EQ (filesAtHome(), (std::vector<juce::String> { "Documents/x.fgprs" }));
     EXPECT_EQ (scopedHome.folder.getChildFile ("Documents/x.fgprs").loadFileAsString(), "not a preset of ours");
+
+    // The name corrected where it stands: the first key takes the reason away, and it saves.
+    dialog.nameBox.setText ("tab", juce::dontSendNotification);
+    dialog.nameBox.moveCaretToEnd();
+    type (dialog.nameBox, "s");
+    EXPECT_FALSE (dialog.message.isVisible());
+    pressKey (dialog.nameBox, juce::KeyPress::returnKey);
+    EXPECT_FALSE (dialog.isVisible());
+    EXPECT_TRUE (userFolder().getChildFile ("tabs.fgprs").existsAsFile());
 }
 
 TEST_F (BrowserFixture, ARestoredPresetNameThatIsAPathWritesAndDeletesNothingOutsideTheFolder)

@@ -87,15 +87,13 @@ TEST_F (PresetParserTest, FormatsValuesWithSixSignificantDigits)
 
 TEST_F (PresetParserTest, FormatsValuesInTheCLocaleWhateverTheProcessLocale)
 {
-    const std::string saved = std::setlocale (LC_NUMERIC, nullptr);
-    const char* commaLocales[] = { "de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8" };
-
     bool switched = false;
-    for (const auto* name : commaLocales)
-        switched = switched || std::setlocale (LC_NUMERIC, name) != nullptr;
-
-    const auto text = PresetParser::formatValue (0.85f);
-    std::setlocale (LC_NUMERIC, saved.c_str());
+    juce::String text;
+    {
+        const ScopedLocale comma (LC_NUMERIC, { "de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8" });
+        switched = comma.applied();
+        text = PresetParser::formatValue (0.85f);
+    }
 
     if (! switched)
         GTEST_SKIP() << "no locale with a decimal comma installed";

@@ -176,6 +176,44 @@ TEST_F (PresetStoreTest, UserPresetFilesResolveToTheFileTheyWereReadFrom)
     EXPECT_EQ (processor.userPresetFile ("4BARS"), userFolder().getChildFile ("4BARS.fgprs")) << "factory presets have no file";
 }
 
+TEST_F (PresetStoreTest, AccentedNamesAreUpperCasedMatchedAndSearchedAlikeInEveryLocale)
+{
+    const auto utf8 = [] (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); };
+    const auto cafe = userFolder().getChildFile (utf8 ("Caf\xc3\xa9.fgprs"));
+    writeFile (cafe, presetDocument ({}));
+    writeFile (userFolder().getChildFile (utf8 ("\xd1\x91\xd0\xbb\xd0\xba\xd0\xb0.fgprs")), presetDocument ({})); // ёлка
+
+    for (const auto& locale : { std::vector<const char*> { "C" }, std::vector<const char*> { "C.UTF-8", "C.utf8", "en_US.UTF-8" } })
+    {
+        const ScopedLocale scoped (LC_CTYPE, locale);
+        if (! scoped.applied())
+            GTEST_SKIP() << "no UTF-8 locale installed";
+
+        SCOPED_TRACE (std::setlocale (LC_CTYPE, nullptr));
+
+        // Marked by a version that upper-cased with the C library in the "C" locale: CAFé.
+        writeSettings (utf8 ("USER/CAF\xc3\xa9\n"));
+
+        FlangerProcessor processor;
+        auto* preset = presetNamed (processor, utf8 ("CAF\xc3\x89"), true);
+        ASSERT_NE (preset, nullptr);
+        EXPECT_NE (presetNamed (processor, utf8 ("\xd0\x81\xd0\x9b\xd0\x9a\xd0\x90"), true), nullptr); // ЁЛКА
+        EXPECT_TRUE (preset->favourite);
+
+        EXPECT_EQ (processor.userPresetFile (utf8 ("caf\xc3\xa9")), cafe);
+        EXPECT_TRUE (processor.selectPresetByName (utf8 ("caf\xc3\xa9"), false));
+        EXPECT_EQ (processor.currentPreset, preset);
+
+        for (const auto* search : { "\xc3\xa9", "\xc3\x89", "F\xc3\xa9" }) // é, É, Fé
+        {
+            processor.searchText = utf8 (search);
+            EXPECT_EQ (processor.filteredPresets(), std::vector<Preset*> { preset }) << search;
+        }
+    }
+
+    EXPECT_EQ (readSettings(), utf8 ("USER/CAF\xc3\x89\n")) << "written back under the name it has now";
+}
+
 TEST_F (PresetStoreTest, RescanKeepsTheFavouriteMarksOfRemainingUserPresets)
 {
     writeFile (userFolder().getChildFile ("Keep.fgprs"), presetDocument ({}));

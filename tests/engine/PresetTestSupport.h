@@ -7,6 +7,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -64,6 +65,39 @@ inline juce::String presetDocument (const std::vector<std::pair<juce::String, ju
 
     return text + "</dict></plist>\n";
 }
+
+// One category of the C library's locale switched, for as long as it lives, to the first of the
+// named locales that is installed (applied() tells whether one was), as a host may switch it.
+class ScopedLocale
+{
+public:
+    ScopedLocale (int localeCategory, const std::vector<const char*>& names)
+        : category (localeCategory), saved (std::setlocale (localeCategory, nullptr))
+    {
+        for (const auto* name : names)
+        {
+            if (std::setlocale (category, name) != nullptr)
+            {
+                switched = true;
+                return;
+            }
+        }
+    }
+
+    ~ScopedLocale()
+    {
+        std::setlocale (category, saved.c_str());
+    }
+
+    bool applied() const { return switched; }
+
+private:
+    const int category;
+    const std::string saved;
+    bool switched = false;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedLocale)
+};
 
 // Gives every test of the fixture its own home folder.
 class TemporaryHome : public ::testing::Test
