@@ -20,15 +20,18 @@ namespace
         float value;
     };
 
-    // Our "4bars" sweeps each channel's delay slowly (0.06 Hz) between about 1 and 6 ms with 0.85
-    // feedback and the wet signal at 81 %; the worst case sweeps at 7 Hz with 0.97 feedback.
+    // Our "4bars" sweeps both channels' delays in phase, once in four bars at 120 bpm (0.125 Hz),
+    // between about 1 and 6 ms, with 0.85 feedback and the wet signal at 81 %. The worst case
+    // sweeps a 1/32 note (16 Hz) with the channels a quarter cycle apart over most of the delay
+    // line, with 0.97 feedback, after an input gain of -6 dB.
     std::vector<ControlSetting> controlsFor (const std::string& setting)
     {
-        std::vector<ControlSetting> controls { { "min_delay", 1.0f }, { "mod_depth", 3.0f }, { "mod_rate", 0.0614f },
-                                               { "feedback", 0.85f }, { "stereo", 90.0f }, { "amount", 0.81f },
+        std::vector<ControlSetting> controls { { "min_delay", 1.0f }, { "mod_depth", 3.0f }, { "mod_rate", 0.125f },
+                                               { "feedback", 0.85f }, { "stereo", 0.0f }, { "amount", 0.81f },
                                                { "dry", 1.0f }, { "on", 1.0f }, { "lfo", 1.0f } };
         if (setting == "worst")
-            controls.insert (controls.end(), { { "mod_rate", 7.0f }, { "feedback", 0.97f } });
+            controls.insert (controls.end(), { { "min_delay", 0.1f }, { "mod_depth", 10.0f }, { "mod_rate", 16.0f },
+                                               { "stereo", 90.0f }, { "feedback", 0.97f }, { "level_in", 0.5f } });
         return controls;
     }
 

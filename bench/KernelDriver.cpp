@@ -1,6 +1,6 @@
 // Runs the flanger kernel over a few seconds of noise with fixed random seeds, for instruction
 // counts under callgrind and for comparing the output of two builds:
-//   KovrinKernelDriver <4bars|worst|feedback|width> <sample rate> <block> <seconds> [output.raw]
+//   KovrinKernelDriver <4bars|worst|random|width> <sample rate> <block> <seconds> [output.raw]
 // The optional file receives the interleaved stereo output as 32-bit floats.
 
 #include "engine/flanger/FlangerDSPKernel.h"
@@ -17,7 +17,7 @@ int main (int argc, char** argv)
 {
     if (argc < 5)
     {
-        std::fprintf (stderr, "usage: %s <4bars|worst|feedback|width> <rate> <block> <seconds> [output.raw]\n", argv[0]);
+        std::fprintf (stderr, "usage: %s <4bars|worst|random|width> <rate> <block> <seconds> [output.raw]\n", argv[0]);
         return 2;
     }
 

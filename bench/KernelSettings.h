@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-// The kernel settings the benchmarks and the driver start from. Each carries the parameter's
+// The kernel settings the benchmarks and the drivers start from. Each carries the parameter's
 // index (for the kernel) and its ID (for the plug-in through the VST3 interface).
 namespace KernelSettings
 {
@@ -16,41 +16,41 @@ namespace KernelSettings
         float value;
     };
 
-    // The settings of the preset loaded at the first start.
+    // "4bars": the values the module's kernel receives from the preset its first prepare loads,
+    // read from the module's own factory archive through the host parameters at build time. The
+    // whole plug-in loads the same preset itself.
     inline const std::vector<Setting>& fourBars()
     {
-        using namespace FlangerParameter;
         static const std::vector<Setting> settings {
-            { delayFeedback, "DelayFeedback", 0.85f }, { delayTime, "DelayTime", 2.971107006072998f },
-            { dryWet, "DryWet", 81.27691650390625f }, { envelopeAmount, "EnvelopeAmount", 0.0f },
-            { envelopeAttack, "EnvelopeAttack", 20.0f }, { envelopeRelease, "EnvelopeRelease", 200.0f },
-            { inputFilterFrequency, "InputFilterFrequency", 400.00006103515625f },
-            { inputFilterResonance, "InputFilterResonance", 0.0f }, { inputFilterType, "InputFilterType", 0.0f },
-            { inputGain, "InputGain", 0.0f }, { lfoBDestination, "LFOBDestination", 0.0f },
-            { lfoDepthA, "LFODepthA", 53.281929016113281f }, { lfoDepthB, "LFODepthB", 0.0f },
-            { lfoFreeRateA, "LFOFreeRateA", 0.061414070427417755f }, { lfoFreeRateB, "LFOFreeRateB", 0.99999988079071045f },
-            { lfoOffsetA, "LFOOffsetA", 0.0f }, { lfoOffsetB, "LFOOffsetB", 0.0f }, { lfoPhaseA, "LFOPhaseA", 0.0f },
-            { lfoPhaseB, "LFOPhaseB", 0.0f }, { lfoSyncModeA, "LFOSyncModeA", 0.0f }, { lfoSyncModeB, "LFOSyncModeB", 0.0f },
-            { lfoSyncRateA, "LFOSyncRateA", 3.0f }, { lfoSyncRateB, "LFOSyncRateB", 9.0f }, { lfoTypeA, "LFOTypeA", 0.0f },
-            { lfoTypeB, "LFOTypeB", 0.0f }, { polarity, "Polarity", 0.0f }, { width, "Width", 0.31666672229766846f }
+#include "DefaultPresetSettings.inc"
         };
         return settings;
     }
 
-    // What the worst case and its two variants change on top of "4bars": both LFOs on random steps
-    // (B free-running at 7 Hz), the envelope on and high feedback. The benchmarks also set the
-    // filter frequency again every block, so it glides all the time.
+    // What the worst case changes on top of "4bars", every parameter that moves the cost set to
+    // its costliest value (measured under callgrind, parameter by parameter and in combinations):
+    // both LFOs sines at full depth, synced at the fastest division and out of phase between the
+    // channels, LFO B on the feedback, the envelope on, an input gain, a boosting shelf (a flat
+    // shelf is left out) and the delay time whose sweep costs the most to read. The benchmarks
+    // also set the filter frequency again every block, so it glides all the time.
     inline std::vector<Setting> worstChanges()
     {
         using namespace FlangerParameter;
-        return { { lfoTypeA, "LFOTypeA", 5.0f }, { lfoTypeB, "LFOTypeB", 5.0f }, { lfoDepthB, "LFODepthB", 80.0f },
-                 { lfoPhaseA, "LFOPhaseA", 90.0f }, { lfoPhaseB, "LFOPhaseB", -45.0f }, { lfoSyncModeB, "LFOSyncModeB", 1.0f },
-                 { lfoFreeRateB, "LFOFreeRateB", 7.0f }, { envelopeAmount, "EnvelopeAmount", 80.0f },
+        return { { lfoTypeA, "LFOTypeA", 0.0f }, { lfoTypeB, "LFOTypeB", 0.0f },
+                 { lfoDepthA, "LFODepthA", 100.0f }, { lfoDepthB, "LFODepthB", 100.0f },
+                 { lfoSyncModeA, "LFOSyncModeA", 0.0f }, { lfoSyncModeB, "LFOSyncModeB", 0.0f },
+                 { lfoSyncRateA, "LFOSyncRateA", 17.0f }, { lfoSyncRateB, "LFOSyncRateB", 17.0f },
+                 { lfoPhaseA, "LFOPhaseA", 90.0f }, { lfoPhaseB, "LFOPhaseB", -45.0f },
+                 { lfoBDestination, "LFOBDestination", 1.0f }, { envelopeAmount, "EnvelopeAmount", 80.0f },
+                 { inputGain, "InputGain", -6.0f }, { inputFilterType, "InputFilterType", 0.0f },
+                 { inputFilterResonance, "InputFilterResonance", 12.0f }, { delayTime, "DelayTime", 7.0f },
                  { delayFeedback, "DelayFeedback", 0.97f } };
     }
 
-    // "4bars", "worst", and the worst case with LFO B aimed at the feedback ("feedback") or at the
-    // width ("width"); any other name gives the worst case.
+    // "4bars", "worst", and two variants of the worst case for output comparisons of paths it leaves
+    // out: "random" (both LFOs on random steps, LFO B free-running at 7 Hz on the delay time) and
+    // "width" (LFO B on the width, LFO A a free saw, the high pass, inverted polarity). Any other
+    // name gives the worst case.
     inline std::vector<Setting> named (const std::string& name)
     {
         using namespace FlangerParameter;
@@ -60,14 +60,15 @@ namespace KernelSettings
 
         const auto worst = worstChanges();
         settings.insert (settings.end(), worst.begin(), worst.end());
-        if (name == "feedback")
-            settings.insert (settings.end(), { { lfoBDestination, "LFOBDestination", 1.0f }, { lfoTypeB, "LFOTypeB", 0.0f },
-                                               { inputFilterType, "InputFilterType", 1.0f }, { inputGain, "InputGain", -3.0f },
-                                               { polarity, "Polarity", 1.0f } });
+        if (name == "random")
+            settings.insert (settings.end(), { { lfoTypeA, "LFOTypeA", 5.0f }, { lfoTypeB, "LFOTypeB", 5.0f },
+                                               { lfoSyncModeB, "LFOSyncModeB", 1.0f }, { lfoFreeRateB, "LFOFreeRateB", 7.0f },
+                                               { lfoBDestination, "LFOBDestination", 0.0f } });
         if (name == "width")
             settings.insert (settings.end(), { { lfoBDestination, "LFOBDestination", 2.0f }, { lfoTypeB, "LFOTypeB", 1.0f },
                                                { lfoTypeA, "LFOTypeA", 2.0f }, { lfoSyncModeA, "LFOSyncModeA", 1.0f },
-                                               { lfoFreeRateA, "LFOFreeRateA", 3.0f } });
+                                               { lfoFreeRateA, "LFOFreeRateA", 3.0f }, { inputFilterType, "InputFilterType", 1.0f },
+                                               { polarity, "Polarity", 1.0f } });
         return settings;
     }
 
