@@ -261,6 +261,25 @@ std::vector<DSPKernel::RandomPair> DSPKernel::randomise()
     return result;
 }
 
+void DSPKernel::reset()
+{
+    // Before the first preparation nothing has sounded, and that preparation starts every
+    // parameter at the value waiting in its mailbox.
+    if (! prepared || parameters == nullptr)
+        return;
+
+    applyPendingParameterChanges();
+    for (auto& parameter : *parameters)
+        if (parameter->smoother != nullptr)
+            parameter->smoother->snap();
+    restingLength = 0; // the next block writes every parameter's values again
+
+    for (auto& parameter : *parameters)
+        if (auto* values = meterSlots[static_cast<size_t> (parameter->index)])
+            for (int i = 0; i < parameter->meterValueCount; ++i)
+                values[i].store (0.0f, std::memory_order_relaxed);
+}
+
 void DSPKernel::prepareToPlay (int numChannels, double hostSampleRate)
 {
     channelCount = numChannels;

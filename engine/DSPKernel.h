@@ -46,8 +46,11 @@ public:
     // Applies a discrete parameter; runs on the audio thread between blocks (or while not processing).
     virtual void discreteParameterChanged (int index, float value) = 0;
 
-    // Clears the product's signal state.
-    virtual void reset() = 0;
+    // Clears the product's signal state, as when the host stops processing: the kernel then sounds
+    // as a fresh one with the same parameter values. The base lands every glide on its target at
+    // once (a change still waiting in its mailbox too) and clears the meters; a product's override
+    // calls it first. Never while a block runs (it may run on any thread); allocates nothing.
+    virtual void reset();
 
     // How long the product's output goes on after its input falls silent, in seconds.
     virtual double tailLengthSeconds() const { return 0.0; }

@@ -35,13 +35,13 @@ void DelayLine::prepare (int numChannels, double newSampleRate)
         ring.capacity = capacity;
         ring.allocatedLength = capacity + 4;
         ring.storage.reset (new float[static_cast<size_t> (ring.allocatedLength)]());
-        ring.writePosition = 4;
+        ring.writePosition = DelayRing::startPosition;
     }
 
     for (auto& reader : readers)
     {
         reader.sampleRate = static_cast<float> (newSampleRate);
-        reader.readCounter = 4;
+        reader.readCounter = DelayRing::startPosition;
         reader.readMode = 2;
         reader.minimumDelay = 64.0f;
         reader.positions.reset (new float[processBlockMaxLength]());
@@ -52,7 +52,12 @@ void DelayLine::prepare (int numChannels, double newSampleRate)
 void DelayLine::reset()
 {
     for (auto& ring : rings)
+    {
         std::fill (ring.storage.get(), ring.storage.get() + ring.allocatedLength, 0.0f);
+        ring.writePosition = DelayRing::startPosition;
+    }
+    for (auto& reader : readers)
+        reader.readCounter = DelayRing::startPosition;
 }
 
 void DelayLine::read (DelayReader& reader, const float* delaySeconds, float* output, DelayRing& ring, int n) const

@@ -17,18 +17,21 @@ struct DelayLineParameters
 // the interpolation may read three samples before slot 4.
 struct DelayRing
 {
+    // Where the writer and the readers start, together.
+    static constexpr int startPosition = 4;
+
     float sampleRate = 44100.0f;
     float maximumDelay = 60.0f; // ms
     int capacity = 0;           // S
     std::unique_ptr<float[]> storage;
-    int writePosition = 4;
+    int writePosition = startPosition;
     int allocatedLength = 0; // S + 4
 };
 
 // One channel's read state.
 struct DelayReader
 {
-    int readCounter = 4;
+    int readCounter = DelayRing::startPosition;
     int readMode = 2; // 2: four-point interpolation; anything else: linear
     float sampleRate = 44100.0f;
     float minimumDelay = 64.0f; // samples
@@ -46,6 +49,8 @@ public:
     ~DelayLine() override;
 
     void prepare (int numChannels, double newSampleRate) override;
+    // Silences the rings and puts the writer and the readers back at their start, in step again
+    // even where a stretch was read and not yet written.
     void reset() override;
     void process (float* buffer, uint64_t numSamples, uint64_t channel, const DelayLineParameters& parameters) override;
 

@@ -24,6 +24,9 @@ void EnvelopeFollower::reset()
 {
     if (envelope != nullptr)
         std::fill (envelope.get(), envelope.get() + std::max (channelCount, 1), 0.0f);
+    lastFirstOutput = 0.0f;
+    for (auto& meter : meters)
+        meter.reset();
 }
 
 float EnvelopeFollower::coefficient (float timeMs) const noexcept

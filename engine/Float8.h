@@ -26,15 +26,20 @@
 
 // For the generic loop bodies and approximations, which must be inlined into the KOVRIN_WIDE
 // function that runs them to be compiled for its wider vectors.
+// KOVRIN_NOINLINE keeps a cold path of a hot function out of it: inlined, its code would change
+// how the hot function uses its registers.
 #if defined(__GNUC__) || defined(__clang__)
  #define KOVRIN_INLINE_ALWAYS __attribute__ ((always_inline)) inline
  #define KOVRIN_INLINE_LAMBDA __attribute__ ((always_inline))
+ #define KOVRIN_NOINLINE __attribute__ ((noinline))
 #elif defined(_MSC_VER)
  #define KOVRIN_INLINE_ALWAYS __forceinline
  #define KOVRIN_INLINE_LAMBDA [[msvc::forceinline]]
+ #define KOVRIN_NOINLINE __declspec (noinline)
 #else
  #define KOVRIN_INLINE_ALWAYS inline
  #define KOVRIN_INLINE_LAMBDA
+ #define KOVRIN_NOINLINE
 #endif
 
 // Whether this processor runs Float8 code and the wide paths are allowed. The processor is asked

@@ -88,22 +88,35 @@ namespace
     }
 }
 
-Lfo::Lfo()
+Lfo::Lfo (uint32_t seed)
     : channel0Ramp (new float[processBlockMaxLength]()),
       depthFactors (new float[processBlockMaxLength]()),
-      scratch (new float[processBlockMaxLength]())
+      scratch (new float[processBlockMaxLength]()),
+      randomSeed (seed),
+      random (seed)
 {
 }
 
 void Lfo::prepare (int numChannels, double newSampleRate)
 {
     ProcessBlock::prepare (numChannels, newSampleRate);
-    reset();
     smoothingFilter.prepare (numChannels, newSampleRate);
     smoothingFilter.blockSize = processBlockMaxLength;
-    memoriesMirrored = true;
+    reset();
+}
+
+void Lfo::reset()
+{
+    phase = 0.0f;
+    randomTimer = randomTimerStart;
+    freeRandom[0] = freeRandom[1] = 0.0f;
+    stepFlags[0] = stepFlags[1] = 0;
+    syncedRandom[0] = syncedRandom[1] = 0.0f;
+    random.seed (randomSeed);
+
+    smoothingFilter.clearMemory();
+    memoriesMirrored = true; // both memories are zeros
     secondMemoryBehind = false;
-    random.seedFromClock();
 }
 
 float Lfo::nextRandom() noexcept

@@ -31,10 +31,13 @@ public:
         randomSteps = 5
     };
 
-    Lfo();
+    // randomSeed: where the random steps start at every preparation and reset.
+    explicit Lfo (uint32_t randomSeed = 1);
 
     void prepare (int numChannels, double newSampleRate) override;
-    void reset() override { phase = 0.0f; }
+    // Back to the state of a new LFO: phase, random steps, their timer and generator, and the
+    // smoothing memory. The settings (shape, sync, division) stay.
+    void reset() override;
 
     // Channel 0 must be processed before the other channel within each block.
     void process (float* output, int numSamples, int channel, const LfoParameters& parameters);
@@ -61,7 +64,9 @@ public:
     std::unique_ptr<float[]> channel0Ramp;
     std::unique_ptr<float[]> depthFactors;
     std::unique_ptr<float[]> scratch;
-    float randomTimer = 99999.0f; // ms
+    // Far beyond any half period, so that the first sample takes a new random step.
+    static constexpr float randomTimerStart = 99999.0f; // ms
+    float randomTimer = randomTimerStart;
     float freeRandom[2] = { 0.0f, 0.0f };
     double transportPosition = 0.0; // quarter notes
     uint8_t stepFlags[2] = { 0, 0 };
@@ -78,7 +83,9 @@ public:
     bool randomTimerOn = true;
     float minimumFreeRate = 0.0625f;
 
-    // The source of the random steps; seeded from the clock at every prepare.
+    // The source of the random steps. It starts from the same seed at every preparation and reset,
+    // so the same passage with the same settings gives the same steps.
+    const uint32_t randomSeed;
     RandomGenerator random;
 
 private:

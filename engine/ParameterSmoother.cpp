@@ -67,7 +67,7 @@ void ParameterSmoother::fill (int n)
 
 void ParameterSmoother::snap()
 {
-    target = requestedValue;
+    // The target, not the requested value: an integer parameter's glide ends on the whole number.
     step = 0.0f;
     remaining = 0;
     constantFilled = false;

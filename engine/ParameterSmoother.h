@@ -20,7 +20,7 @@ public:
     // Whether fill (n) would find the constant for this block length already written.
     bool holdsConstant (int n) const noexcept { return remaining == 0 && constantFilled && constantLength == static_cast<uint64_t> (n); }
 
-    // Puts the value at its target at once.
+    // Puts the value at the target of its glide at once.
     void snap();
 
     float currentValue() const noexcept { return static_cast<float> (remaining) * step + target; }

@@ -12,6 +12,15 @@ PeakMeter::PeakMeter()
     samples[1].reset (new float[processBlockMaxLength]());
 }
 
+void PeakMeter::reset()
+{
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        accumulated[channel] = 0;
+        level[channel] = 0.0f;
+    }
+}
+
 void PeakMeter::process (float* buffer, uint64_t numSamples, uint64_t channel, const ProcessBlockParameters&)
 {
     if (channel > 1 || numSamples == 0)

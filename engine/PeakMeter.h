@@ -11,7 +11,8 @@ class PeakMeter : public MultiChannelProcessBlock<ProcessBlockParameters>
 public:
     PeakMeter();
 
-    void reset() override {}
+    // Starts a new window from silence.
+    void reset() override;
     void process (float* buffer, uint64_t numSamples, uint64_t channel, const ProcessBlockParameters&) override;
 
     uint64_t margin = 64;

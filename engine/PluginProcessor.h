@@ -31,6 +31,9 @@ public:
     const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     void releaseResources() override {}
+    // The host stops processing (VST3 setProcessing (false), before a re-activation): nothing the
+    // effect heard before sounds after it. Never during a block; allocates nothing.
+    void reset() override { kernel->reset(); }
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
 

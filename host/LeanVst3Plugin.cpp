@@ -428,6 +428,21 @@ int64_t LeanVst3Plugin::samplePosition() const noexcept
     return instance->position;
 }
 
+void LeanVst3Plugin::setSamplePosition (int64_t position) noexcept
+{
+    instance->position = position;
+}
+
+bool LeanVst3Plugin::setProcessing (bool shouldProcess)
+{
+    auto& i = *instance;
+    if (i.processor->setProcessing (shouldProcess ? 1 : 0) != kResultOk)
+        return false;
+
+    i.processing = shouldProcess;
+    return true;
+}
+
 juce::MemoryBlock LeanVst3Plugin::getState()
 {
     CollectingStream stream;

@@ -53,6 +53,13 @@ public:
 
     int64_t samplePosition() const noexcept;
 
+    // Moves the transport to a sample position, as a DAW's locate does.
+    void setSamplePosition (int64_t position) noexcept;
+
+    // Stops or starts processing (IAudioProcessor::setProcessing), as a DAW does around a transport
+    // stop or an export; false when the plug-in refuses. Not while a block runs.
+    bool setProcessing (bool shouldProcess);
+
     // The component's state chunk, as a DAW saves it (IComponent::getState); empty when refused.
     // Not on the audio thread.
     juce::MemoryBlock getState();

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -103,12 +104,10 @@ void FlangerDSPKernel::prepare()
     lfoA.prepare (channelCount, sampleRate);
     lfoB.prepare (channelCount, sampleRate);
     delayLine.prepare (channelCount, sampleRate);
-    carriedLength = 0;
     envelopeFollower.prepare (channelCount, sampleRate);
 
     for (auto* lfo : { &lfoA, &lfoB })
     {
-        lfo->reset();
         lfo->smoothingOn = true;
         lfo->squaringOn = false;
     }
@@ -120,6 +119,9 @@ void FlangerDSPKernel::prepare()
 
     // The filter frequency's limit follows the sample rate.
     filterFrequency.holdsConstant = false;
+
+    // A new preparation starts from silence, as a new kernel does.
+    clearSignalState();
 }
 
 void FlangerDSPKernel::discreteParameterChanged (int index, float value)
@@ -165,10 +167,17 @@ double FlangerDSPKernel::tailLengthSeconds() const
 
 void FlangerDSPKernel::reset()
 {
-    carriedLength = 0;
+    DSPKernel::reset();
+    clearSignalState();
+}
+
+void FlangerDSPKernel::clearSignalState()
+{
+    clearWetPathMemories();
+    envelopeFollower.reset();
     lfoA.reset();
     lfoB.reset();
-    delayLine.reset();
+    std::fill (std::begin (meterValues), std::end (meterValues), 0.0f);
 }
 
 const float* FlangerDSPKernel::parameterValues (int index) const noexcept
@@ -679,13 +688,19 @@ void FlangerDSPKernel::closeCarriedStretch (int firstLength)
     closeFeedbackPath (length, 2, feedbackValues, input);
 }
 
-void FlangerDSPKernel::silenceWetPath (int n, int channels)
+KOVRIN_NOINLINE void FlangerDSPKernel::silenceWetPath (int n, int channels)
 {
     // This block is dry only, and the memories that held the non-finite values are cleared
-    // without allocating; a stretch left open by the previous block goes with them.
-    carriedLength = 0;
+    // without allocating; a stretch left open by the previous block goes with them. A cold path,
+    // kept out of process().
     for (int c = 0; c < channels; ++c)
         std::fill (delayed[c].get(), delayed[c].get() + n, 0.0f);
+    clearWetPathMemories();
+}
+
+void FlangerDSPKernel::clearWetPathMemories()
+{
+    carriedLength = 0;
     delayLine.reset();
     delayLine.feedbackFilter.clearMemory();
     inputFilter.clearMemory();

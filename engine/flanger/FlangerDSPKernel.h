@@ -43,8 +43,10 @@ public:
     Gain inputGain;
     BiquadFilter inputFilter { BiquadFilter::lowShelf };
     FlangerDelayLine delayLine;
-    Lfo lfoA;
-    Lfo lfoB;
+    // Each LFO's random steps follow a sequence of their own, which starts anew at every
+    // preparation and reset.
+    Lfo lfoA { 0x2545f491u };
+    Lfo lfoB { 0x9e3779b9u };
     EnvelopeFollower envelopeFollower;
     int polarity = 1;
     uint64_t lfoCount = 2;
@@ -98,6 +100,13 @@ private:
     void finishLfoSmoothing (int numSamples);
     // Silences the wet signal of this block and the memories of the wet path.
     void silenceWetPath (int numSamples, int channels);
+    // Clears the delay rings (their reader and writer back in step), the filter memories and the
+    // stretch left open for the next block.
+    void clearWetPathMemories();
+    // Everything the kernel carries from block to block that came from the signal or from time:
+    // the wet path's memories, the envelopes, the LFOs' phases, random steps and smoothing, and
+    // the meters' values.
+    void clearSignalState();
 
     // The delay loop closes its feedback path after every stretch of this many samples (see runDelayLoop).
     static constexpr int delayLoopLength = 64;

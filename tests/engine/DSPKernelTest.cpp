@@ -160,6 +160,25 @@ TEST_F (KernelTest, GlideAcrossBlocksEndsExactlyAtTheTarget)
     EXPECT_EQ (v[0], 100.0f);
 }
 
+TEST_F (KernelTest, ResetLandsEveryGlideOnItsTarget)
+{
+    // The host stopped processing: a glide under way and a change no block has taken yet both
+    // stand at their targets from the next block on, an integer one on its whole number.
+    prepare();
+    kernel.process (64);
+    kernel.setParameter (level, 80.0f, kernel.getRampSamples());
+    kernel.process (64);
+    kernel.setParameter (steps, 2.6f, kernel.getRampSamples());
+
+    kernel.DSPKernel::reset();
+    kernel.process (64);
+    for (int i = 0; i < 64; ++i)
+    {
+        EXPECT_EQ (kernel.values (level)[i], 80.0f) << i;
+        EXPECT_EQ (kernel.values (steps)[i], 3.0f) << i;
+    }
+}
+
 TEST (DSPKernelFill, BlocksThatFillOnlyWhatMovedShowWhatAFullFillShows)
 {
     // A block fills only the parameters changed or still gliding; the reference fills every one

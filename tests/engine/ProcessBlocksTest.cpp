@@ -385,14 +385,17 @@ TEST (DelayLine, Dc_does_not_accumulate_in_the_high_passed_loop)
     EXPECT_NEAR (out.back(), 0.5f, 0.01f); // only the input's own DC, not 0.5 / (1 - 0.9)
 }
 
-TEST (DelayLine, Reset_silences_the_ring_and_keeps_the_distance)
+TEST (DelayLine, Reset_silences_the_ring_and_puts_reader_and_writer_back_in_step)
 {
+    // The last read is a stretch its owner has not written yet: the reset still leaves the reader
+    // and the writer at the same position.
     DelayLine line;
     line.prepare (1, 44100.0);
     std::vector<float> ones (100, 1.0f), seconds (100, 0.0f), out (100);
     line.readers[0].minimumDelay = 4.0f;
     line.read (line.readers[0], seconds.data(), out.data(), line.rings[0], 100);
     line.write (ones.data(), 100, 0);
+    line.read (line.readers[0], seconds.data(), out.data(), line.rings[0], 64);
     line.reset();
     EXPECT_EQ (line.rings[0].writePosition, line.readers[0].readCounter);
     line.read (line.readers[0], seconds.data(), out.data(), line.rings[0], 100);

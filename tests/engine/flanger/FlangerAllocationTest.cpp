@@ -120,3 +120,25 @@ TEST (FlangerAllocation, Kernel_allocates_nothing_in_any_mode)
     }
     EXPECT_EQ (counter.count(), 0);
 }
+
+TEST (FlangerAllocation, A_reset_allocates_nothing)
+{
+    // Hosts reset the effect from their own threads when they stop processing, with parameter
+    // changes that no block has taken yet.
+    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+    processor->setPlayConfigDetails (2, 2, 48000.0, 512);
+    processor->prepareToPlay (48000.0, 512);
+
+    const auto input = noise (512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    for (int c = 0; c < 2; ++c)
+        buffer.copyFrom (c, 0, input.data(), 512);
+    juce::MidiBuffer midi;
+    processor->processBlock (buffer, midi);
+    for (auto* parameter : processor->getParameters())
+        parameter->setValue (0.3f);
+
+    CountAllocations counter;
+    processor->reset();
+    EXPECT_EQ (counter.count(), 0);
+}

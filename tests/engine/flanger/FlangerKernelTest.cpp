@@ -360,6 +360,27 @@ TEST (FlangerKernel, A_value_read_from_the_ring_that_is_not_finite_silences_the_
             ASSERT_TRUE (std::isfinite (x));
 }
 
+TEST (FlangerKernel, A_silenced_wet_path_keeps_its_delay)
+{
+    // With synced LFOs a block leaves its last delay-loop stretch for the next block to write.
+    // Silencing the wet path drops that stretch; the delay must come back as it was, not a
+    // stretch shorter.
+    FlangerKernelRig rig (2, 48000.0);
+    rig.setStatic();
+    rig.set (delayTime, 1.0f);
+    rig.kernel.transport.tempo = 120.0;
+    rig.kernel.transport.playing = true;
+    rig.run (noise (2048, 2, 0.5f), 512);
+    rig.set (inputGain, 24.0f);
+    rig.run (std::vector<float> (512, 3.0e38f), 512); // past the float range after the gain
+    rig.set (inputGain, 0.0f);
+
+    const auto input = impulse (2048, 100);
+    const auto output = rig.run (input, 512);
+    for (size_t c = 0; c < 2; ++c)
+        EXPECT_EQ (peakPosition (wetPart (output[c], input)) - 100.0, 65.0 + 48.0) << "channel " << c;
+}
+
 TEST (FlangerKernel, Random_jumps_and_extreme_settings_stay_finite_and_bounded)
 {
     FlangerKernelRig rig (2, 44100.0);

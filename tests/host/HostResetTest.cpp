@@ -1,0 +1,241 @@
+// A DAW stops and starts the effect around a transport stop, an export or a new set-up: VST3
+// setProcessing (false) and (true), or a deactivation and re-activation. Whatever it heard before
+// must not sound after that: the next passage renders exactly as in a fresh instance with the same
+// parameter values, and the same range rendered twice gives the same samples.
+
+#include "FlangerModule.h"
+#include "LeanVst3Plugin.h"
+#include "TestSignal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockLength = 512;
+
+    struct Setting
+    {
+        const char* id;
+        double plain;
+    };
+
+    struct ResetCase
+    {
+        const char* name;
+        std::vector<Setting> settings;
+    };
+
+    void PrintTo (const ResetCase& c, std::ostream* os) { *os << c.name; }
+
+    // On top of the default preset: both LFOs and the envelope at work, LFO B on the delay time
+    // unless a case aims it elsewhere.
+    const std::vector<Setting> modulated { { "LFODepthA", 70.0 }, { "LFODepthB", 60.0 }, { "EnvelopeAmount", 80.0 },
+                                           { "Width", 0.3 } };
+
+    std::vector<Setting> with (std::vector<Setting> settings)
+    {
+        settings.insert (settings.begin(), modulated.begin(), modulated.end());
+        return settings;
+    }
+
+    const ResetCase resetCases[] = {
+        { "FreeLfosWithFeedback", with ({ { "LFOSyncModeA", 1.0 }, { "LFOSyncModeB", 1.0 }, { "LFOTypeB", 1.0 },
+                                          { "LFOFreeRateA", 3.0 }, { "LFOFreeRateB", 5.0 }, { "LFOPhaseA", 90.0 },
+                                          { "DelayFeedback", 0.9 } }) },
+        { "FreeRandomStepsWithoutFeedback", with ({ { "LFOSyncModeA", 1.0 }, { "LFOSyncModeB", 1.0 }, { "LFOTypeA", 5.0 },
+                                                    { "LFOTypeB", 5.0 }, { "LFOFreeRateA", 7.0 }, { "LFOFreeRateB", 3.0 },
+                                                    { "LFOPhaseB", -45.0 }, { "DelayFeedback", 0.0 } }) },
+        { "SyncedLfosWithFeedback", with ({ { "LFOSyncModeA", 0.0 }, { "LFOSyncModeB", 0.0 }, { "LFOSyncRateA", 10.0 },
+                                            { "LFOSyncRateB", 13.0 }, { "LFOBDestination", 1.0 }, { "DelayFeedback", 0.8 } }) },
+        { "SyncedRandomStepsWithoutFeedback", with ({ { "LFOSyncModeA", 0.0 }, { "LFOSyncModeB", 0.0 }, { "LFOTypeA", 5.0 },
+                                                      { "LFOTypeB", 5.0 }, { "LFOSyncRateA", 13.0 }, { "LFOPhaseA", 90.0 },
+                                                      { "LFOBDestination", 2.0 }, { "DelayFeedback", 0.0 } }) },
+    };
+
+    bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+            return false;
+        for (int c = 0; c < a.getNumChannels(); ++c)
+            if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * static_cast<size_t> (a.getNumSamples())) != 0)
+                return false;
+        return true;
+    }
+
+    // The largest difference between two renders in dB (-1000 for none), for the failure message.
+    double largestDifferenceDb (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        float largest = 0.0f;
+        for (int c = 0; c < a.getNumChannels(); ++c)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                largest = std::max (largest, std::fabs (a.getSample (c, i) - b.getSample (c, i)));
+        return juce::Decibels::gainToDecibels (static_cast<double> (largest), -1000.0);
+    }
+}
+
+//==============================================================================
+// Through JUCE's hosting, as a JUCE-based DAW drives the module.
+namespace
+{
+    HostedPlugin::Setup hostedSetup()
+    {
+        HostedPlugin::Setup setup;
+        setup.sampleRate = sampleRate;
+        setup.maxBlockSize = blockLength;
+        return setup;
+    }
+
+    struct Restart
+    {
+        const char* name;
+        std::function<void (HostedPlugin&)> apply;
+    };
+
+    const Restart hostedRestarts[] = {
+        // setProcessing (false), setActive (false), setupProcessing, setActive (true), setProcessing (true).
+        { "release and prepare", [] (HostedPlugin& p) { p.prepare (sampleRate, blockLength); } },
+        // setProcessing (false), setActive (false), setActive (true), setProcessing (true).
+        { "the hosting's reset", [] (HostedPlugin& p) { p.getInstance().reset(); } },
+    };
+}
+
+class HostResetTest : public ::testing::TestWithParam<ResetCase> {};
+
+TEST_P (HostResetTest, APassageAfterARestartSoundsAsInAFreshInstance)
+{
+    const auto passage = testSignal (2, 48000);
+
+    for (const auto& restart : hostedRestarts)
+    {
+        SCOPED_TRACE (restart.name);
+        auto used = loadFlanger (hostedSetup());
+        ASSERT_NE (used, nullptr);
+        used->setTransport ({ 120.0, true });
+        for (const auto& s : GetParam().settings)
+            ASSERT_TRUE (used->setParameterPlain (s.id, s.plain)) << s.id;
+
+        // Two seconds of a loud past, ending with a glide of the delay time under way.
+        auto past = testSignal (2, 2 * 48000);
+        past.applyGain (1.8f);
+        used->process (past);
+        used->setParameterPlain ("DelayTime", 6.5);
+        juce::AudioBuffer<float> block (2, blockLength);
+        block.clear();
+        used->process (block);
+
+        restart.apply (*used);
+        used->getPlayHead().rewind();
+        auto afterRestart = passage;
+        used->process (afterRestart);
+
+        // A fresh instance restored with the used one's values before its activation, as a DAW
+        // opens a project.
+        juce::String error;
+        auto fresh = HostedPlugin::create (flangerBundle(), hostedSetup(), error);
+        ASSERT_NE (fresh, nullptr) << error;
+        fresh->setState (used->getState());
+        fresh->activate();
+        fresh->setTransport ({ 120.0, true });
+        auto expected = passage;
+        fresh->process (expected);
+
+        EXPECT_TRUE (sameSamples (afterRestart, expected)) << "largest difference " << largestDifferenceDb (afterRestart, expected) << " dB";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Settings, HostResetTest, ::testing::ValuesIn (resetCases),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+//==============================================================================
+// Straight through IAudioProcessor, as a DAW's audio engine stops and starts processing around an
+// export: setProcessing alone, without a new activation.
+namespace
+{
+    struct LeanRig
+    {
+        std::unique_ptr<LeanVst3Plugin> plugin;
+
+        explicit LeanRig (const std::vector<Setting>& settings)
+        {
+            LeanVst3Plugin::Setup setup;
+            setup.sampleRate = sampleRate;
+            setup.maxBlockSize = blockLength;
+            juce::String error;
+            plugin = LeanVst3Plugin::load (flangerBundle(), setup, error);
+            EXPECT_NE (plugin, nullptr) << error;
+            if (plugin != nullptr)
+                for (const auto& s : settings)
+                    change (s.id, s.plain);
+        }
+
+        // Queued for the next block, as automation plays back.
+        void change (const char* id, double plain)
+        {
+            const auto parameter = plugin->findParameter (id);
+            ASSERT_TRUE (parameter.has_value()) << id;
+            const auto normalised = plugin->normalisedForPlain (*parameter, plain);
+            ASSERT_TRUE (normalised.has_value()) << id;
+            EXPECT_TRUE (plugin->queueChange (*parameter, *normalised)) << id;
+        }
+
+        juce::AudioBuffer<float> render (juce::AudioBuffer<float> buffer)
+        {
+            for (int offset = 0; offset < buffer.getNumSamples(); offset += blockLength)
+            {
+                const int length = std::min (blockLength, buffer.getNumSamples() - offset);
+                float* channels[2] = { buffer.getWritePointer (0) + offset, buffer.getWritePointer (1) + offset };
+                EXPECT_TRUE (plugin->process (channels, channels, length));
+            }
+            return buffer;
+        }
+
+        // A stop, a locate to the song's start and a new start, as a DAW exports a range.
+        juce::AudioBuffer<float> exportRange (const juce::AudioBuffer<float>& passage)
+        {
+            EXPECT_TRUE (plugin->setProcessing (false));
+            EXPECT_TRUE (plugin->setProcessing (true));
+            plugin->setSamplePosition (0);
+            return render (passage);
+        }
+    };
+}
+
+class HostResetLeanTest : public ::testing::TestWithParam<ResetCase> {};
+
+TEST_P (HostResetLeanTest, ARangeExportedTwiceAfterAnyPastRendersTheSame)
+{
+    const auto passage = testSignal (2, 48000);
+    auto past = testSignal (2, 2 * 48000);
+    past.applyGain (1.8f);
+
+    // A loud past, and an export taken while a glide of the delay time is under way.
+    LeanRig used (GetParam().settings);
+    ASSERT_NE (used.plugin, nullptr);
+    used.render (past);
+    used.change ("DelayTime", 6.5);
+    juce::AudioBuffer<float> block (2, blockLength);
+    block.clear();
+    used.render (block);
+    const auto first = used.exportRange (passage);
+    const auto second = used.exportRange (passage);
+
+    // Another instance with the same values, whose past is only silence.
+    LeanRig quiet (GetParam().settings);
+    ASSERT_NE (quiet.plugin, nullptr);
+    quiet.change ("DelayTime", 6.5);
+    juce::AudioBuffer<float> silence (2, 8 * blockLength);
+    silence.clear();
+    quiet.render (silence);
+    const auto other = quiet.exportRange (passage);
+
+    EXPECT_TRUE (sameSamples (first, second)) << "largest difference " << largestDifferenceDb (first, second) << " dB";
+    EXPECT_TRUE (sameSamples (first, other)) << "largest difference " << largestDifferenceDb (first, other) << " dB";
+}
+
+INSTANTIATE_TEST_SUITE_P (Settings, HostResetLeanTest, ::testing::ValuesIn (resetCases),
+                          [] (const auto& info) { return std::string (info.param.name); });
