@@ -2,24 +2,10 @@
 
 #include "PresetChrome.h"
 
-#include "engine/IconPaths.h"
-
 #include <algorithm>
 
 namespace
 {
-    // The die drawn once, large: the button scales it to its own size.
-    juce::Image makeDiceImage()
-    {
-        constexpr int size = 100;
-        juce::Image image (juce::Image::ARGB, size, size, true);
-        juce::Graphics g (image);
-        g.setColour (juce::Colour (0xffffffff));
-        g.strokePath (DicePath().createPath (static_cast<float> (size), static_cast<float> (size)),
-                      juce::PathStrokeType (10.0f / 3.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
-        return image;
-    }
-
     // The same image for normal, over and down, dimmer as the mouse presses.
     void setFadingImages (juce::ImageButton& button, const juce::Image& image)
     {
@@ -55,7 +41,6 @@ PluginHeader::PluginHeader (const juce::XmlElement* appLogoDocument, juce::Image
     if (makerLogo != nullptr)
         makerLogoButton.setImages (makerLogo.get());
 
-    setFadingImages (diceButton, makeDiceImage());
     addChildren();
 
     presetBrowser = std::make_unique<PresetBrowser> (std::move (presetCategories), hasPresetPacks);

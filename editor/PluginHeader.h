@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AboutOverlay.h"
+#include "DiceButton.h"
 #include "MakerWebsite.h"
 #include "NewVersionCheck.h"
 #include "PluginHeaderDelegate.h"
@@ -79,7 +80,7 @@ public:
     juce::DrawableButton makerLogoButton { "KOVRIN", juce::DrawableButton::ImageStretched };
     juce::TextButton title;
     juce::TextButton newVersionNotice { "NEW VERSION AVAILABLE!" };
-    juce::ImageButton diceButton;
+    DiceButton diceButton;
     juce::Component presetBar;
     juce::TextButton presetNameButton;
     PresetButtonLookAndFeel lookAndFeel;
