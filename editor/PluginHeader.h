@@ -20,6 +20,23 @@
 class PluginProcessor;
 struct Preset;
 
+// The header's text buttons: the chrome's flat buttons, their text always on one line. A text too
+// wide for its button is drawn smaller, down to minimumTextScale of its height, and what still does
+// not fit ends with an ellipsis.
+class HeaderLookAndFeel : public PresetButtonLookAndFeel
+{
+public:
+    void drawButtonText (juce::Graphics& g, juce::TextButton& button, bool highlighted, bool down) override;
+
+    // The button's text as it is drawn, centred in the button.
+    juce::GlyphArrangement layOutButtonText (juce::TextButton& button);
+
+    static constexpr float minimumTextScale = 0.75f;
+
+private:
+    static juce::GlyphArrangement layOutOneLine (juce::String text, juce::Font font, juce::Rectangle<float> area);
+};
+
 // The bar across the top of the editor: the product's logo and title, the notice of a newer
 // version, the maker's logo, the current preset's name between a previous and a next arrow, and
 // the dice. It owns the preset browser and the about panel, which the editor shows over its pages,
@@ -83,7 +100,7 @@ public:
     DiceButton diceButton;
     juce::Component presetBar;
     juce::TextButton presetNameButton;
-    PresetButtonLookAndFeel lookAndFeel;
+    HeaderLookAndFeel lookAndFeel;
     juce::ArrowButton previousArrow { "previous", 0.5f, juce::Colour (0xffffffff) };
     juce::ArrowButton nextArrow { "next", 0.0f, juce::Colour (0xffffffff) };
 

@@ -101,6 +101,64 @@ TEST_F (PluginHeaderTest, DieKeepsItsWholeOutlineAtEveryEditorSize)
     }
 }
 
+// A preset name too long for its button stays on one line: smaller first, within reason, then cut
+// with an ellipsis; the name itself stays whole.
+TEST_F (PluginHeaderTest, LongPresetNameStaysOnOneLineShrinksWithinReasonThenEndsWithAnEllipsis)
+{
+    openEditor();
+    resizeEditor (720, 264);
+    auto& h = header();
+    auto& button = h.presetNameButton;
+    const float fullHeight = h.lookAndFeel.getTextButtonFont (button, button.getHeight()).getHeight();
+
+    struct Shown
+    {
+        juce::String text;
+        float height = 0.0f;
+    };
+
+    // What the button draws: one line inside the button, at one height.
+    const auto shown = [&]
+    {
+        auto glyphs = h.lookAndFeel.layOutButtonText (button);
+        Shown result;
+        for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+        {
+            const auto& glyph = glyphs.getGlyph (i);
+            EXPECT_EQ (glyph.getBaselineY(), glyphs.getGlyph (0).getBaselineY()) << "one line";
+            EXPECT_GE (glyph.getLeft(), 0.0f);
+            EXPECT_LE (glyph.getRight(), static_cast<float> (button.getWidth()));
+            result.text += juce::String::charToString (glyph.getCharacter());
+            result.height = glyph.getBounds().getHeight();
+        }
+        return result;
+    };
+
+    h.setPresetName ("4BARS");
+    EXPECT_EQ (shown().text, "4BARS");
+    EXPECT_FLOAT_EQ (shown().height, fullHeight);
+
+    // The first name that no longer fits at full height is drawn smaller, whole.
+    juce::String name = "SLOW SWEEP";
+    for (h.setPresetName (name); shown().height == fullHeight; h.setPresetName (name))
+        name += "S";
+
+    EXPECT_EQ (shown().text.removeCharacters (" "), name.removeCharacters (" "));
+    EXPECT_GE (shown().height, fullHeight * HeaderLookAndFeel::minimumTextScale);
+
+    // A much longer one at the smallest height allowed, cut with an ellipsis.
+    const juce::String longName = "A VERY LONG PRESET NAME THAT A USER TYPED FOR THE SLOWEST SWEEP OF ALL";
+    h.setPresetName (longName);
+    EXPECT_EQ (button.getButtonText(), longName);
+    const auto cut = shown();
+    EXPECT_TRUE (cut.text.endsWith ("...")) << cut.text;
+    EXPECT_TRUE (longName.removeCharacters (" ").startsWith (cut.text.dropLastCharacters (3).removeCharacters (" "))) << cut.text;
+    EXPECT_FLOAT_EQ (cut.height, fullHeight * HeaderLookAndFeel::minimumTextScale);
+    EXPECT_GE (cut.height, 10.0f) << "readable";
+
+    writeGalleryPng (h, "header-720x264-long-name");
+}
+
 TEST_F (PluginHeaderTest, TitleOpensTheAboutPanelAndThePresetNameTheBrowserOneAtATime)
 {
     openEditor();
