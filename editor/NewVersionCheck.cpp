@@ -1,5 +1,8 @@
 #include "NewVersionCheck.h"
 
+#include "RedirectRule.h"
+
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -74,6 +77,15 @@ namespace
         size_t position = 0;
         bool failed = false;
     };
+
+    // What is left of the whole check's time (the millisecond counter wraps; the difference does not).
+    int remainingMs (juce::uint32 checkStart)
+    {
+        const auto elapsed = juce::Time::getMillisecondCounter() - checkStart;
+        return elapsed >= static_cast<juce::uint32> (NewVersionCheck::checkTimeoutMs)
+                   ? 0
+                   : NewVersionCheck::checkTimeoutMs - static_cast<int> (elapsed);
+    }
 }
 
 NewVersionCheck::NewVersionCheck (const juce::String& makerWebsite, const std::string& productIdentifier,
@@ -157,43 +169,93 @@ bool NewVersionCheck::publishRequest (juce::WebInputStream* stream)
 
 bool NewVersionCheck::isNewVersionAvailable()
 {
-    // The client's defaults stay as they are, certificate checks among them. A redirect is not
-    // followed: it could lead the request away from the secure address it was given, and it is no
-    // 200 answer either.
-    juce::WebInputStream stream (address, false);
-    stream.withConnectionTimeout (connectionTimeoutMs).withNumRedirectsToFollow (0);
+    const auto checkStart = juce::Time::getMillisecondCounter();
+    auto target = address.toString (true);
 
-    if (! publishRequest (&stream))
-        return false;
+    // The first request, then one more for each redirect followed.
+    for (int redirects = 0; redirects <= maximumRedirects; ++redirects)
+    {
+        if (remainingMs (checkStart) <= 0 || threadShouldExit())
+            return false;
 
-    const auto reply = readReply (stream);
-    publishRequest (nullptr);
+        const auto response = fetch (target, checkStart);
 
-    return reply.has_value() && isNewerVersion (*reply, builtInVersion);
+        if (response.body.has_value())
+            return isNewerVersion (*response.body, builtInVersion);
+
+        if (! response.redirect.has_value())
+            return false;
+
+        target = *response.redirect;
+    }
+
+    return false;
 }
 
-std::optional<juce::String> NewVersionCheck::readReply (juce::WebInputStream& stream)
+NewVersionCheck::Response NewVersionCheck::fetch (const juce::String& target, juce::uint32 checkStart)
 {
-    // An error page may well begin with a number ("404 Not Found"): only a 200 answer is a version.
-    if (! stream.connect (nullptr) || stream.getStatusCode() != 200)
+    // The client follows no redirect itself: each is checked here before it is followed. Its other
+    // defaults stay as they are, certificate checks among them. The address goes out exactly as it
+    // was built or checked, without being taken apart and encoded again.
+    juce::WebInputStream stream (juce::URL::createWithoutParsing (target), false);
+
+    // A time-out of 0 would mean none at all.
+    stream.withConnectionTimeout (std::clamp (remainingMs (checkStart), 1, requestTimeoutMs)).withNumRedirectsToFollow (0);
+
+    if (! publishRequest (&stream))
+        return {};
+
+    Response response;
+
+    if (stream.connect (nullptr))
+    {
+        const int status = stream.getStatusCode();
+
+        if (RedirectRule::isRedirect (status))
+        {
+            // JUCE's libcurl client (Linux) drops the first header line of an answer: a Location
+            // sent first is not seen there, and the check ends as for a redirect without one.
+            response.redirect = RedirectRule::target (target, stream.getResponseHeaders()["Location"]);
+        }
+        else if (status == 200)
+        {
+            // Only a 200 answer is a version: an error page may well begin with a number ("404 Not Found").
+            response.body = readReply (stream, checkStart);
+        }
+    }
+
+    publishRequest (nullptr);
+    return response;
+}
+
+std::optional<juce::String> NewVersionCheck::readReply (juce::WebInputStream& stream, juce::uint32 checkStart)
+{
+    // A body announced as longer than any version text is not read at all.
+    if (stream.getTotalLength() > replyLimit)
         return std::nullopt;
 
     // One byte beyond the limit tells an over-long body from one that fits; the rest is never read.
+    // The body comes in pieces, so that one trickling in still meets the check's time limit.
+    constexpr int pieceSize = 512;
     std::array<char, replyLimit + 1> body {};
     int length = 0;
+    bool ended = false;
 
-    while (length < static_cast<int> (body.size()) && ! threadShouldExit())
+    while (length < static_cast<int> (body.size()) && ! threadShouldExit() && remainingMs (checkStart) > 0)
     {
-        const int received = stream.read (body.data() + length, static_cast<int> (body.size()) - length);
+        const int received = stream.read (body.data() + length, std::min (pieceSize, static_cast<int> (body.size()) - length));
         if (received <= 0)
+        {
+            ended = true;
             break;
+        }
 
         length += received;
     }
 
     // A transfer that broke off (a time-out, a cancel) or a body longer than any version text is
     // no answer.
-    if (stream.isError() || threadShouldExit() || length > replyLimit)
+    if (! ended || stream.isError() || threadShouldExit())
         return std::nullopt;
 
     return juce::String::fromUTF8 (body.data(), length);

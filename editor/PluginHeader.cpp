@@ -2,29 +2,54 @@
 
 #include "PresetChrome.h"
 
-#include "engine/IconPaths.h"
-
 #include <algorithm>
 
 namespace
 {
-    // The die drawn once, large: the button scales it to its own size.
-    juce::Image makeDiceImage()
-    {
-        constexpr int size = 100;
-        juce::Image image (juce::Image::ARGB, size, size, true);
-        juce::Graphics g (image);
-        g.setColour (juce::Colour (0xffffffff));
-        g.strokePath (DicePath().createPath (static_cast<float> (size), static_cast<float> (size)),
-                      juce::PathStrokeType (10.0f / 3.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
-        return image;
-    }
-
     // The same image for normal, over and down, dimmer as the mouse presses.
     void setFadingImages (juce::ImageButton& button, const juce::Image& image)
     {
         button.setImages (false, true, true, image, 1.0f, {}, image, 0.9f, {}, image, 0.6f, {});
     }
+}
+
+void HeaderLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
+{
+    g.setColour (button.findColour (juce::TextButton::textColourOffId).withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
+    layOutButtonText (button).draw (g);
+}
+
+juce::GlyphArrangement HeaderLookAndFeel::layOutButtonText (juce::TextButton& button)
+{
+    const auto font = getTextButtonFont (button, button.getHeight());
+
+    // The margins JUCE's text buttons keep: a little above and below, the rounded ends at the sides.
+    const int yIndent = std::min (4, button.proportionOfHeight (0.3f));
+    const int cornerSize = std::min (button.getHeight(), button.getWidth()) / 2;
+    const int sideIndent = std::min (juce::roundToInt (font.getHeight() * 0.6f), 2 + cornerSize / 2);
+    const juce::Rectangle<int> area (sideIndent, yIndent, button.getWidth() - 2 * sideIndent, button.getHeight() - 2 * yIndent);
+
+    return layOutOneLine (button.getButtonText(), font, area.toFloat());
+}
+
+juce::GlyphArrangement HeaderLookAndFeel::layOutOneLine (juce::String text, juce::Font font, juce::Rectangle<float> area)
+{
+    juce::GlyphArrangement glyphs;
+    if (area.getWidth() <= 0.0f)
+        return glyphs;
+
+    // A line break would start a second line.
+    text = text.replaceCharacters ("\r\n", "  ").trim();
+
+    // Smaller by as much as it is too wide, within reason; a little short of the exact ratio, so
+    // that rounding never cuts a text that fits.
+    const float width = font.getStringWidthFloat (text);
+    if (width > area.getWidth())
+        font.setHeight (font.getHeight() * std::max (area.getWidth() / width * 0.99f, minimumTextScale));
+
+    // One line at full width: what is still too long ends with an ellipsis.
+    glyphs.addFittedText (font, text, area.getX(), area.getY(), area.getWidth(), area.getHeight(), juce::Justification::centred, 1, 1.0f);
+    return glyphs;
 }
 
 PluginHeader::PluginHeader (const juce::XmlElement* appLogoDocument, juce::Image image, juce::Image aboutImage,
@@ -55,7 +80,6 @@ PluginHeader::PluginHeader (const juce::XmlElement* appLogoDocument, juce::Image
     if (makerLogo != nullptr)
         makerLogoButton.setImages (makerLogo.get());
 
-    setFadingImages (diceButton, makeDiceImage());
     addChildren();
 
     presetBrowser = std::make_unique<PresetBrowser> (std::move (presetCategories), hasPresetPacks);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AboutOverlay.h"
+#include "DiceButton.h"
 #include "MakerWebsite.h"
 #include "NewVersionCheck.h"
 #include "PluginHeaderDelegate.h"
@@ -18,6 +19,23 @@
 
 class PluginProcessor;
 struct Preset;
+
+// The header's text buttons: the chrome's flat buttons, their text always on one line. A text too
+// wide for its button is drawn smaller, down to minimumTextScale of its height, and what still does
+// not fit ends with an ellipsis.
+class HeaderLookAndFeel : public PresetButtonLookAndFeel
+{
+public:
+    void drawButtonText (juce::Graphics& g, juce::TextButton& button, bool highlighted, bool down) override;
+
+    // The button's text as it is drawn, centred in the button.
+    juce::GlyphArrangement layOutButtonText (juce::TextButton& button);
+
+    static constexpr float minimumTextScale = 0.75f;
+
+private:
+    static juce::GlyphArrangement layOutOneLine (juce::String text, juce::Font font, juce::Rectangle<float> area);
+};
 
 // The bar across the top of the editor: the product's logo and title, the notice of a newer
 // version, the maker's logo, the current preset's name between a previous and a next arrow, and
@@ -81,10 +99,10 @@ public:
     juce::DrawableButton makerLogoButton { "KOVRIN", juce::DrawableButton::ImageStretched };
     juce::TextButton title;
     juce::TextButton newVersionNotice { "NEW VERSION AVAILABLE!" };
-    juce::ImageButton diceButton;
+    DiceButton diceButton;
     juce::Component presetBar;
     juce::TextButton presetNameButton;
-    PresetButtonLookAndFeel lookAndFeel;
+    HeaderLookAndFeel lookAndFeel;
     juce::ArrowButton previousArrow { "previous", 0.5f, juce::Colour (0xffffffff) };
     juce::ArrowButton nextArrow { "next", 0.0f, juce::Colour (0xffffffff) };
 

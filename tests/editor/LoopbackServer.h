@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -68,9 +69,9 @@ private:
     const int handle;
 };
 
-// A plain-HTTP server on 127.0.0.1 that gives every request the same reply, or (silent) accepts the
-// connection and never says a word. It records each request's first line, and tells when a silent
-// connection has been closed by the client.
+// A plain-HTTP server on 127.0.0.1 that gives every request the same reply, or the reply for the
+// path asked, or (silent) accepts the connection and never says a word. It records each request's
+// first line, and tells when a silent connection has been closed by the client.
 class LoopbackHttpServer
 {
 public:
@@ -83,8 +84,16 @@ public:
         bool silent = false;
     };
 
+    // The reply for a request target (its path and query, "/LICENSES/version.php?...").
+    using Replies = std::function<Reply (const juce::String& target)>;
+
     explicit LoopbackHttpServer (Reply replyToGive)
-        : reply (std::move (replyToGive)),
+        : LoopbackHttpServer ([replyToGive] (const juce::String&) { return replyToGive; })
+    {
+    }
+
+    explicit LoopbackHttpServer (Replies repliesToGive)
+        : replies (std::move (repliesToGive)),
           listener (Loopback::openSocket (true, port)),
           thread ([this] { serve(); })
     {
@@ -123,17 +132,19 @@ private:
                 continue;
 
             connected.signal();
-            const auto head = readRequestHead (client);
+            const auto requestLine = readRequestHead (client).upToFirstOccurrenceOf ("\r\n", false, false);
 
             {
                 const std::lock_guard<std::mutex> lock (mutex);
-                requests.push_back (head.upToFirstOccurrenceOf ("\r\n", false, false));
+                requests.push_back (requestLine);
             }
+
+            const auto reply = replies (requestLine.fromFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf (" ", false, false));
 
             if (reply.silent)
                 waitForClose (client);
             else
-                answer (client);
+                answer (client, reply);
 
             ::close (client);
         }
@@ -159,7 +170,7 @@ private:
         return juce::String (head);
     }
 
-    void answer (int client)
+    void answer (int client, const Reply& reply)
     {
         const auto head = "HTTP/1.1 " + juce::String (reply.status) + " " + reply.reason + "\r\n"
                         + "Content-Type: text/plain\r\n"
@@ -197,7 +208,7 @@ private:
         }
     }
 
-    const Reply reply;
+    const Replies replies;
     int port = 0;
     const int listener;
     std::atomic<bool> running { true };

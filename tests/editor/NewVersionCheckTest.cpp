@@ -1,12 +1,13 @@
 // The new-version check against plain-HTTP servers of our own on 127.0.0.1: which replies show the
-// header's notice, what goes on the wire, and that neither opening nor closing the editor waits on
-// the network.
+// header's notice, which redirects are followed, what goes on the wire, and that neither opening nor
+// closing the editor waits on the network.
 
 #include "EditorFixture.h"
 #include "LoopbackServer.h"
 
 #include "editor/NewVersionCheck.h"
 #include "editor/PluginHeader.h"
+#include "editor/RedirectRule.h"
 
 #include <array>
 #include <limits>
@@ -14,6 +15,8 @@
 
 namespace
 {
+    const juce::String versionTarget = "/LICENSES/version.php?product_identifier=kvrnflanger";
+
     // A header as the flanger's design makes it (no logos needed here), asking this site.
     std::unique_ptr<PluginHeader> makeHeader (const juce::String& site)
     {
@@ -73,10 +76,15 @@ namespace
             { "an empty body", ok (""), false },
             { "a body of exactly the limit", ok ("1.0.3" + std::string (NewVersionCheck::replyLimit - 5, ' ')), true },
             { "a body one byte over the limit", ok ("1.0.3" + std::string (NewVersionCheck::replyLimit - 4, ' ')), false },
+            { "a reply padded with lines", ok ("\r\n\r\n  1.0.3\r\n" + std::string (2000, '\n')), true },
+            { "a reply padded with a page after it", ok ("1.0.3\n<!-- " + std::string (1000, '-') + " -->\n"), true },
             { "an oversized body", ok ("1.0.3" + padding), false },
             { "a 404 page that begins with a number", status (404, "Not Found", "404 Not Found"), false },
             { "a 500 page that begins with a number", status (500, "Internal Server Error", "500 Internal Server Error"), false },
-            { "a redirect", status (302, "Found", "2.0.0", "Location: /LICENSES/elsewhere.php\r\n"), false },
+            // Redirects that are not followed: no second request is made.
+            { "a redirect without a location", status (302, "Found", "2.0.0"), false },
+            { "a redirect to another scheme", status (302, "Found", "2.0.0", "Location: ftp://127.0.0.1/LICENSES/version.php\r\n"), false },
+            { "a choice of addresses is no redirect", status (300, "Multiple Choices", "2.0.0", "Location: /LICENSES/elsewhere.php\r\n"), false },
         };
     }
 }
@@ -91,11 +99,147 @@ TEST (NewVersionCheck, RepliesShowTheNoticeOnlyWhenTheyNameANewerVersion)
 
         EXPECT_EQ (showsNoticeAfterCheck (*header), c.showsNotice);
 
-        // One GET of the version path with the product in the query; a redirect is not followed.
+        // One GET of the version path with the product in the query.
         const auto requests = server.requestLines();
         ASSERT_EQ (requests.size(), 1u);
-        EXPECT_EQ (requests[0], "GET /LICENSES/version.php?product_identifier=kvrnflanger HTTP/1.1");
+        EXPECT_EQ (requests[0], "GET " + versionTarget + " HTTP/1.1");
     }
+}
+
+namespace
+{
+    // A site that answers 1.0.3 only after this many redirects: the version path leads to /moved/1
+    // (an absolute path), each /moved/n to n + 1 (a path relative to it).
+    LoopbackHttpServer::Replies redirectChain (int redirects, int code)
+    {
+        return [redirects, code] (const juce::String& target)
+        {
+            const int hop = target == versionTarget ? 0 : target.fromLastOccurrenceOf ("/", false, false).getIntValue();
+            if (hop >= redirects)
+                return ok ("1.0.3");
+
+            const auto next = juce::String (hop + 1);
+            return status (code, "Moved", {}, "Location: " + (hop == 0 ? "/moved/" + next : next) + "\r\n");
+        };
+    }
+}
+
+TEST (NewVersionCheck, FollowsUpToFiveRedirectsToTheVersionReply)
+{
+    struct RedirectCase
+    {
+        int code;
+        int redirects;
+        bool showsNotice;
+    };
+
+    const RedirectCase cases[] = {
+        { 301, 1, true }, { 302, 1, true }, { 303, 1, true }, { 307, 1, true }, { 308, 1, true },
+        { 302, 5, true },
+        { 302, 6, false }, // the sixth redirect is not followed
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.redirects) + " redirects of status " + juce::String (c.code));
+        LoopbackHttpServer server (redirectChain (c.redirects, c.code));
+        auto header = makeHeader (server.address());
+
+        EXPECT_EQ (showsNoticeAfterCheck (*header), c.showsNotice);
+
+        std::vector<juce::String> expected { "GET " + versionTarget + " HTTP/1.1" };
+        for (int hop = 1; hop <= std::min (c.redirects, NewVersionCheck::maximumRedirects); ++hop)
+            expected.push_back ("GET /moved/" + juce::String (hop) + " HTTP/1.1");
+
+        EXPECT_EQ (server.requestLines(), expected);
+    }
+}
+
+TEST (NewVersionCheck, FollowsARedirectToAnotherSite)
+{
+    LoopbackHttpServer newSite (ok ("1.0.3"));
+    LoopbackHttpServer oldSite (status (301, "Moved Permanently", {}, "Location: " + newSite.address() + versionTarget + "\r\n"));
+    auto header = makeHeader (oldSite.address());
+
+    EXPECT_TRUE (showsNoticeAfterCheck (*header));
+    EXPECT_EQ (oldSite.requestLines().size(), 1u);
+    EXPECT_EQ (newSite.requestLines(), std::vector<juce::String> { "GET " + versionTarget + " HTTP/1.1" });
+}
+
+// Where a redirect may lead, decided hop by hop before it is followed: a secure site is never left
+// for plain http, only http and https are followed, and a relative location is resolved against the
+// address it came from.
+TEST (RedirectRule, FollowsOnlyToHttpOrHttpsAndNeverFromHttpsToHttp)
+{
+    const juce::String secure = "https://www.kovrin.audio/LICENSES/version.php?product_identifier=kvrnflanger";
+    const juce::String plain = "http://127.0.0.1:8080/LICENSES/version.php?product_identifier=kvrnflanger";
+
+    struct RuleCase
+    {
+        juce::String from;
+        juce::String location;
+        std::optional<juce::String> target;
+    };
+
+    const std::vector<RuleCase> cases {
+        // Secure to secure, on the same host or another, with a port.
+        { secure, "https://kovrin.audio/v.php?id=1", "https://kovrin.audio/v.php?id=1" },
+        { secure, "https://cdn.kovrin.audio:8443/v", "https://cdn.kovrin.audio:8443/v" },
+        { secure, "HTTPS://Www.Kovrin.Audio/v", "https://Www.Kovrin.Audio/v" },
+        { secure, "https://www.kovrin.audio", "https://www.kovrin.audio/" },
+        // Plain to secure, and plain to plain.
+        { plain, "https://www.kovrin.audio/v", "https://www.kovrin.audio/v" },
+        { plain, "http://127.0.0.1:8081/v", "http://127.0.0.1:8081/v" },
+        // Secure to plain: refused, however it is written.
+        { secure, "http://www.kovrin.audio/LICENSES/version.php", std::nullopt },
+        { secure, "HTTP://www.kovrin.audio/", std::nullopt },
+        // Relative locations.
+        { secure, "/LICENSES/v2.php?id=2", "https://www.kovrin.audio/LICENSES/v2.php?id=2" },
+        { secure, "v2.php", "https://www.kovrin.audio/LICENSES/v2.php" },
+        { secure, "../v.php", "https://www.kovrin.audio/v.php" },
+        { secure, "./a/../../../v.php", "https://www.kovrin.audio/v.php" },
+        { secure, "?product_identifier=other", "https://www.kovrin.audio/LICENSES/version.php?product_identifier=other" },
+        { secure, "#notes", secure },
+        { secure, "/v.php#notes", "https://www.kovrin.audio/v.php" },
+        { secure, "//mirror.kovrin.audio/v", "https://mirror.kovrin.audio/v" }, // keeps the secure scheme
+        { plain, "//mirror.kovrin.audio/v", "http://mirror.kovrin.audio/v" },
+        { "http://127.0.0.1:8080", "v", "http://127.0.0.1:8080/v" },
+        { secure, "  /v.php  ", "https://www.kovrin.audio/v.php" },
+        { secure, "/v%2Ephp", "https://www.kovrin.audio/v%2Ephp" },
+        // Other schemes.
+        { secure, "ftp://www.kovrin.audio/v", std::nullopt },
+        { plain, "file:///etc/passwd", std::nullopt },
+        { secure, "javascript:alert(1)", std::nullopt },
+        { secure, "data:text/plain,9.9.9", std::nullopt },
+        // No host, or not an address at all.
+        { secure, "https://", std::nullopt },
+        { secure, "https:///v", std::nullopt },
+        { secure, "https:v", std::nullopt },
+        { secure, "https://:443/v", std::nullopt },
+        { secure, "https://www.kovrin.audio:port/v", std::nullopt },
+        { secure, "", std::nullopt },
+        { secure, "   ", std::nullopt },
+        // Characters no address holds: white space and line breaks inside, a bare '%', a
+        // backslash, letters beyond ASCII.
+        { secure, "/v.php?a b", std::nullopt },
+        { secure, "/v.php\r\nSet-Cookie: a=b", std::nullopt },
+        { secure, "/v%zz", std::nullopt },
+        { secure, "https:\\\\evil.example/v", std::nullopt },
+        { secure, juce::String::fromUTF8 ("/caf\xc3\xa9"), std::nullopt },
+        // Over-long.
+        { secure, "/" + juce::String::repeatedString ("a", RedirectRule::maximumLocationLength), std::nullopt },
+        { secure, "/" + juce::String::repeatedString ("a", RedirectRule::maximumLocationLength - 1),
+          "https://www.kovrin.audio/" + juce::String::repeatedString ("a", RedirectRule::maximumLocationLength - 1) },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (RedirectRule::target (c.from, c.location), c.target) << c.from << " -> \"" << c.location << '"';
+
+    for (const int code : { 301, 302, 303, 307, 308 })
+        EXPECT_TRUE (RedirectRule::isRedirect (code)) << code;
+
+    for (const int code : { 200, 300, 304, 305, 400 })
+        EXPECT_FALSE (RedirectRule::isRedirect (code)) << code;
 }
 
 // A secure server whose certificate no authority signed (openssl's test server on 127.0.0.1, with a
@@ -253,7 +397,7 @@ TEST_F (EditorFixture, SilentVersionServiceDelaysNeitherOpeningNorClosing)
 
     // Closing cancelled the request (the connection is gone) long before it could time out.
     EXPECT_TRUE (server.waitForClientToLeave (20000));
-    EXPECT_LT (closingMs, NewVersionCheck::connectionTimeoutMs);
+    EXPECT_LT (closingMs, NewVersionCheck::requestTimeoutMs);
     RecordProperty ("openingMs", static_cast<int> (openingMs));
     RecordProperty ("closingMs", static_cast<int> (closingMs));
 }

@@ -4,6 +4,9 @@
 #include "EditorFixture.h"
 #include "LinkRecorder.h"
 
+#include "engine/IconPaths.h"
+
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -47,19 +50,113 @@ TEST_F (PluginHeaderTest, ShowsTitleArrowsAndDiceLaidOutAroundThePresetBar)
     EXPECT_EQ (h.newVersionNotice.getBounds(), h.title.getBounds());
     EXPECT_EQ (h.diceButton.getBounds(), juce::Rectangle<int> (581, 4, 32, 32));
 
-    // The die is drawn in white on a transparent square: the middle pip and the square's left side.
-    const auto die = h.diceButton.getNormalImage();
-    ASSERT_EQ (die.getWidth(), 100);
-    EXPECT_GT (die.getPixelAt (50, 50).getAlpha(), 0xc0);
-    EXPECT_EQ (die.getPixelAt (50, 50).withAlpha (1.0f), juce::Colour (0xffffffff));
-    EXPECT_EQ (die.getPixelAt (18, 50).getAlpha(), 0xff);
-    EXPECT_EQ (die.getPixelAt (5, 5).getAlpha(), 0);
-    EXPECT_EQ (die.getPixelAt (42, 42).getAlpha(), 0);
-
     // The notice is red, the name dark with a grey outline, the title without a box.
     EXPECT_EQ (h.newVersionNotice.findColour (juce::TextButton::buttonColourId), juce::Colour (0xffff6759));
     EXPECT_EQ (h.presetNameButton.findColour (juce::TextButton::textColourOnId), juce::Colour (0xff808080));
     EXPECT_EQ (h.title.findColour (juce::TextButton::buttonColourId), juce::Colour (0x00000000));
+}
+
+// The die is drawn at the button's own size: at the smallest editor its outline is as solid as its
+// pips, on every side.
+TEST_F (PluginHeaderTest, DieKeepsItsWholeOutlineAtEveryEditorSize)
+{
+    openEditor();
+    auto& dice = header().diceButton;
+
+    for (const auto& [width, height] : { std::pair { 720, 264 }, { 900, 330 }, { 1350, 495 } })
+    {
+        SCOPED_TRACE (juce::String (width) + " x " + juce::String (height));
+        resizeEditor (width, height);
+        ASSERT_EQ (dice.getWidth(), dice.getHeight());
+
+        const auto side = static_cast<float> (dice.getWidth());
+        const auto image = render (dice);
+        const auto square = DicePath().createPath (side, side).getBounds();
+
+        // The strongest coverage of the pixels the stroke crosses at a point of the outline.
+        const auto strokeAlpha = [&image] (juce::Point<float> at, bool vertical)
+        {
+            int strongest = 0;
+            for (int offset = -1; offset <= 1; ++offset)
+            {
+                const auto x = static_cast<int> (at.x) + (vertical ? offset : 0);
+                const auto y = static_cast<int> (at.y) + (vertical ? 0 : offset);
+                strongest = std::max (strongest, static_cast<int> (image.getPixelAt (x, y).getAlpha()));
+            }
+            return strongest;
+        };
+
+        const float middle = side * 0.5f;
+        EXPECT_GE (strokeAlpha ({ square.getX(), middle }, true), 0xc0) << "left side";
+        EXPECT_GE (strokeAlpha ({ square.getRight(), middle }, true), 0xc0) << "right side";
+        EXPECT_GE (strokeAlpha ({ middle, square.getY() }, false), 0xc0) << "top";
+        EXPECT_GE (strokeAlpha ({ middle, square.getBottom() }, false), 0xc0) << "bottom";
+
+        // The middle pip, white and plain to see (a dot this small is spread over a few pixels),
+        // and nothing outside the die.
+        const auto pip = image.getPixelAt (static_cast<int> (middle), static_cast<int> (middle));
+        EXPECT_GE (pip.getAlpha(), 0x80);
+        EXPECT_EQ (pip.withAlpha (1.0f), juce::Colour (0xffffffff));
+        EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0);
+    }
+}
+
+// A preset name too long for its button stays on one line: smaller first, within reason, then cut
+// with an ellipsis; the name itself stays whole.
+TEST_F (PluginHeaderTest, LongPresetNameStaysOnOneLineShrinksWithinReasonThenEndsWithAnEllipsis)
+{
+    openEditor();
+    resizeEditor (720, 264);
+    auto& h = header();
+    auto& button = h.presetNameButton;
+    const float fullHeight = h.lookAndFeel.getTextButtonFont (button, button.getHeight()).getHeight();
+
+    struct Shown
+    {
+        juce::String text;
+        float height = 0.0f;
+    };
+
+    // What the button draws: one line inside the button, at one height.
+    const auto shown = [&]
+    {
+        auto glyphs = h.lookAndFeel.layOutButtonText (button);
+        Shown result;
+        for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+        {
+            const auto& glyph = glyphs.getGlyph (i);
+            EXPECT_EQ (glyph.getBaselineY(), glyphs.getGlyph (0).getBaselineY()) << "one line";
+            EXPECT_GE (glyph.getLeft(), 0.0f);
+            EXPECT_LE (glyph.getRight(), static_cast<float> (button.getWidth()));
+            result.text += juce::String::charToString (glyph.getCharacter());
+            result.height = glyph.getBounds().getHeight();
+        }
+        return result;
+    };
+
+    h.setPresetName ("4BARS");
+    EXPECT_EQ (shown().text, "4BARS");
+    EXPECT_FLOAT_EQ (shown().height, fullHeight);
+
+    // The first name that no longer fits at full height is drawn smaller, whole.
+    juce::String name = "SLOW SWEEP";
+    for (h.setPresetName (name); shown().height == fullHeight; h.setPresetName (name))
+        name += "S";
+
+    EXPECT_EQ (shown().text.removeCharacters (" "), name.removeCharacters (" "));
+    EXPECT_GE (shown().height, fullHeight * HeaderLookAndFeel::minimumTextScale);
+
+    // A much longer one at the smallest height allowed, cut with an ellipsis.
+    const juce::String longName = "A VERY LONG PRESET NAME THAT A USER TYPED FOR THE SLOWEST SWEEP OF ALL";
+    h.setPresetName (longName);
+    EXPECT_EQ (button.getButtonText(), longName);
+    const auto cut = shown();
+    EXPECT_TRUE (cut.text.endsWith ("...")) << cut.text;
+    EXPECT_TRUE (longName.removeCharacters (" ").startsWith (cut.text.dropLastCharacters (3).removeCharacters (" "))) << cut.text;
+    EXPECT_FLOAT_EQ (cut.height, fullHeight * HeaderLookAndFeel::minimumTextScale);
+    EXPECT_GE (cut.height, 10.0f) << "readable";
+
+    writeGalleryPng (h, "header-720x264-long-name");
 }
 
 TEST_F (PluginHeaderTest, TitleOpensTheAboutPanelAndThePresetNameTheBrowserOneAtATime)
@@ -252,6 +349,11 @@ TEST_F (PluginHeaderTest, GalleryShowsTheHeaderWithAndWithoutTheNotice)
 
     h.newVersionNotice.setVisible (true);
     writeGalleryPng (h, "header-new-version");
-    resizeEditor (1350, 495);
-    writeGalleryPng (h, "header-1350");
+
+    // As the editor's smallest, default and largest sizes give it.
+    for (const auto& [width, height] : { std::pair { 720, 264 }, { 900, 330 }, { 1350, 495 } })
+    {
+        resizeEditor (width, height);
+        writeGalleryPng (h, "header-" + juce::String (width) + "x" + juce::String (height));
+    }
 }

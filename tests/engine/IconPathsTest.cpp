@@ -61,18 +61,41 @@ namespace
     }
 }
 
-TEST (IconPathsTest, DieIsARoundedSquareWithFivePipsStartingAtTheirCentres)
+// The die is built for the box it is drawn in, down to the header's smallest button, and centred
+// in a box wider than high.
+TEST (IconPathsTest, DieIsARoundedSquareWithFivePipsBuiltForItsBox)
 {
-    const auto path = DicePath().createPath (100.0f, 100.0f);
-    // The pips start at their centres, in this order; their circles reach 2 around them.
-    const std::vector<juce::Point<float>> pips { { 50, 50 }, { 34, 34 }, { 34, 66 }, { 66, 34 }, { 66, 66 } };
-    const auto starts = subPathStarts (path);
+    struct DieCase
+    {
+        float width, height;
+        juce::Rectangle<float> square;
+        std::vector<juce::Point<float>> pips; // where each pip starts: its centre, in this order
+    };
 
-    ASSERT_EQ (starts.size(), 6u); // the square, then the pips
-    for (size_t i = 0; i < pips.size(); ++i)
-        EXPECT_EQ (starts[i + 1], pips[i]) << i;
+    const DieCase cases[] = {
+        { 100.0f, 100.0f, { 18.0f, 18.0f, 64.0f, 64.0f }, { { 50, 50 }, { 34, 34 }, { 34, 66 }, { 66, 34 }, { 66, 66 } } },
+        { 17.0f, 17.0f, { 3.06f, 3.06f, 10.88f, 10.88f },
+          { { 8.5f, 8.5f }, { 5.78f, 5.78f }, { 5.78f, 11.22f }, { 11.22f, 5.78f }, { 11.22f, 11.22f } } },
+        { 40.0f, 20.0f, { 13.6f, 3.6f, 12.8f, 12.8f },
+          { { 20.0f, 10.0f }, { 16.8f, 6.8f }, { 16.8f, 13.2f }, { 23.2f, 6.8f }, { 23.2f, 13.2f } } },
+    };
 
-    EXPECT_TRUE (near (path.getBounds(), { 18.0f, 18.0f, 64.0f, 64.0f }));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height));
+        const auto path = DicePath().createPath (c.width, c.height);
+        const auto starts = subPathStarts (path);
+
+        ASSERT_EQ (starts.size(), 6u); // the square, then the pips
+        for (size_t i = 0; i < c.pips.size(); ++i)
+        {
+            EXPECT_NEAR (starts[i + 1].x, c.pips[i].x, 1.0e-4f) << i;
+            EXPECT_NEAR (starts[i + 1].y, c.pips[i].y, 1.0e-4f) << i;
+        }
+
+        // The pips lie inside the square, so the square is the whole path's outline.
+        EXPECT_TRUE (near (path.getBounds(), c.square));
+    }
 }
 
 TEST (IconPathsTest, IconsMatchTheirWorkedExamples)
