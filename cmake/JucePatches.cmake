@@ -27,6 +27,11 @@
 #     change to the kernel themselves, so the sound follows at once. The timer ticks every 20 ms
 #     while an editor is open or changes keep arriving, and every 500 ms otherwise, so an idle
 #     plug-in with its editor closed does not wake its message thread 50 times a second;
+#   - the flag that keeps a state restore's own parameter changes from being reported back to the
+#     host as edits is kept per thread (thread_local): it was a plain bool of the controller,
+#     written by whichever thread the host restores on and read on the message thread, a data
+#     race through which a user's edits and gestures made during a restore on another thread were
+#     never reported to the host;
 #   - the run loop's internal header comes with juce_LinuxMessageThread.h (below), which uses it.
 #
 # cmake/juce-patches/juce_LinuxMessageThread.patch, against JUCE 7.0.5's
