@@ -24,7 +24,28 @@
 #     calling its listeners (JUCE guards the parameter's and the value tree's listener lists with
 #     locks); they hear of it on the message thread at the next tick of a 20 ms timer, and before
 #     the state is saved, with the parameter's latest value. The plug-in's parameters hand each
-#     change to the kernel themselves, so the sound follows at once.
+#     change to the kernel themselves, so the sound follows at once. The timer ticks every 20 ms
+#     while an editor is open or changes keep arriving, and every 500 ms otherwise, so an idle
+#     plug-in with its editor closed does not wake its message thread 50 times a second;
+#   - the flag that keeps a state restore's own parameter changes from being reported back to the
+#     host as edits is kept per thread (thread_local): it was a plain bool of the controller,
+#     written by whichever thread the host restores on and read on the message thread, a data
+#     race through which a user's edits and gestures made during a restore on another thread were
+#     never reported to the host;
+#   - the run loop's internal header comes with juce_LinuxMessageThread.h (below), which uses it.
+#
+# cmake/juce-patches/juce_LinuxMessageThread.patch, against JUCE 7.0.5's
+# juce_audio_plugin_client/utility/juce_LinuxMessageThread.h (the plug-in's own message thread on
+# Linux, which runs JUCE's messages while no host's run loop does: while the editor is closed):
+#   - the thread sleeps in poll() on the run loop's descriptors (JUCE's message queue, which the
+#     timer thread posts to, and the X connection) and a wake-up pipe until a message, a window
+#     event or its exit request arrives; JUCE slept 1 ms whenever nothing was pending, so every
+#     process that loaded the plug-in woke 1,000 times a second and spent several per cent of a
+#     core on it. It polls the descriptors itself, as the run loop's own wait holds the run
+#     loop's lock while it waits;
+#   - stop() writes to the pipe, so the thread ends at once when the plug-in unloads or a host's
+#     run loop takes over as the editor opens.
+#   The header belongs to the client module, which is copied whole.
 #
 # cmake/juce-patches/juce_VST3Common.patch, against JUCE 7.0.5's
 # juce_audio_processors/format_types/juce_VST3Common.h (the VST3 client's bus remapping and
@@ -44,12 +65,14 @@ endif()
 
 set(KOVRIN_JUCE_PATCHES
     "${CMAKE_CURRENT_LIST_DIR}/juce-patches/juce_VST3_Wrapper.patch"
+    "${CMAKE_CURRENT_LIST_DIR}/juce-patches/juce_LinuxMessageThread.patch"
     "${CMAKE_CURRENT_LIST_DIR}/juce-patches/juce_VST3Common.patch")
 set(KOVRIN_JUCE_PATCHED_MODULES "${CMAKE_BINARY_DIR}/juce-patched")
 set(_kovrin_client_source "${JUCE_MODULES_DIR}/juce_audio_plugin_client")
 set(_kovrin_remapping_header "juce_audio_processors/format_types/juce_VST3Common.h")
 set(_kovrin_patched_sources
     "${_kovrin_client_source}/VST3/juce_VST3_Wrapper.cpp"
+    "${_kovrin_client_source}/utility/juce_LinuxMessageThread.h"
     "${JUCE_MODULES_DIR}/${_kovrin_remapping_header}")
 
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KOVRIN_JUCE_PATCHES} ${_kovrin_patched_sources})

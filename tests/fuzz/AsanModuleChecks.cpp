@@ -5,7 +5,8 @@
 // value texts are corrupt. A sanitizer report stops the program; any other failed check makes it
 // exit with 1.
 
-#include <pluginterfaces/base/ibstream.h>
+#include "tests/client/Vst3MemoryStream.h"
+
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
@@ -35,72 +36,7 @@ namespace
         failures += ok ? 0 : 1;
     }
 
-    // A plain in-memory stream for setState and getState.
-    class MemoryStream : public IBStream
-    {
-    public:
-        explicit MemoryStream (std::vector<char> initial = {}) : bytes (std::move (initial)) {}
-        virtual ~MemoryStream() = default;
-
-        tresult PLUGIN_API queryInterface (const TUID iid, void** object) override
-        {
-            if (FUnknownPrivate::iidEqual (iid, IBStream::iid) || FUnknownPrivate::iidEqual (iid, FUnknown::iid))
-            {
-                addRef();
-                *object = this;
-                return kResultOk;
-            }
-
-            *object = nullptr;
-            return kNoInterface;
-        }
-
-        // Owned by the checks, on their stack: references are counted only to be polite.
-        uint32 PLUGIN_API addRef() override { return ++references; }
-        uint32 PLUGIN_API release() override { return --references; }
-
-        tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
-        {
-            const auto n = static_cast<int32> (std::min<size_t> (static_cast<size_t> (std::max (numBytes, 0)), bytes.size() - position));
-            std::memcpy (buffer, bytes.data() + position, static_cast<size_t> (n));
-            position += static_cast<size_t> (n);
-            if (numBytesRead != nullptr)
-                *numBytesRead = n;
-            return kResultOk;
-        }
-
-        tresult PLUGIN_API write (void* buffer, int32 numBytes, int32* numBytesWritten) override
-        {
-            const auto* source = static_cast<const char*> (buffer);
-            bytes.insert (bytes.end(), source, source + std::max (numBytes, 0));
-            position = bytes.size();
-            if (numBytesWritten != nullptr)
-                *numBytesWritten = numBytes;
-            return kResultOk;
-        }
-
-        tresult PLUGIN_API seek (int64 pos, int32 mode, int64* result) override
-        {
-            const int64 base = mode == kIBSeekSet ? 0 : (mode == kIBSeekCur ? static_cast<int64> (position) : static_cast<int64> (bytes.size()));
-            position = static_cast<size_t> (std::max<int64> (0, std::min<int64> (base + pos, static_cast<int64> (bytes.size()))));
-            if (result != nullptr)
-                *result = static_cast<int64> (position);
-            return kResultTrue;
-        }
-
-        tresult PLUGIN_API tell (int64* pos) override
-        {
-            if (pos != nullptr)
-                *pos = static_cast<int64> (position);
-            return kResultTrue;
-        }
-
-        std::vector<char> bytes;
-
-    private:
-        size_t position = 0;
-        uint32 references = 1;
-    };
+    using MemoryStream = Vst3MemoryStream;
 
     struct Instance
     {
