@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+
 // The module this build made, and a helper to load it into a fresh instance.
 inline juce::File flangerBundle()
 {
@@ -17,3 +22,59 @@ inline std::unique_ptr<HostedPlugin> loadFlanger (const HostedPlugin::Setup& set
     EXPECT_NE (plugin, nullptr) << error;
     return plugin;
 }
+
+// The processor's own part of a component state chunk: its XML element.
+inline std::unique_ptr<juce::XmlElement> processorXml (const juce::MemoryBlock& chunk)
+{
+    if (chunk.getSize() <= 8)
+        return {};
+
+    const auto* bytes = static_cast<const char*> (chunk.getData());
+    const auto length = juce::jmin (static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + 4)),
+                                    static_cast<int> (chunk.getSize()) - 8);
+    return juce::parseXML (juce::String::fromUTF8 (bytes + 8, length));
+}
+
+// The plain values the plug-in holds, by parameter ID, as the state it saves now gives them.
+inline std::map<juce::String, double> savedValues (HostedPlugin& plugin)
+{
+    std::map<juce::String, double> values;
+    if (const auto xml = processorXml (plugin.getState()))
+        for (const auto* child : xml->getChildIterator())
+            values[child->getStringAttribute ("id")] = child->getStringAttribute ("value").getDoubleValue();
+
+    return values;
+}
+
+// A home folder of its own while it lives: the module finds its settings file and the user
+// presets under HOME, and instances of other tests must not write the same files meanwhile.
+class TemporaryHome
+{
+public:
+    TemporaryHome()
+    {
+        if (const char* previous = std::getenv ("HOME"))
+            savedHome = previous;
+
+        folder = juce::File::createTempFile ("kovrin-host-home");
+        EXPECT_TRUE (folder.createDirectory().wasOk());
+        ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~TemporaryHome()
+    {
+        ::setenv ("HOME", savedHome.c_str(), 1);
+        folder.deleteRecursively();
+    }
+
+    const juce::File& get() const noexcept { return folder; }
+
+    // Where the module looks for user presets.
+    juce::File userPresetFolder() const { return folder.getChildFile ("Documents/KOVRIN/KOVRIN Flanger"); }
+
+private:
+    juce::File folder;
+    std::string savedHome;
+
+    JUCE_DECLARE_NON_COPYABLE (TemporaryHome)
+};

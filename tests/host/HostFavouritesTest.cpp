@@ -2,33 +2,14 @@
 
 #include "FlangerModule.h"
 
-#include <cstdlib>
-
 namespace
 {
-    // Every test here gets a home folder of its own: the module finds the settings file and the
-    // user presets under HOME, and other tests' instances must not write the same file meanwhile.
+    // Every test here gets a home folder of its own.
     class HostFavouritesTest : public ::testing::Test
     {
     protected:
-        void SetUp() override
-        {
-            if (const char* previous = std::getenv ("HOME"))
-                savedHome = previous;
-
-            home = juce::File::createTempFile ("kovrin-host-home");
-            ASSERT_TRUE (home.createDirectory().wasOk());
-            ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-        }
-
-        void TearDown() override
-        {
-            ::setenv ("HOME", savedHome.c_str(), 1);
-            home.deleteRecursively();
-        }
-
-        juce::File settingsFile() const { return home.getChildFile (".config/KOVRIN/KOVRIN Flanger/KOVRIN Flanger.settings"); }
-        juce::File userFolder() const { return home.getChildFile ("Documents/KOVRIN/KOVRIN Flanger"); }
+        juce::File settingsFile() const { return home.get().getChildFile (".config/KOVRIN/KOVRIN Flanger/KOVRIN Flanger.settings"); }
+        juce::File userFolder() const { return home.userPresetFolder(); }
 
         // The module's settings file format: JUCE's compressed binary properties.
         static juce::PropertiesFile::Options options()
@@ -63,8 +44,7 @@ namespace
             plugin->process (block);
         }
 
-        juce::File home;
-        std::string savedHome;
+        TemporaryHome home;
     };
 }
 

@@ -36,13 +36,12 @@ namespace
         { "DelayTime", Kind::convertedFloat, 0.1, 10, 2.75, 0.5174 },
         { "DelayFeedback", Kind::plainFloat, -0.99, 0.99, 0.5, linear },
         { "LFOSyncModeA", Kind::integer, 0, 1, 0, linear },
-        // The range's 0.01 grid starts at 0.025 Hz, so the host sees the default on it, at 1.005 Hz.
-        { "LFOFreeRateA", Kind::convertedFloat, 0.025, 10, 1, 0.4614 },
+        { "LFOFreeRateA", Kind::convertedFloat, 0.025, 10, 1, 0.4606 },
         { "LFOSyncRateA", Kind::integer, 0, 17, 4, linear },
         { "LFOOffsetA", Kind::plainFloat, 0, 100, 0, linear },
         { "LFODepthA", Kind::plainFloat, 0, 100, 50, linear },
         { "LFOSyncModeB", Kind::integer, 0, 1, 0, linear },
-        { "LFOFreeRateB", Kind::convertedFloat, 0.025, 10, 1, 0.4614 },
+        { "LFOFreeRateB", Kind::convertedFloat, 0.025, 10, 1, 0.4606 },
         { "LFOSyncRateB", Kind::integer, 0, 17, 4, linear },
         { "LFOOffsetB", Kind::plainFloat, 0, 100, 0, linear },
         { "LFODepthB", Kind::plainFloat, 0, 100, 0, linear },
@@ -145,7 +144,7 @@ TEST_F (HostParametersTest, DefaultsAndStepCountsMatchEachKind)
             case Kind::plainFloat:
             case Kind::convertedFloat:
                 EXPECT_EQ (actual.stepCount, 0);
-                EXPECT_NEAR (actual.defaultText.getDoubleValue(), expected.defaultValue, 0.01);
+                EXPECT_EQ (actual.defaultText, juce::String (expected.defaultValue, 2));
                 break;
         }
     }
@@ -218,6 +217,59 @@ TEST_F (HostParametersTest, PlainValuesSetThroughTheHostAreShownBack)
             EXPECT_EQ (text, "On");
         else
             EXPECT_NEAR (text.getDoubleValue(), c.shown, 0.011) << text;
+    }
+}
+
+TEST_F (HostParametersTest, ValuesOnTheHundredthsAreHeldExactlyAndTheRangesEndsStayReachable)
+{
+    // Plain values as a host sends them: typed into its parameter box (the plug-in converts the
+    // text), or as the normalised position the plug-in gives that text.
+    const struct
+    {
+        const char* id;
+        double plain;
+    } cases[] = {
+        { "LFOFreeRateA", 0.5 },   // typed
+        { "LFOFreeRateA", 2.0 },   // a DAW's automation value
+        { "LFOFreeRateB", 1.0 },   // the default
+        { "LFOFreeRateA", 0.2 },
+        { "LFOFreeRateA", 0.025 }, // the range's ends, off the grid and on it
+        { "LFOFreeRateA", 10.0 },
+        { "DelayTime", 2.75 },
+        { "DelayTime", 0.1 },
+        { "DelayFeedback", 0.85 },
+        { "DelayFeedback", -0.99 },
+        { "InputFilterFrequency", 1234.56 },
+        { "Width", 0.32 },
+        { "DryWet", 81.28 },
+    };
+
+    juce::AudioBuffer<float> block (2, 512);
+
+    for (const bool asPosition : { false, true })
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.id) + " = " + juce::String (c.plain) + (asPosition ? " as a position" : " as text"));
+            auto* parameter = plugin->findParameter (c.id);
+            ASSERT_NE (parameter, nullptr);
+
+            // Away first, so that every case is a change.
+            ASSERT_TRUE (plugin->setParameterNormalised (c.id, parameter->getValue() < 0.5f ? 0.9f : 0.1f));
+            block.clear();
+            plugin->process (block);
+
+            if (asPosition)
+                ASSERT_TRUE (plugin->setParameterNormalised (c.id, parameter->getValueForText (juce::String (c.plain))));
+            else
+                ASSERT_TRUE (plugin->setParameterPlain (c.id, c.plain));
+
+            block.clear();
+            plugin->process (block);
+
+            EXPECT_EQ (static_cast<float> (savedValues (*plugin)[c.id]), static_cast<float> (c.plain));
+            EXPECT_EQ (plugin->getParameterText (c.id).getDoubleValue(), c.plain) << plugin->getParameterText (c.id);
+        }
     }
 }
 
