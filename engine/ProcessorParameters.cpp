@@ -180,6 +180,10 @@ namespace
         {
         }
 
+        // A switch reads back what it means: 0 or 1, whatever value between a host sent (JUCE
+        // keeps the value as sent and only its reading as a bool rounds it).
+        float getValue() const override { return get() ? 1.0f : 0.0f; }
+
     protected:
         void valueChanged (bool newValue) override { kernelLink.send (newValue ? 1.0f : 0.0f); }
 

@@ -1,8 +1,11 @@
 // The parameters as a DAW sees them through the VST3 edit controller.
 
 #include "FlangerModule.h"
+#include "LeanVst3Plugin.h"
+#include "TestSignal.h"
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -270,6 +273,70 @@ TEST_F (HostParametersTest, ValuesOnTheHundredthsAreHeldExactlyAndTheRangesEndsS
             EXPECT_EQ (static_cast<float> (savedValues (*plugin)[c.id]), static_cast<float> (c.plain));
             EXPECT_EQ (plugin->getParameterText (c.id).getDoubleValue(), c.plain) << plugin->getParameterText (c.id);
         }
+    }
+}
+
+TEST (HostSwitchTest, ASwitchHoldsWhatAValueBetweenItsEndsMeansAndSoundsLikeIt)
+{
+    // Driven as a DAW drives it over plain VST3: its own editor sets the edit controller, its
+    // automation reaches the processor with the blocks.
+    const auto load = []
+    {
+        LeanVst3Plugin::Setup setup;
+        setup.playing = false;
+        juce::String error;
+        auto plugin = LeanVst3Plugin::load (flangerBundle(), setup, error);
+        EXPECT_NE (plugin, nullptr) << error;
+        return plugin;
+    };
+
+    // The output of a passage with the filter type automated to this value.
+    const auto render = [&load] (double normalised, double& controllerReadsBack)
+    {
+        auto plugin = load();
+        const auto id = plugin->findParameter ("InputFilterType");
+        EXPECT_TRUE (id.has_value());
+
+        constexpr int blockLength = 512;
+        auto passage = testSignal (2, 16 * blockLength);
+        for (int start = 0; start < passage.getNumSamples(); start += blockLength)
+        {
+            if (start == blockLength)
+                EXPECT_TRUE (plugin->queueChange (*id, normalised));
+
+            float* channels[] = { passage.getWritePointer (0, start), passage.getWritePointer (1, start) };
+            EXPECT_TRUE (plugin->process (channels, channels, blockLength));
+        }
+
+        std::vector<float> output (passage.getReadPointer (0), passage.getReadPointer (0) + passage.getNumSamples());
+        output.insert (output.end(), passage.getReadPointer (1), passage.getReadPointer (1) + passage.getNumSamples());
+
+        // What the processor holds, as the controller reads it from the component's state.
+        EXPECT_TRUE (plugin->updateControllerFromComponent());
+        controllerReadsBack = plugin->controllerValue (*id).value_or (-1.0);
+        return output;
+    };
+
+    double readBack = 0.0;
+    const auto off = render (0.0, readBack);
+    EXPECT_EQ (readBack, 0.0);
+    const auto on = render (1.0, readBack);
+    EXPECT_EQ (readBack, 1.0);
+    ASSERT_NE (off, on) << "the passage tells the two filter types apart";
+
+    for (const auto& [sent, meant] : { std::pair { 0.27, 0.0 }, std::pair { 0.49, 0.0 }, std::pair { 0.5, 1.0 }, std::pair { 0.73, 1.0 } })
+    {
+        SCOPED_TRACE (juce::String (sent) + " means " + juce::String (meant));
+
+        EXPECT_EQ (render (sent, readBack), meant == 0.0 ? off : on);
+        EXPECT_EQ (readBack, meant);
+
+        // Set through the edit controller, the value reads back as what it means.
+        auto plugin = load();
+        const auto id = plugin->findParameter ("InputFilterType");
+        ASSERT_TRUE (id.has_value());
+        ASSERT_TRUE (plugin->setControllerValue (*id, sent));
+        EXPECT_EQ (plugin->controllerValue (*id), meant);
     }
 }
 
