@@ -13,6 +13,8 @@
 #   - a block longer than the maximum announced in setupProcessing is processed in pieces of the
 #     announced length (it was copied into scratch buffers of that length);
 #   - a normalised parameter value from the host that is not a finite number is ignored;
+#   - the edit controller holds a switch (a boolean parameter) at 0 or 1, whatever value between
+#     them the host sends, so that reading it back gives what it means;
 #   - with one input and one output bus of the same layout, the processor works on the host's
 #     output channels (each input copied over its output, nothing copied in place) instead of
 #     scratch buffers copied in and out at every block;

@@ -1,6 +1,9 @@
 #include "ParameterConverters.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace
 {
@@ -12,6 +15,54 @@ namespace
 float roundHalfAway (float x) noexcept
 {
     return std::round (x);
+}
+
+float HostGrid::nearest (float value) noexcept
+{
+    // In double, value * 100 is exact, and k / 100 is the double a text of that hundredth reads
+    // as, so the float it gives is the one the text gives.
+    const double steps = static_cast<double> (value) * stepsPerUnit;
+
+    // Beyond this every float is a whole number of hundredths already (and NaN stays NaN).
+    constexpr double wholeFromHere = 4503599627370496.0; // 2^52
+    if (! (std::fabs (steps) < wholeFromHere))
+        return value;
+
+    // Host automation snaps every value on the audio thread: no library calls.
+    double lower = static_cast<double> (static_cast<int64_t> (steps));
+    if (lower > steps)
+        lower -= 1.0;
+
+    // A float a few of its own steps from the midpoint may stand for the midpoint itself; where
+    // its steps are coarse (large values), only one within a thousandth of a hundredth does.
+    const double floatSteps = 4.0 * static_cast<double> (std::numeric_limits<float>::epsilon()) * std::fabs (steps);
+    const double tieWidth = std::min (floatSteps, 0.001);
+
+    const double k = (steps - lower - 0.5 > tieWidth) ? lower + 1.0 : lower;
+    return static_cast<float> (k / stepsPerUnit);
+}
+
+float HostGrid::snap (float minimum, float maximum, float value) noexcept
+{
+    if (std::isnan (value))
+        return value;
+
+    if (value <= minimum)
+        return minimum;
+
+    if (value >= maximum)
+        return maximum;
+
+    const float onGrid = nearest (value);
+
+    // Between an end off the grid and the hundredth beyond it, the nearer of the two.
+    if (onGrid <= minimum || value - minimum < std::fabs (onGrid - value))
+        return minimum;
+
+    if (onGrid >= maximum || maximum - value < std::fabs (onGrid - value))
+        return maximum;
+
+    return onGrid;
 }
 
 float cubicFrom0to1 (float minimum, float maximum, float x)

@@ -45,3 +45,23 @@ inline float clampValue (float x, float a, float b) noexcept
 
 // Nearest integer, halves away from zero (as std::round), in float.
 float roundHalfAway (float x) noexcept;
+
+// The grid of every continuous host parameter: whole hundredths counted from zero, so a value
+// typed, stored in a preset or sent by a host as a multiple of 0.01 is held exactly that. Each
+// result is the float nearest the hundredth, as a text such as "0.2" reads.
+namespace HostGrid
+{
+    constexpr double stepsPerUnit = 100.0;
+
+    // The nearest hundredth. A value halfway between two, to within a few steps of its float,
+    // takes the lower one: the grid was once counted from the range's minimum, which put every
+    // value of the 0.025 Hz rate ranges half a step above the one meant (1 Hz held as 1.005), and
+    // projects saved then come back at the values that were meant.
+    float nearest (float value) noexcept;
+
+    // The legal value of a parameter nearest to value: a hundredth inside the range, or one of
+    // the range's ends, which stay reachable where they lie off the grid (0.025 Hz). A value
+    // that is no number stays one, as JUCE's own snapping leaves it: the roads that take values
+    // from outside drop such values before they get here.
+    float snap (float minimum, float maximum, float value) noexcept;
+}

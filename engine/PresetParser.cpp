@@ -77,9 +77,16 @@ namespace
 
 juce::String PresetParser::formatValue (float value)
 {
+    // Six significant digits hold every hundredth of the host's grid below 10000; from there on
+    // the hundredths take one or two digits more, or a saved 12345.67 Hz would come back as 12345.7.
+    const float magnitude = std::fabs (value);
+    int digits = 6;
+    if (magnitude >= 10000.0f && magnitude < 1000000.0f)
+        digits = magnitude < 100000.0f ? 7 : 8;
+
     // std::to_chars never looks at the locale, unlike printf and streams.
     char buffer[32] = {};
-    const auto result = std::to_chars (buffer, buffer + sizeof (buffer) - 1, value, std::chars_format::general, 6);
+    const auto result = std::to_chars (buffer, buffer + sizeof (buffer) - 1, value, std::chars_format::general, digits);
     return juce::String (buffer, static_cast<size_t> (result.ptr - buffer));
 }
 

@@ -36,7 +36,8 @@ public:
 
     virtual std::unique_ptr<PresetPackInfo> readPackInfo (const juce::XmlElement* dictionary) const;
 
-    // A value as preset files hold it: a 32-bit float with at most six significant digits, in
-    // the C locale's general format whatever the process's locale.
+    // A value as preset files hold it: a 32-bit float with at most six significant digits (up to
+    // eight from 10000 to below 1000000, enough for its hundredths), in the C locale's general
+    // format whatever the process's locale.
     static juce::String formatValue (float value);
 };

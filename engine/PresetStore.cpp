@@ -85,11 +85,47 @@ bool PresetStore::loadPreset (int index, bool fromFiltered)
         return false;
 
     // The tree's own lock guards the replacement; the changes reach the kernel ramped.
-    valueTreeState.replaceState (preset->state.createCopy());
+    valueTreeState.replaceState (withCurrentValuesWhereUnchanged (preset->state.createCopy()));
 
     currentPreset = preset;
     filteredPresets();
     return true;
+}
+
+juce::ValueTree PresetStore::withCurrentValuesWhereUnchanged (juce::ValueTree state) const
+{
+    static const juce::Identifier idProperty ("id");
+    static const juce::Identifier valueProperty ("value");
+
+    // JUCE's replacement sets, and reports to the host, every parameter whose new value differs
+    // from the number it last recorded, although the parameter may land where it is: a value off
+    // its grid (a preset's 2.971107 for 2.97), or one recorded before snapping. A value that
+    // leaves its parameter where it is takes the tree's present text when that reads as the
+    // recorded number, else that number, and JUCE passes over it.
+    for (auto child : state)
+    {
+        if (! child.hasProperty (valueProperty))
+            continue;
+
+        const auto id = child.getProperty (idProperty).toString();
+        auto* parameter = valueTreeState.getParameter (id);
+        auto* recorded = valueTreeState.getRawParameterValue (id);
+        if (parameter == nullptr || recorded == nullptr)
+            continue;
+
+        const float incoming = child.getProperty (valueProperty);
+        const float landsOn = parameter->convertFrom0to1 (parameter->convertTo0to1 (incoming));
+        const float current = parameter->convertFrom0to1 (parameter->getValue());
+        if (landsOn != current)
+            continue;
+
+        const float number = recorded->load();
+        const auto present = valueTreeState.state.getChildWithProperty (idProperty, id).getProperty (valueProperty);
+        const bool presentReadsAsNumber = ! present.isVoid() && static_cast<float> (present) == number;
+        child.setProperty (valueProperty, presentReadsAsNumber ? present : juce::var (static_cast<double> (number)), nullptr);
+    }
+
+    return state;
 }
 
 bool PresetStore::selectPresetByName (const juce::String& name, bool load)

@@ -61,6 +61,11 @@ public:
     int currentPresetIndex = 0;
 
 private:
+    // The preset state to put in the tree: each value that would leave its host parameter where
+    // it is now is replaced by the number the tree holds for it, so that loading tells the host
+    // only of the parameters that change.
+    juce::ValueTree withCurrentValuesWhereUnchanged (juce::ValueTree state) const;
+
     // Makes presets[index] current (loading it when asked) and its place in the filtered list the
     // current position.
     bool selectPresetAt (size_t index, bool load);

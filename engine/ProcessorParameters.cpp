@@ -3,6 +3,7 @@
 #include "ValueText.h"
 
 #include <atomic>
+#include <charconv>
 #include <cmath>
 
 namespace
@@ -12,10 +13,62 @@ namespace
         return std::string_view (text.toRawUTF8());
     }
 
-    juce::NormalisableRange<float> rangeWithConverters (const Parameter& p)
+    // Every continuous host parameter keeps a 0.01 step, counted from zero (HostGrid) rather than
+    // from its range's minimum as JUCE's interval counts it, so values that are multiples of 0.01
+    // stay exact. The interval stays set for JUCE's step count.
+    juce::NormalisableRange<float> withGrid (juce::NormalisableRange<float> range)
+    {
+        range.interval = 0.01f;
+        return range;
+    }
+
+    // A lambda rather than the function itself: a function pointer held by a std::function
+    // would make the module export the type information of its type.
+    const auto snapToGrid = [] (float start, float end, float value) { return HostGrid::snap (start, end, value); };
+
+    // The 0..1 position of a legal value through a converter pair, chosen among the floats next
+    // to the converter's result so that the value read back from it is that same value. The
+    // log-frequency pair works in single-precision notes, whose steps are some thousandths of a
+    // hertz at several kHz: its rounding alone could land a typed or saved hundredth on its
+    // neighbour.
+    template <typename From, typename To>
+    float positionHolding (float minimum, float maximum, float value, const From& from, const To& to)
+    {
+        const float legal = HostGrid::snap (minimum, maximum, value);
+        const auto holds = [&] (float position) { return HostGrid::snap (minimum, maximum, from (position)) == legal; };
+
+        const float position = to (value);
+        if (holds (position))
+            return position;
+
+        float below = position, above = position;
+        for (int step = 0; step < 4; ++step)
+        {
+            above = std::nextafter (above, 1.0f);
+            below = std::nextafter (below, 0.0f);
+            if (holds (above))
+                return above;
+            if (holds (below))
+                return below;
+        }
+
+        return position;
+    }
+
+    juce::NormalisableRange<float> rangeOf (const Parameter& p)
     {
         const float minimum = p.minimum;
         const float maximum = p.maximum;
+
+        if (! p.hasConverters())
+        {
+            // JUCE's own linear mapping, written out: the grid comes only with mapping functions.
+            return withGrid ({ minimum, maximum,
+                               [] (float start, float end, float x) { return start + (end - start) * x; },
+                               [] (float start, float end, float value) { return clampValue ((value - start) / (end - start), 0.0f, 1.0f); },
+                               snapToGrid });
+        }
+
         const auto from = p.from0to1;
         const auto to = p.to0to1;
 
@@ -25,20 +78,39 @@ namespace
             // once (the range hands its converters its own ends, which never change).
             const float lowNote = frequencyToNote (minimum);
             const float highNote = frequencyToNote (maximum);
-            juce::NormalisableRange<float> range (
-                minimum, maximum,
-                [=] (float, float, float x) { return logFrequencyFromNotes (lowNote, highNote, x); },
-                [=] (float, float, float value) { return logFrequencyToNotes (minimum, maximum, lowNote, highNote, value); });
-            range.interval = 0.01f;
-            return range;
+            const auto fromNotes = [=] (float x) { return logFrequencyFromNotes (lowNote, highNote, x); };
+            const auto toNotes = [=] (float value) { return logFrequencyToNotes (minimum, maximum, lowNote, highNote, value); };
+            return withGrid ({ minimum, maximum,
+                               [=] (float, float, float x) { return fromNotes (x); },
+                               [=] (float, float, float value) { return positionHolding (minimum, maximum, value, fromNotes, toNotes); },
+                               snapToGrid });
         }
 
-        juce::NormalisableRange<float> range (
-            minimum, maximum,
-            [from] (float start, float end, float x) { return from (start, end, x); },
-            [to] (float start, float end, float value) { return to (start, end, value); });
-        range.interval = 0.01f;
-        return range;
+        // The cubic and square pairs give back every value to within a few of its float steps,
+        // far inside a hundredth: their positions need no search.
+        return withGrid ({ minimum, maximum,
+                           [from] (float start, float end, float x) { return from (start, end, x); },
+                           [to] (float start, float end, float value) { return to (start, end, value); },
+                           snapToGrid });
+    }
+
+    // Two decimals, as JUCE shows a 0.01 step; a range's end off the grid (0.025 Hz) with the
+    // digits it needs, so that every text reads back as the value it shows.
+    juce::String textOfGridValue (float value, int maximumLength)
+    {
+        juce::String text;
+        if (HostGrid::nearest (value) == value)
+        {
+            text = juce::String (value, 2);
+        }
+        else
+        {
+            char buffer[32] = {};
+            const auto result = std::to_chars (buffer, buffer + sizeof (buffer) - 1, value);
+            text = juce::String (buffer, static_cast<size_t> (result.ptr - buffer));
+        }
+
+        return maximumLength > 0 ? text.substring (0, maximumLength) : text;
     }
 
     // Where a host parameter's changes go: the kernel's mailbox for one parameter, lock-free.
@@ -64,7 +136,8 @@ namespace
     public:
         FloatParameter (const juce::ParameterID& id, const juce::String& name, juce::NormalisableRange<float> range,
                         float defaultValue, KernelLink link)
-            : juce::AudioParameterFloat (id, name, range, defaultValue, juce::AudioParameterFloatAttributes().withLabel ({})),
+            : juce::AudioParameterFloat (id, name, range, defaultValue,
+                                         juce::AudioParameterFloatAttributes().withLabel ({}).withStringFromValueFunction (textOfGridValue)),
               kernelLink (link),
               position (convertTo0to1 (get()))
         {
@@ -88,7 +161,8 @@ namespace
     protected:
         void valueChanged (float newValue) override
         {
-            position.store (convertTo0to1 (newValue), std::memory_order_relaxed);
+            // The new value lies on the grid already: the range converts it without snapping again.
+            position.store (getNormalisableRange().convertTo0to1 (newValue), std::memory_order_relaxed);
             kernelLink.send (newValue);
         }
 
@@ -105,6 +179,10 @@ namespace
               kernelLink (link)
         {
         }
+
+        // A switch reads back what it means: 0 or 1, whatever value between a host sent (JUCE
+        // keeps the value as sent and only its reading as a bool rounds it).
+        float getValue() const override { return get() ? 1.0f : 0.0f; }
 
     protected:
         void valueChanged (bool newValue) override { kernelLink.send (newValue ? 1.0f : 0.0f); }
@@ -189,9 +267,6 @@ namespace ProcessorParameters
         if (p.unit == ParameterUnit::boolean)
             return std::make_unique<BoolParameter> (id, name, p.defaultValue != 0.0f, link);
 
-        const auto range = p.hasConverters() ? rangeWithConverters (p)
-                                             : juce::NormalisableRange<float> (p.minimum, p.maximum, 0.01f, 1.0f);
-
-        return std::make_unique<FloatParameter> (id, name, range, p.defaultValue, link);
+        return std::make_unique<FloatParameter> (id, name, rangeOf (p), p.defaultValue, link);
     }
 }

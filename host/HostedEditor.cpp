@@ -1,5 +1,8 @@
 #include "HostedEditor.h"
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
 namespace juce
 {
     // JUCE's own message pump step (juce_events); returns false once nothing is pending.
@@ -96,4 +99,52 @@ void HostedEditor::runMessageLoopFor (int milliseconds)
         dispatchPendingMessages();
         juce::Thread::sleep (10);
     }
+}
+
+bool HostedEditor::runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMilliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMilliseconds);
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    }
+
+    return true;
+}
+
+bool HostedEditor::click (juce::Point<int> position)
+{
+    // A connection of our own: the events the server makes of these reach the view's connection.
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return false;
+
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    const bool hasTestExtension = XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor) != False;
+
+    if (hasTestExtension)
+    {
+        const auto scale = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->scale;
+        const auto onScreen = (editor->localPointToGlobal (position).toDouble() * scale).roundToInt();
+
+        // Each step goes to the server and is handled before the next, as a hand makes them.
+        const auto step = [display] (auto&& makeEvent)
+        {
+            makeEvent();
+            XSync (display, False);
+            dispatchPendingMessages();
+        };
+
+        step ([&] { XTestFakeMotionEvent (display, -1, onScreen.x, onScreen.y, CurrentTime); });
+        step ([&] { XTestFakeButtonEvent (display, 1, True, CurrentTime); });
+        step ([&] { XTestFakeButtonEvent (display, 1, False, CurrentTime); });
+    }
+
+    XCloseDisplay (display);
+    return hasTestExtension;
 }

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
 
 // A plug-in's editor opened the way a DAW opens it: JUCE's VST3 hosting asks the module for its
@@ -29,6 +30,16 @@ public:
 
     // Runs the host's message loop for this long, for a person to look at the window.
     static void runMessageLoopFor (int milliseconds);
+
+    // Runs the host's message loop until the condition holds; false when it still does not after
+    // this many milliseconds. The view handles its events (a click, its timers) in that loop.
+    static bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMilliseconds);
+
+    // Clicks the view at this point (the view's own coordinates) with the left button, as a user's
+    // mouse does: the pointer moves there, presses and releases through the X server's test
+    // extension, and the view gets the events the server makes of them. Runs the host's message
+    // loop while doing so. False when the display has no test extension.
+    bool click (juce::Point<int> position);
 
     juce::AudioProcessorEditor& getEditor() noexcept { return *editor; }
 

@@ -275,3 +275,30 @@ void HostedPlugin::setState (const juce::MemoryBlock& chunk)
     juce::AudioProcessor::copyXmlToBinary (wrapper, wrapped);
     instance->setStateInformation (wrapped.getData(), static_cast<int> (wrapped.getSize()));
 }
+
+//==============================================================================
+ReportedEdits::ReportedEdits (HostedPlugin& plugin) : parameters (plugin.getInstance().getParameters())
+{
+    for (auto* parameter : parameters)
+        parameter->addListener (this);
+}
+
+ReportedEdits::~ReportedEdits()
+{
+    for (auto* parameter : parameters)
+        parameter->removeListener (this);
+}
+
+juce::StringArray ReportedEdits::parameterNames() const
+{
+    juce::StringArray names;
+    for (const auto& edit : recorded)
+        names.addIfNotAlreadyThere (edit.parameter);
+    return names;
+}
+
+void ReportedEdits::parameterValueChanged (int parameterIndex, float newValue)
+{
+    if (auto* parameter = parameters[parameterIndex])
+        recorded.push_back ({ parameter->getName (1024), newValue });
+}

@@ -116,5 +116,34 @@ private:
     juce::MidiBuffer midi;
 };
 
+// The parameter edits the plug-in reports to the host (IComponentHandler::performEdit) while a
+// recorder lives, in order: JUCE's VST3 hosting sets its own parameter from each report, which the
+// recorder hears. Changes the host makes itself in that time (setParameterNormalised and the like)
+// are recorded as well. Create, read and destroy it on the message thread.
+class ReportedEdits : private juce::AudioProcessorParameter::Listener
+{
+public:
+    struct Edit
+    {
+        juce::String parameter; // the parameter's name
+        float normalised = 0.0f;
+    };
+
+    explicit ReportedEdits (HostedPlugin& plugin);
+    ~ReportedEdits() override;
+
+    const std::vector<Edit>& edits() const noexcept { return recorded; }
+
+    // The names of the parameters edited, each once, in the order of their first edit.
+    juce::StringArray parameterNames() const;
+
+private:
+    void parameterValueChanged (int parameterIndex, float newValue) override;
+    void parameterGestureChanged (int, bool) override {}
+
+    juce::Array<juce::AudioProcessorParameter*> parameters;
+    std::vector<Edit> recorded;
+};
+
 // The buses layout of a single input and single output bus.
 juce::AudioProcessor::BusesLayout makeLayout (const juce::AudioChannelSet& input, const juce::AudioChannelSet& output);

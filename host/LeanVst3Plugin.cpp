@@ -12,6 +12,7 @@
 #include <pluginterfaces/vst/ivstparameterchanges.h>
 #include <pluginterfaces/vst/ivstprocesscontext.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -54,51 +55,69 @@ namespace
 }
 
 //==============================================================================
-// A stream that collects what the plug-in writes (the component's state).
+// A stream in memory: the plug-in writes its state into it, or reads a state from it.
 namespace
 {
-    class CollectingStream : public IBStream
+    class MemoryStream : public IBStream
     {
     public:
+        MemoryStream() = default;
+        explicit MemoryStream (const juce::MemoryBlock& content) : data (content) {}
+
         tresult PLUGIN_API queryInterface (const TUID iid, void** object) override { return answerQuery<IBStream> (this, iid, object); }
         uint32 PLUGIN_API addRef() override { return 1; }
         uint32 PLUGIN_API release() override { return 1; }
 
-        tresult PLUGIN_API read (void*, int32, int32* numBytesRead) override
+        tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
         {
+            if (numBytes < 0)
+                return kInvalidArgument;
+            const auto count = std::min (static_cast<size_t> (numBytes), data.getSize() - position);
+            data.copyTo (buffer, static_cast<int> (position), count);
+            position += count;
             if (numBytesRead != nullptr)
-                *numBytesRead = 0;
-            return kResultFalse;
+                *numBytesRead = static_cast<int32> (count);
+            return kResultOk;
         }
 
         tresult PLUGIN_API write (void* buffer, int32 numBytes, int32* numBytesWritten) override
         {
             if (numBytes < 0)
                 return kInvalidArgument;
-            data.append (buffer, static_cast<size_t> (numBytes));
+            const auto count = static_cast<size_t> (numBytes);
+            if (position + count > data.getSize())
+                data.setSize (position + count);
+            data.copyFrom (buffer, static_cast<int> (position), count);
+            position += count;
             if (numBytesWritten != nullptr)
                 *numBytesWritten = numBytes;
             return kResultOk;
         }
 
-        tresult PLUGIN_API seek (int64 position, int32 mode, int64* result) override
+        tresult PLUGIN_API seek (int64 offset, int32 mode, int64* result) override
         {
-            // Only where writing stands: the end.
-            const auto end = static_cast<int64> (data.getSize());
-            const bool toEnd = (mode == kIBSeekSet && position == end) || (mode != kIBSeekSet && position == 0);
+            const auto size = static_cast<int64> (data.getSize());
+            const int64 base = mode == kIBSeekSet ? 0 : (mode == kIBSeekCur ? static_cast<int64> (position) : size);
+            const int64 target = base + offset;
+            if (target < 0 || target > size)
+                return kResultFalse;
+            position = static_cast<size_t> (target);
             if (result != nullptr)
-                *result = end;
-            return toEnd ? kResultOk : kResultFalse;
+                *result = target;
+            return kResultOk;
         }
 
-        tresult PLUGIN_API tell (int64* position) override
+        tresult PLUGIN_API tell (int64* where) override
         {
-            if (position != nullptr)
-                *position = static_cast<int64> (data.getSize());
+            if (where != nullptr)
+                *where = static_cast<int64> (position);
             return kResultOk;
         }
 
         juce::MemoryBlock data;
+
+    private:
+        size_t position = 0;
     };
 }
 
@@ -445,8 +464,46 @@ bool LeanVst3Plugin::setProcessing (bool shouldProcess)
 
 juce::MemoryBlock LeanVst3Plugin::getState()
 {
-    CollectingStream stream;
+    MemoryStream stream;
     if (instance->component->getState (&stream) != kResultOk)
         return {};
     return std::move (stream.data);
+}
+
+std::optional<double> LeanVst3Plugin::controllerValue (uint32_t id) const
+{
+    if (! findParameterIndex (id))
+        return std::nullopt;
+    return instance->controller->getParamNormalized (id);
+}
+
+bool LeanVst3Plugin::setControllerValue (uint32_t id, double normalised)
+{
+    return findParameterIndex (id) && instance->controller->setParamNormalized (id, normalised) == kResultOk;
+}
+
+bool LeanVst3Plugin::updateControllerFromComponent()
+{
+    MemoryStream component;
+    if (instance->component->getState (&component) != kResultOk)
+        return false;
+
+    // Controllers built on the SDK's base class may answer kNotImplemented after taking the
+    // values (JUCE's does): hosts do not look at the answer, and neither does this.
+    MemoryStream stream (component.data);
+    instance->controller->setComponentState (&stream);
+    return true;
+}
+
+std::optional<int> LeanVst3Plugin::findParameterIndex (uint32_t id) const
+{
+    auto* controller = instance->controller;
+    for (int32 i = 0; i < controller->getParameterCount(); ++i)
+    {
+        Vst::ParameterInfo info {};
+        if (controller->getParameterInfo (i, info) == kResultOk && info.id == id)
+            return i;
+    }
+
+    return std::nullopt;
 }

@@ -64,11 +64,27 @@ public:
     // Not on the audio thread.
     juce::MemoryBlock getState();
 
+    // The value the edit controller holds for the parameter (IEditController::getParamNormalized),
+    // which a DAW reads back; none for an unknown parameter. Not on the audio thread.
+    std::optional<double> controllerValue (uint32_t id) const;
+
+    // Hands the edit controller a value (IEditController::setParamNormalized), as a DAW's own
+    // parameter editor does; false when refused or the parameter is unknown. Not on the audio thread.
+    bool setControllerValue (uint32_t id, double normalised);
+
+    // Hands the component's state to the edit controller (IComponent::getState, then
+    // IEditController::setComponentState), as a DAW does when it opens a project: the controller
+    // then holds the values the component holds. False when the component gives no state. Not on
+    // the audio thread.
+    bool updateControllerFromComponent();
+
 private:
     struct Instance;
     class ParameterChanges;
 
     LeanVst3Plugin();
+
+    std::optional<int> findParameterIndex (uint32_t id) const;
 
     std::unique_ptr<Vst3Module> module;
     std::unique_ptr<Instance> instance;

@@ -7,7 +7,7 @@ packages=(
     build-essential cmake ninja-build pkg-config ccache patch
     juce-modules-source
     libgtest-dev googletest libbenchmark-dev
-    xvfb xauth sox
+    xvfb xauth sox libxtst-dev
     openssl curl valgrind
     clang libclang-rt-14-dev
 )

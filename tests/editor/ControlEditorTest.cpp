@@ -146,8 +146,12 @@ TEST_F (ControlEditorTest, AppliesTypedValuesInTheirUnitsClampedAndSnapped)
         { FP::inputFilterResonance, "12.5dB", 12.5f, "dB" },
         { FP::inputFilterResonance, "-100", -24.0f, "dB" },
         { FP::inputFilterFrequency, "1000", 1000.0f, "Hz" },
-        { FP::lfoFreeRateA, "2.525", 2.525f, "Hz" },          // a rate with the Hz flag is typed in Hz
-        { FP::lfoFreeRateA, "2.52", 2.525f, "Hz" },           // host values lie 0.01 apart from the range's start
+        { FP::lfoFreeRateA, "0.5", 0.5f, "Hz" },              // a rate with the Hz flag is typed in Hz
+        { FP::lfoFreeRateA, "2.52", 2.52f, "Hz" },            // host values are whole hundredths
+        { FP::lfoFreeRateA, "2.5249", 2.52f, "Hz" },
+        { FP::lfoFreeRateA, "2.525", 2.52f, "Hz" },           // halfway: the lower one
+        { FP::lfoFreeRateA, "0.025", 0.025f, "Hz" },          // the range's start, off the grid
+        { FP::lfoFreeRateA, "0.026", 0.025f, "Hz" },
         { FP::lfoPhaseA, "90", 90.0f, degree },
         { FP::dryWet, "55.5", 55.5f, "%" },
         { FP::lfoTypeA, "2.6", 3.0f, "" },                    // a choice takes the nearest entry
@@ -162,7 +166,7 @@ TEST_F (ControlEditorTest, AppliesTypedValuesInTheirUnitsClampedAndSnapped)
         EXPECT_EQ (panel.unitLabel.getText(), c.unit);
 
         type (panel, c.text);
-        EXPECT_NEAR (plainValue (c.index), c.expected, 1.0e-3f);
+        EXPECT_EQ (plainValue (c.index), c.expected);
         EXPECT_FALSE (overlay.isVisible()) << "Return closes the panel";
     }
 }
@@ -201,25 +205,26 @@ TEST_F (ControlEditorTest, SetToDefaultValueRestoresTheParametersDefault)
 
 TEST_F (ControlEditorTest, RateWithoutTheHzFlagIsShownAndTypedAsAPeriod)
 {
-    // 4 Hz is 250 ms (the host keeps the nearest of its values 0.01 Hz apart: 4.0025 Hz).
+    // 4 Hz is 250 ms.
     setProductValue (PanelParameter::periodRate, 4.0f);
     auto& panel = showProduct (ControlEditorEntry ("RATE", productParameter (PanelParameter::periodRate)));
-    EXPECT_NEAR (panel.valueBox.getText().getFloatValue(), 250.0f, 0.2f);
-    EXPECT_EQ (panel.valueBox.getText(), "249.844");
+    EXPECT_EQ (panel.valueBox.getText(), "250");
     EXPECT_EQ (panel.unitLabel.getText(), "ms");
 
     type (panel, "500");
-    EXPECT_NEAR (productValue (PanelParameter::periodRate), 2.0f, 0.006f);
+    EXPECT_EQ (productValue (PanelParameter::periodRate), 2.0f);
 
     // A period of 0 ms is the fastest rate: the top of the range.
     type (showProduct (ControlEditorEntry ("RATE", productParameter (PanelParameter::periodRate))), "0");
     EXPECT_EQ (productValue (PanelParameter::periodRate), 40.0f);
 
-    // The flanger's free rates carry the flag: hertz.
-    setPlainValue (FP::lfoFreeRateA, 1.025f);
+    // The flanger's free rates carry the flag: hertz. The default reads as it is.
+    setPlainValue (FP::lfoFreeRateA, 1.0f);
     auto& free = showFlanger (FP::lfoFreeRateA);
-    EXPECT_EQ (free.valueBox.getText(), "1.025");
+    EXPECT_EQ (free.valueBox.getText(), "1");
     EXPECT_EQ (free.unitLabel.getText(), "Hz");
+    setPlainValue (FP::lfoFreeRateA, 2.37f);
+    EXPECT_EQ (showFlanger (FP::lfoFreeRateA).valueBox.getText(), "2.37");
 }
 
 TEST_F (ControlEditorTest, TextsThatAreNoFiniteNumberApplyTheFallbackAndNeverReachAParameter)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <juce_core/juce_core.h>
+
 #include <cmath>
 #include <limits>
 
@@ -54,6 +56,60 @@ TEST (ParameterConverters, ClampTheirArgumentFirst)
     EXPECT_NEAR (logFrequencyFrom0to1 (20.0f, 20000.0f, 7.0f), 20000.0f, 0.05f);
     EXPECT_NEAR (squareTo0to1 (0.1f, 10.0f, 2.75f), 0.51737f, 1.0e-4f);
     EXPECT_NEAR (logFrequencyTo0to1 (20.0f, 20000.0f, 400.0f), 0.4337f, 1.0e-3f);
+}
+
+TEST (HostGrid, HoldsEveryHundredthExactlyAsItsTextReadsInEveryRange)
+{
+    // Minimum, maximum and default of each kind of flanger range, the free rates' 0.025 Hz first.
+    const float ranges[][2] = { { 0.025f, 10.0f }, { 0.1f, 10.0f }, { -0.99f, 0.99f }, { -30.0f, 12.0f }, { 20.0f, 20000.0f } };
+
+    for (const auto& range : ranges)
+    {
+        const auto first = static_cast<int> (std::ceil (range[0] * 100.0f));
+        const auto last = static_cast<int> (std::floor (range[1] * 100.0f));
+
+        for (int k = first; k <= last; ++k)
+        {
+            const auto text = juce::String (k / 100.0, 2);
+            const float value = text.getFloatValue();
+            ASSERT_EQ (HostGrid::snap (range[0], range[1], value), value) << text << " in " << range[0] << " .. " << range[1];
+        }
+    }
+}
+
+TEST (HostGrid, SnapsToTheNearestHundredthOrEndAndHalvesToTheLowerHundredth)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        float minimum, maximum, value, expected;
+    } cases[] = {
+        { 0.025f, 10.0f, 0.5f, 0.5f },          // typed or sent: stays
+        { 0.025f, 10.0f, 0.2049f, 0.2f },
+        { 0.025f, 10.0f, 0.2051f, 0.21f },
+        { 0.025f, 10.0f, 1.005f, 1.0f },        // halfway, as the grid counted from 0.025 held 1 Hz
+        { 0.025f, 10.0f, 2.005f, 2.0f },        // a float a hair above the midpoint is halfway too
+        { 0.025f, 10.0f, 0.505f, 0.5f },
+        { 0.025f, 10.0f, 9.995f, 9.99f },
+        { -0.99f, 0.99f, -0.255f, -0.26f },
+        { 0.025f, 10.0f, 0.025f, 0.025f },      // the minimum off the grid stays reachable
+        { 0.025f, 10.0f, 0.0262f, 0.025f },     // nearer the minimum than 0.03
+        { 0.025f, 10.0f, 0.0288f, 0.03f },
+        { 0.025f, 10.0f, 10.0f, 10.0f },
+        { 0.025f, 10.0f, 12.0f, 10.0f },
+        { 0.025f, 10.0f, -3.0f, 0.025f },
+        { 0.1f, 10.0f, 2.971107f, 2.97f },
+        { 20.0f, 20000.0f, 12345.674f, 12345.67f },
+        { 20.0f, 20000.0f, 16482.77f, 16482.77f }, // floats coarser than the tie's width
+        { 20.0f, 20000.0f, 16482.764f, 16482.76f },
+        { 20.0f, 20000.0f, 400.00006f, 400.0f },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (HostGrid::snap (c.minimum, c.maximum, c.value), c.expected)
+            << c.value << " in " << c.minimum << " .. " << c.maximum;
+
+    EXPECT_TRUE (std::isnan (HostGrid::snap (0.025f, 10.0f, nan)));
 }
 
 TEST (NoteFunctions, FollowThePitchScale)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace
@@ -43,8 +45,7 @@ TEST (PluginProcessor, PublishesTheHostParametersOfTheListInOrder)
         EXPECT_EQ (parameter->getParameterID(), juce::String (p->id));
         EXPECT_EQ (parameter->getName (100), juce::String (p->id));
         EXPECT_EQ (parameter->getLabel(), juce::String());
-        // Host values snap to a 0.01 grid counted from the minimum (1 Hz on the 0.025 Hz rate grid is 1.005).
-        EXPECT_NEAR (parameter->convertFrom0to1 (parameter->getDefaultValue()), p->defaultValue, 0.0051f);
+        EXPECT_EQ (parameter->convertFrom0to1 (parameter->getDefaultValue()), p->defaultValue);
 
         if (p->unit == ParameterUnit::integer)
             EXPECT_NE (dynamic_cast<juce::AudioParameterInt*> (parameter), nullptr);
@@ -71,6 +72,59 @@ TEST (PluginProcessor, ConvertsHostPositionsThroughTheParameterConverters)
     EXPECT_EQ (rate->getText (rate->convertTo0to1 (4.0f), 32), "2/1");
     auto* type = state.getParameter ("InputFilterType");
     EXPECT_EQ (type->getDefaultValue(), 0.0f);
+}
+
+TEST (PluginProcessor, ContinuousParametersHoldHundredthsAndTheirRangesEndsExactly)
+{
+    auto processor = makeProcessor();
+
+    for (auto& p : processor->getKernel().getParameters())
+    {
+        if (p->isMeter || p->unit == ParameterUnit::integer || p->unit == ParameterUnit::boolean)
+            continue;
+
+        auto* parameter = processor->valueTreeState.getParameter (p->id);
+        ASSERT_NE (parameter, nullptr);
+        SCOPED_TRACE (p->id);
+
+        // Set as a host or the editor sets a plain value (through its 0..1 position), then read
+        // back as a value and as text. Exactly, wherever a position gives the value: the
+        // log-frequency pair works in single-precision notes, whose steps exceed 0.01 Hz from
+        // about 13 kHz on, so there some hundredths lie between the values it gives.
+        const auto expectHeld = [parameter] (float value)
+        {
+            const float position = parameter->convertTo0to1 (value);
+            parameter->setValueNotifyingHost (position);
+            const float held = parameter->convertFrom0to1 (parameter->getValue());
+
+            const auto text = parameter->getCurrentValueAsText();
+            EXPECT_EQ (parameter->getValueForText (text), parameter->getValue()) << text;
+
+            if (held == value)
+                return;
+
+            float below = position, above = position;
+            for (int step = 0; step < 16; ++step)
+            {
+                below = std::nextafter (below, 0.0f);
+                above = std::nextafter (above, 1.0f);
+                EXPECT_NE (parameter->convertFrom0to1 (below), value) << "a position gives it, yet " << held << " is held";
+                EXPECT_NE (parameter->convertFrom0to1 (above), value) << "a position gives it, yet " << held << " is held";
+            }
+
+            EXPECT_NEAR (held, value, 0.015f) << "a neighbouring hundredth";
+        };
+
+        expectHeld (p->minimum);
+        expectHeld (p->maximum);
+
+        // Every hundredth of the small ranges; a stride through the wide ones.
+        const auto first = static_cast<int> (std::ceil (p->minimum * 100.0f));
+        const auto last = static_cast<int> (std::floor (p->maximum * 100.0f));
+        const int stride = std::max (1, (last - first) / 5000);
+        for (int k = first; k <= last; k += stride)
+            expectHeld (juce::String (k / 100.0, 2).getFloatValue());
+    }
 }
 
 TEST (PluginProcessor, AcceptsOnlyMatchingMonoAndStereoLayouts)

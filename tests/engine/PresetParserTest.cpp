@@ -73,12 +73,15 @@ namespace
     }
 }
 
-TEST_F (PresetParserTest, FormatsValuesWithSixSignificantDigits)
+TEST_F (PresetParserTest, FormatsValuesWithSixSignificantDigitsAndTheHundredthsAbove10000)
 {
     const struct { double value; const char* text; } cases[] = {
         { 81.27691650390625, "81.2769" }, { 0.85, "0.85" }, { 20.0, "20" }, { 2.971107006072998, "2.97111" },
         { 400.00006103515625, "400" }, { 0.00001, "1e-05" }, { 0.0001, "0.0001" }, { 999999.0, "999999" },
         { 1000000.0, "1e+06" }, { -0.99, "-0.99" }, { 0.0, "0" }, { -180.0, "-180" },
+        // From 10000 on, the hundredths of the host's grid take more digits.
+        { 12345.67, "12345.67" }, { 19999.99, "19999.99" }, { 20000.0, "20000" }, { -10000.01, "-10000.01" },
+        { 123456.78, "123456.78" },
     };
 
     for (const auto& c : cases)
@@ -106,12 +109,11 @@ TEST_F (PresetParserTest, WritesTheDefaultTreeInTheExactTextFormat)
     FlangerProcessor processor;
     const auto xml = processor.presetParser->writePreset (processor.defaultState, processor.getKernel().getParameters(), {});
 
-    // The free rates read 1.005: the host range snaps to 0.01 steps counted from its minimum 0.025.
     const char* const pairs[][2] = {
         { "DelayFeedback", "0.5" }, { "DelayTime", "2.75" }, { "DryWet", "100" }, { "EnvelopeAmount", "0" },
         { "EnvelopeAttack", "20" }, { "EnvelopeRelease", "200" }, { "InputFilterFrequency", "400" },
         { "InputFilterResonance", "0" }, { "InputFilterType", "0" }, { "InputGain", "0" }, { "LFOBDestination", "0" },
-        { "LFODepthA", "50" }, { "LFODepthB", "0" }, { "LFOFreeRateA", "1.005" }, { "LFOFreeRateB", "1.005" },
+        { "LFODepthA", "50" }, { "LFODepthB", "0" }, { "LFOFreeRateA", "1" }, { "LFOFreeRateB", "1" },
         { "LFOOffsetA", "0" }, { "LFOOffsetB", "0" }, { "LFOPhaseA", "0" }, { "LFOPhaseB", "0" },
         { "LFOSyncModeA", "0" }, { "LFOSyncModeB", "0" }, { "LFOSyncRateA", "4" }, { "LFOSyncRateB", "4" },
         { "LFOTypeA", "0" }, { "LFOTypeB", "0" }, { "Polarity", "0" }, { "Width", "0" },

@@ -2,6 +2,8 @@
 
 #include "engine/PresetSettings.h"
 
+#include <set>
+
 namespace
 {
     class PresetStoreTest : public TemporaryHome
@@ -129,6 +131,63 @@ TEST_F (PresetStoreTest, LoadingAndSelecting)
 
     EXPECT_FALSE (processor.selectPresetByName ("nothing like this", true));
     EXPECT_EQ (processor.currentPreset->name, "ASTRAL");
+}
+
+TEST_F (PresetStoreTest, LoadingTellsTheHostOnlyOfTheParametersThatChange)
+{
+    FlangerProcessor processor;
+    ASSERT_EQ (processor.currentPreset->name, "4BARS");
+
+    // The parameters the processor reports to its host, as a DAW hears them.
+    struct Reports : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { changed.insert (index); }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        std::set<int> changed;
+    } reports;
+    processor.addListener (&reports);
+
+    const auto heldValues = [&processor]
+    {
+        std::vector<float> values;
+        for (auto* parameter : processor.getParameters())
+            values.push_back (parameter->getValue());
+        return values;
+    };
+
+    // A user's copy of the current preset with its file's texts, several of them off the grid
+    // (2.971107006072998 ms for 2.97): loading it changes nothing.
+    std::vector<std::pair<juce::String, juce::String>> copy;
+    for (const auto& child : presetNamed (processor, "4BARS", false)->state)
+        copy.emplace_back (child.getProperty ("id").toString(), child.getProperty ("value").toString());
+    writeFile (userFolder().getChildFile ("4bars again.fgprs"), presetDocument (copy));
+    processor.loadUserPresets();
+
+    const auto before = heldValues();
+    ASSERT_TRUE (processor.selectPresetByName ("4bars again", true));
+    ASSERT_EQ (processor.currentPreset->name, "4BARS AGAIN");
+    EXPECT_EQ (heldValues(), before);
+    EXPECT_TRUE (reports.changed.empty()) << reports.changed.size() << " parameters reported";
+
+    // From preset to preset: exactly the parameters whose values change.
+    for (int index = 0; index < static_cast<int> (processor.presets.size()); ++index)
+    {
+        const auto previous = heldValues();
+        reports.changed.clear();
+        if (! processor.loadPreset (index, false))
+            continue;
+
+        SCOPED_TRACE (processor.currentPreset->name);
+        const auto now = heldValues();
+        std::set<int> changed;
+        for (size_t i = 0; i < now.size(); ++i)
+            if (now[i] != previous[i])
+                changed.insert (static_cast<int> (i));
+
+        EXPECT_EQ (reports.changed, changed);
+    }
+
+    processor.removeListener (&reports);
 }
 
 TEST_F (PresetStoreTest, ScansTheUserFolder)

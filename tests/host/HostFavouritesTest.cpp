@@ -5,8 +5,7 @@
 
 namespace
 {
-    // Every test here gets a home folder of its own: the module finds the settings file and the
-    // user presets under HOME, and other tests' instances must not write the same file meanwhile.
+    // Every test here gets a home folder of its own.
     class HostFavouritesTest : public ::testing::Test
     {
     protected:

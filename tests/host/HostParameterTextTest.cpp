@@ -101,10 +101,10 @@ TEST_F (HostParameterTextTest, TextThatNamesNoValueKeepsTheCurrentValue)
 
 TEST_F (HostParameterTextTest, EveryParametersTextsConvertBackToTheirValues)
 {
-    // value -> text -> value over each parameter's range. Discrete parameters, named values
-    // among them, come back exactly, over every value. Continuous ones, over 101 positions, come
-    // back within one step of the host's 0.01 grid: their texts have two decimals, while the
-    // grid of a range starting at 0.025 Hz lies between them.
+    // value -> text -> value over each parameter's range: every value comes back exactly.
+    // Discrete parameters, named values among them, over every value; continuous ones over 1001
+    // positions, each standing for the value on the host's 0.01 grid it lands on (the ends of the
+    // range too, where they lie off the grid as 0.025 Hz does).
     const std::map<juce::String, int> discreteValueCounts = {
         { "InputFilterType", 2 }, { "LFOSyncModeA", 2 }, { "LFOSyncRateA", 18 }, { "LFOSyncModeB", 2 },
         { "LFOSyncRateB", 18 }, { "LFOTypeA", 6 }, { "LFOTypeB", 6 }, { "LFOBDestination", 3 }, { "Polarity", 2 },
@@ -118,7 +118,7 @@ TEST_F (HostParameterTextTest, EveryParametersTextsConvertBackToTheirValues)
         auto& p = parameter (info.name.toRawUTF8());
         const auto found = discreteValueCounts.find (info.name);
         const bool isDiscrete = found != discreteValueCounts.end();
-        const int steps = isDiscrete ? found->second - 1 : 100;
+        const int steps = isDiscrete ? found->second - 1 : 1000;
         discrete += isDiscrete ? 1 : 0;
 
         for (int step = 0; step <= steps; ++step)
@@ -129,9 +129,16 @@ TEST_F (HostParameterTextTest, EveryParametersTextsConvertBackToTheirValues)
             SCOPED_TRACE (info.name + " at " + juce::String (position) + " \"" + text + "\"");
 
             if (isDiscrete)
+            {
                 EXPECT_NEAR (back, position, 1.0e-6f);
+            }
             else
-                EXPECT_NEAR (p.getText (back, 64).getDoubleValue(), text.getDoubleValue(), 0.0101);
+            {
+                // The value the position stands for: its text, and from that text the same
+                // position and text again.
+                EXPECT_EQ (p.getText (back, 64), text);
+                EXPECT_EQ (p.getValueForText (p.getText (back, 64)), back);
+            }
         }
     }
 

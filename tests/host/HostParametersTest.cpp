@@ -1,8 +1,11 @@
 // The parameters as a DAW sees them through the VST3 edit controller.
 
 #include "FlangerModule.h"
+#include "LeanVst3Plugin.h"
+#include "TestSignal.h"
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -36,13 +39,12 @@ namespace
         { "DelayTime", Kind::convertedFloat, 0.1, 10, 2.75, 0.5174 },
         { "DelayFeedback", Kind::plainFloat, -0.99, 0.99, 0.5, linear },
         { "LFOSyncModeA", Kind::integer, 0, 1, 0, linear },
-        // The range's 0.01 grid starts at 0.025 Hz, so the host sees the default on it, at 1.005 Hz.
-        { "LFOFreeRateA", Kind::convertedFloat, 0.025, 10, 1, 0.4614 },
+        { "LFOFreeRateA", Kind::convertedFloat, 0.025, 10, 1, 0.4606 },
         { "LFOSyncRateA", Kind::integer, 0, 17, 4, linear },
         { "LFOOffsetA", Kind::plainFloat, 0, 100, 0, linear },
         { "LFODepthA", Kind::plainFloat, 0, 100, 50, linear },
         { "LFOSyncModeB", Kind::integer, 0, 1, 0, linear },
-        { "LFOFreeRateB", Kind::convertedFloat, 0.025, 10, 1, 0.4614 },
+        { "LFOFreeRateB", Kind::convertedFloat, 0.025, 10, 1, 0.4606 },
         { "LFOSyncRateB", Kind::integer, 0, 17, 4, linear },
         { "LFOOffsetB", Kind::plainFloat, 0, 100, 0, linear },
         { "LFODepthB", Kind::plainFloat, 0, 100, 0, linear },
@@ -145,7 +147,7 @@ TEST_F (HostParametersTest, DefaultsAndStepCountsMatchEachKind)
             case Kind::plainFloat:
             case Kind::convertedFloat:
                 EXPECT_EQ (actual.stepCount, 0);
-                EXPECT_NEAR (actual.defaultText.getDoubleValue(), expected.defaultValue, 0.01);
+                EXPECT_EQ (actual.defaultText, juce::String (expected.defaultValue, 2));
                 break;
         }
     }
@@ -218,6 +220,123 @@ TEST_F (HostParametersTest, PlainValuesSetThroughTheHostAreShownBack)
             EXPECT_EQ (text, "On");
         else
             EXPECT_NEAR (text.getDoubleValue(), c.shown, 0.011) << text;
+    }
+}
+
+TEST_F (HostParametersTest, ValuesOnTheHundredthsAreHeldExactlyAndTheRangesEndsStayReachable)
+{
+    // Plain values as a host sends them: typed into its parameter box (the plug-in converts the
+    // text), or as the normalised position the plug-in gives that text.
+    const struct
+    {
+        const char* id;
+        double plain;
+    } cases[] = {
+        { "LFOFreeRateA", 0.5 },   // typed
+        { "LFOFreeRateA", 2.0 },   // a DAW's automation value
+        { "LFOFreeRateB", 1.0 },   // the default
+        { "LFOFreeRateA", 0.2 },
+        { "LFOFreeRateA", 0.025 }, // the range's ends, off the grid and on it
+        { "LFOFreeRateA", 10.0 },
+        { "DelayTime", 2.75 },
+        { "DelayTime", 0.1 },
+        { "DelayFeedback", 0.85 },
+        { "DelayFeedback", -0.99 },
+        { "InputFilterFrequency", 1234.56 },
+        { "Width", 0.32 },
+        { "DryWet", 81.28 },
+    };
+
+    juce::AudioBuffer<float> block (2, 512);
+
+    for (const bool asPosition : { false, true })
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.id) + " = " + juce::String (c.plain) + (asPosition ? " as a position" : " as text"));
+            auto* parameter = plugin->findParameter (c.id);
+            ASSERT_NE (parameter, nullptr);
+
+            // Away first, so that every case is a change.
+            ASSERT_TRUE (plugin->setParameterNormalised (c.id, parameter->getValue() < 0.5f ? 0.9f : 0.1f));
+            block.clear();
+            plugin->process (block);
+
+            if (asPosition)
+                ASSERT_TRUE (plugin->setParameterNormalised (c.id, parameter->getValueForText (juce::String (c.plain))));
+            else
+                ASSERT_TRUE (plugin->setParameterPlain (c.id, c.plain));
+
+            block.clear();
+            plugin->process (block);
+
+            EXPECT_EQ (static_cast<float> (savedValues (*plugin)[c.id]), static_cast<float> (c.plain));
+            EXPECT_EQ (plugin->getParameterText (c.id).getDoubleValue(), c.plain) << plugin->getParameterText (c.id);
+        }
+    }
+}
+
+TEST (HostSwitchTest, ASwitchHoldsWhatAValueBetweenItsEndsMeansAndSoundsLikeIt)
+{
+    // Driven as a DAW drives it over plain VST3: its own editor sets the edit controller, its
+    // automation reaches the processor with the blocks.
+    const auto load = []
+    {
+        LeanVst3Plugin::Setup setup;
+        setup.playing = false;
+        juce::String error;
+        auto plugin = LeanVst3Plugin::load (flangerBundle(), setup, error);
+        EXPECT_NE (plugin, nullptr) << error;
+        return plugin;
+    };
+
+    // The output of a passage with the filter type automated to this value.
+    const auto render = [&load] (double normalised, double& controllerReadsBack)
+    {
+        auto plugin = load();
+        const auto id = plugin->findParameter ("InputFilterType");
+        EXPECT_TRUE (id.has_value());
+
+        constexpr int blockLength = 512;
+        auto passage = testSignal (2, 16 * blockLength);
+        for (int start = 0; start < passage.getNumSamples(); start += blockLength)
+        {
+            if (start == blockLength)
+                EXPECT_TRUE (plugin->queueChange (*id, normalised));
+
+            float* channels[] = { passage.getWritePointer (0, start), passage.getWritePointer (1, start) };
+            EXPECT_TRUE (plugin->process (channels, channels, blockLength));
+        }
+
+        std::vector<float> output (passage.getReadPointer (0), passage.getReadPointer (0) + passage.getNumSamples());
+        output.insert (output.end(), passage.getReadPointer (1), passage.getReadPointer (1) + passage.getNumSamples());
+
+        // What the processor holds, as the controller reads it from the component's state.
+        EXPECT_TRUE (plugin->updateControllerFromComponent());
+        controllerReadsBack = plugin->controllerValue (*id).value_or (-1.0);
+        return output;
+    };
+
+    double readBack = 0.0;
+    const auto off = render (0.0, readBack);
+    EXPECT_EQ (readBack, 0.0);
+    const auto on = render (1.0, readBack);
+    EXPECT_EQ (readBack, 1.0);
+    ASSERT_NE (off, on) << "the passage tells the two filter types apart";
+
+    for (const auto& [sent, meant] : { std::pair { 0.27, 0.0 }, std::pair { 0.49, 0.0 }, std::pair { 0.5, 1.0 }, std::pair { 0.73, 1.0 } })
+    {
+        SCOPED_TRACE (juce::String (sent) + " means " + juce::String (meant));
+
+        EXPECT_EQ (render (sent, readBack), meant == 0.0 ? off : on);
+        EXPECT_EQ (readBack, meant);
+
+        // Set through the edit controller, the value reads back as what it means.
+        auto plugin = load();
+        const auto id = plugin->findParameter ("InputFilterType");
+        ASSERT_TRUE (id.has_value());
+        ASSERT_TRUE (plugin->setControllerValue (*id, sent));
+        EXPECT_EQ (plugin->controllerValue (*id), meant);
     }
 }
 

@@ -84,18 +84,6 @@ namespace
         expectValues (*reopened, values, "saved state");
     }
 
-    // The processor's own part of a chunk: its XML element.
-    std::unique_ptr<juce::XmlElement> processorXml (const juce::MemoryBlock& chunk)
-    {
-        if (chunk.getSize() <= 8)
-            return {};
-
-        const auto* bytes = static_cast<const char*> (chunk.getData());
-        const auto length = juce::jmin (static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + 4)),
-                                        static_cast<int> (chunk.getSize()) - 8);
-        return juce::parseXML (juce::String::fromUTF8 (bytes + 8, length));
-    }
-
     juce::MemoryBlock savedSession()
     {
         auto source = loadFlanger();
