@@ -102,6 +102,10 @@ juce::ValueTree PresetStore::withCurrentValuesWhereUnchanged (juce::ValueTree st
     // its grid (a preset's 2.971107 for 2.97), or one recorded before snapping. A value that
     // leaves its parameter where it is takes the tree's present text when that reads as the
     // recorded number, else that number, and JUCE passes over it.
+    // The present tree is read through a copy taken under the tree's lock: a host may restore a
+    // state, which replaces the tree, on another thread meanwhile.
+    const auto presentState = valueTreeState.copyState();
+
     for (auto child : state)
     {
         if (! child.hasProperty (valueProperty))
@@ -120,7 +124,7 @@ juce::ValueTree PresetStore::withCurrentValuesWhereUnchanged (juce::ValueTree st
             continue;
 
         const float number = recorded->load();
-        const auto present = valueTreeState.state.getChildWithProperty (idProperty, id).getProperty (valueProperty);
+        const auto present = presentState.getChildWithProperty (idProperty, id).getProperty (valueProperty);
         const bool presentReadsAsNumber = ! present.isVoid() && static_cast<float> (present) == number;
         child.setProperty (valueProperty, presentReadsAsNumber ? present : juce::var (static_cast<double> (number)), nullptr);
     }
