@@ -2,6 +2,7 @@
 
 #include "ModuleFactoryInfo.h"
 #include "Vst3Module.h"
+#include "Vst3Queries.h"
 
 #include <pluginterfaces/base/ibstream.h>
 #include <pluginterfaces/base/ipluginbase.h>
@@ -18,41 +19,7 @@
 #include <cstring>
 
 using namespace Steinberg;
-
-namespace
-{
-    // The objects below live inside the driver, which owns them: the plug-in may count references
-    // but never ends their life.
-    template <typename Interface>
-    tresult answerQuery (Interface* self, const TUID iid, void** object)
-    {
-        if (FUnknownPrivate::iidEqual (iid, Interface::iid) || FUnknownPrivate::iidEqual (iid, FUnknown::iid))
-        {
-            *object = self;
-            return kResultOk;
-        }
-
-        *object = nullptr;
-        return kNoInterface;
-    }
-
-    template <typename Interface>
-    Interface* queryFrom (FUnknown* object)
-    {
-        void* result = nullptr;
-        if (object == nullptr || object->queryInterface (Interface::iid, &result) != kResultOk)
-            return nullptr;
-        return static_cast<Interface*> (result);
-    }
-
-    template <typename Interface>
-    void releaseAndClear (Interface*& object)
-    {
-        if (object != nullptr)
-            object->release();
-        object = nullptr;
-    }
-}
+using namespace Vst3Queries;
 
 //==============================================================================
 // A stream in memory: the plug-in writes its state into it, or reads a state from it.

@@ -1,6 +1,7 @@
 #include "LinkedPlugin.h"
 
 #include "Vst3MemoryStream.h"
+#include "host/Vst3Queries.h"
 #include "Watchdog.h"
 
 #include <gtest/gtest.h>
@@ -19,33 +20,12 @@
 #include <poll.h>
 
 using namespace Steinberg;
+using namespace Vst3Queries;
 
 extern "C" IPluginFactory* PLUGIN_API GetPluginFactory();
 
 namespace
 {
-    template <typename Interface>
-    tresult answerQuery (Interface* self, const TUID iid, void** object)
-    {
-        if (FUnknownPrivate::iidEqual (iid, Interface::iid) || FUnknownPrivate::iidEqual (iid, FUnknown::iid))
-        {
-            *object = self;
-            return kResultOk;
-        }
-
-        *object = nullptr;
-        return kNoInterface;
-    }
-
-    template <typename Interface>
-    Interface* queryFrom (FUnknown* object)
-    {
-        void* result = nullptr;
-        if (object == nullptr || object->queryInterface (Interface::iid, &result) != kResultOk)
-            return nullptr;
-        return static_cast<Interface*> (result);
-    }
-
     void connect (FUnknown* from, FUnknown* to, bool shouldConnect)
     {
         auto* source = queryFrom<Vst::IConnectionPoint> (from);
