@@ -4,7 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <limits>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 namespace
 {
@@ -86,36 +91,125 @@ namespace
                    ? 0
                    : NewVersionCheck::checkTimeoutMs - static_cast<int> (elapsed);
     }
+
+    std::atomic<int> runningCheckThreads { 0 };
+
+    // A thread of a check, counted until its work is done; an empty thread when the system has
+    // none to give.
+    template <typename Work>
+    std::thread startCheckThread (const char* name, Work work)
+    {
+        ++runningCheckThreads;
+
+        try
+        {
+            return std::thread ([name, work]
+                                {
+                                    juce::Thread::setCurrentThreadName (name);
+                                    work();
+                                    --runningCheckThreads;
+                                });
+        }
+        catch (const std::system_error&)
+        {
+            --runningCheckThreads;
+            return {};
+        }
+    }
 }
+
+struct NewVersionCheck::Receiver
+{
+    // Read and cleared only on the message thread (or with it locked), so an answer delivered
+    // there either finds it or finds it gone.
+    std::function<void()> onNewerVersion;
+};
+
+// The request runs on a thread of its own. A check abandoned while the request is under way starts
+// a second thread that cancels it; whoever destroys the request joins both.
+class NewVersionCheck::Request
+{
+public:
+    Request (juce::URL requestAddress, juce::String builtInVersion, std::shared_ptr<Receiver> answerTo);
+    ~Request();
+
+    bool waitUntilFinished (int timeoutMs) const { return finished.wait (timeoutMs); }
+
+    // The check is being destroyed: no answer is posted from now on. True when the request has
+    // already ended; otherwise it is being cancelled and must be kept until hasEnded().
+    bool abandon();
+
+    // Both threads have done their work: destroying the request no longer waits.
+    bool hasEnded() const { return finished.wait (0) && cancelEnded; }
+
+private:
+    // What one request found: the body of a 200 answer, or where a redirect that may be followed
+    // leads; neither for anything else.
+    struct Response
+    {
+        std::optional<juce::String> body;
+        std::optional<juce::String> redirect;
+    };
+
+    // On the request's thread.
+    void check();
+    bool isNewVersionAvailable();
+    Response fetch (const juce::String& target, juce::uint32 checkStart);
+    std::optional<juce::String> readReply (juce::WebInputStream& stream, juce::uint32 checkStart);
+
+    // Makes the stream the one a cancel reaches; false once the check has been abandoned.
+    bool publishStream (juce::WebInputStream* stream);
+
+    // On the cancelling thread.
+    void cancel();
+
+    const juce::URL address;
+    const juce::String builtInVersion;
+    const std::shared_ptr<Receiver> receiver;
+
+    std::atomic<bool> abandoned { false };
+    juce::WaitableEvent finished { true };  // the request's thread has done its work
+    std::atomic<bool> cancelEnded { true }; // no cancelling thread, or it has done its work
+
+    std::mutex streamLock;
+    juce::WebInputStream* publishedStream = nullptr; // under streamLock
+
+    std::thread requestThread;
+    std::thread cancelThread;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Request)
+};
 
 NewVersionCheck::NewVersionCheck (const juce::String& makerWebsite, const std::string& productIdentifier,
                                   juce::String version, std::function<void()> onNewer)
-    : juce::Thread ("KOVRIN version check"),
-      address (requestAddress (makerWebsite, productIdentifier)),
-      builtInVersion (std::move (version)),
-      onNewerVersion (std::move (onNewer))
+    : receiver (std::make_shared<Receiver> (Receiver { std::move (onNewer) })),
+      request (std::make_unique<Request> (requestAddress (makerWebsite, productIdentifier), std::move (version), receiver))
 {
-    startThread();
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+
+    if (auto* keeper = AbandonedVersionChecks::getInstanceWithoutCreating())
+        keeper->letGoOfEnded();
 }
 
 NewVersionCheck::~NewVersionCheck()
 {
-    signalThreadShouldExit();
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
-    {
-        // A request under way stops at its next step instead of waiting for the network.
-        const juce::ScopedLock sl (requestLock);
-        if (request != nullptr)
-            request->cancel();
-    }
+    // Nothing reaches whoever made the check from here on, not even an answer already posted.
+    receiver->onNewerVersion = nullptr;
 
-    waitForThreadToExit (-1);
-    cancelPendingUpdate();
+    if (! request->abandon())
+        AbandonedVersionChecks::getInstance()->keep (std::move (request));
 }
 
 bool NewVersionCheck::waitUntilFinished (int timeoutMs)
 {
-    return waitForThreadToExit (timeoutMs);
+    return request->waitUntilFinished (timeoutMs);
+}
+
+int NewVersionCheck::runningThreads()
+{
+    return runningCheckThreads;
 }
 
 juce::URL NewVersionCheck::requestAddress (const juce::String& makerWebsite, const std::string& productIdentifier)
@@ -144,30 +238,88 @@ bool NewVersionCheck::isNewerVersion (const juce::String& reply, const juce::Str
     return remote > current;
 }
 
-void NewVersionCheck::run()
+//==============================================================================
+NewVersionCheck::Request::Request (juce::URL requestAddress, juce::String version, std::shared_ptr<Receiver> answerTo)
+    : address (std::move (requestAddress)),
+      builtInVersion (std::move (version)),
+      receiver (std::move (answerTo))
 {
-    if (isNewVersionAvailable() && ! threadShouldExit())
-        triggerAsyncUpdate();
+    requestThread = startCheckThread ("KOVRIN version", [this] { check(); });
+
+    // Without a thread there is no check.
+    if (! requestThread.joinable())
+        finished.signal();
 }
 
-void NewVersionCheck::handleAsyncUpdate()
+NewVersionCheck::Request::~Request()
 {
-    if (onNewerVersion)
-        onNewerVersion();
+    // At once for a request that has ended; only when JUCE shuts down can one still be on its way
+    // out of a cancel.
+    for (auto* thread : { &cancelThread, &requestThread })
+        if (thread->joinable())
+            thread->join();
 }
 
-bool NewVersionCheck::publishRequest (juce::WebInputStream* stream)
+bool NewVersionCheck::Request::abandon()
 {
-    const juce::ScopedLock sl (requestLock);
+    abandoned = true;
 
-    if (stream != nullptr && threadShouldExit())
+    if (finished.wait (0))
+        return true;
+
+    cancelEnded = false;
+    cancelThread = startCheckThread ("KOVRIN cancel", [this] { cancel(); });
+
+    // Without a thread to cancel it, the request still ends at its time limits.
+    if (! cancelThread.joinable())
+        cancelEnded = true;
+
+    return false;
+}
+
+void NewVersionCheck::Request::cancel()
+{
+    {
+        // A request under way stops at the client's next step; the stream stays alive meanwhile,
+        // as the request's thread needs this lock to let go of it.
+        const std::lock_guard<std::mutex> lock (streamLock);
+        if (publishedStream != nullptr)
+            publishedStream->cancel();
+    }
+
+    cancelEnded = true;
+}
+
+void NewVersionCheck::Request::check()
+{
+    // Posted, never called from here: the message thread runs it, where the check's destructor
+    // clears the receiver's callback.
+    if (isNewVersionAvailable() && ! abandoned)
+    {
+        juce::MessageManager::callAsync ([answerTo = receiver]
+                                         {
+                                             if (answerTo->onNewerVersion != nullptr)
+                                                 answerTo->onNewerVersion();
+                                         });
+    }
+
+    finished.signal();
+}
+
+bool NewVersionCheck::Request::publishStream (juce::WebInputStream* stream)
+{
+    const std::lock_guard<std::mutex> lock (streamLock);
+
+    // The check is abandoned before its cancelling thread starts: a stream published after that
+    // thread has looked is refused here instead.
+    if (stream != nullptr && abandoned)
         return false;
 
-    request = stream;
+    publishedStream = stream;
     return true;
 }
 
-bool NewVersionCheck::isNewVersionAvailable()
+bool NewVersionCheck::Request::isNewVersionAvailable()
 {
     const auto checkStart = juce::Time::getMillisecondCounter();
     auto target = address.toString (true);
@@ -175,7 +327,7 @@ bool NewVersionCheck::isNewVersionAvailable()
     // The first request, then one more for each redirect followed.
     for (int redirects = 0; redirects <= maximumRedirects; ++redirects)
     {
-        if (remainingMs (checkStart) <= 0 || threadShouldExit())
+        if (remainingMs (checkStart) <= 0 || abandoned)
             return false;
 
         const auto response = fetch (target, checkStart);
@@ -192,7 +344,7 @@ bool NewVersionCheck::isNewVersionAvailable()
     return false;
 }
 
-NewVersionCheck::Response NewVersionCheck::fetch (const juce::String& target, juce::uint32 checkStart)
+NewVersionCheck::Request::Response NewVersionCheck::Request::fetch (const juce::String& target, juce::uint32 checkStart)
 {
     // The client follows no redirect itself: each is checked here before it is followed. Its other
     // defaults stay as they are, certificate checks among them. The address goes out exactly as it
@@ -202,7 +354,7 @@ NewVersionCheck::Response NewVersionCheck::fetch (const juce::String& target, ju
     // A time-out of 0 would mean none at all.
     stream.withConnectionTimeout (std::clamp (remainingMs (checkStart), 1, requestTimeoutMs)).withNumRedirectsToFollow (0);
 
-    if (! publishRequest (&stream))
+    if (! publishStream (&stream))
         return {};
 
     Response response;
@@ -224,11 +376,11 @@ NewVersionCheck::Response NewVersionCheck::fetch (const juce::String& target, ju
         }
     }
 
-    publishRequest (nullptr);
+    publishStream (nullptr);
     return response;
 }
 
-std::optional<juce::String> NewVersionCheck::readReply (juce::WebInputStream& stream, juce::uint32 checkStart)
+std::optional<juce::String> NewVersionCheck::Request::readReply (juce::WebInputStream& stream, juce::uint32 checkStart)
 {
     // A body announced as longer than any version text is not read at all.
     if (stream.getTotalLength() > replyLimit)
@@ -241,7 +393,7 @@ std::optional<juce::String> NewVersionCheck::readReply (juce::WebInputStream& st
     int length = 0;
     bool ended = false;
 
-    while (length < static_cast<int> (body.size()) && ! threadShouldExit() && remainingMs (checkStart) > 0)
+    while (length < static_cast<int> (body.size()) && ! abandoned && remainingMs (checkStart) > 0)
     {
         const int received = stream.read (body.data() + length, std::min (pieceSize, static_cast<int> (body.size()) - length));
         if (received <= 0)
@@ -255,8 +407,35 @@ std::optional<juce::String> NewVersionCheck::readReply (juce::WebInputStream& st
 
     // A transfer that broke off (a time-out, a cancel) or a body longer than any version text is
     // no answer.
-    if (! ended || stream.isError() || threadShouldExit())
+    if (! ended || stream.isError() || abandoned)
         return std::nullopt;
 
     return juce::String::fromUTF8 (body.data(), length);
+}
+
+//==============================================================================
+JUCE_IMPLEMENT_SINGLETON (AbandonedVersionChecks)
+
+AbandonedVersionChecks::AbandonedVersionChecks() = default;
+
+AbandonedVersionChecks::~AbandonedVersionChecks()
+{
+    // The plug-in is going: its module may be unloaded next. Every request here was cancelled when
+    // it was abandoned, so this waits only for the client's step under way, and only this once.
+    requests.clear();
+    jassert (NewVersionCheck::runningThreads() == 0);
+
+    clearSingletonInstance();
+}
+
+void AbandonedVersionChecks::keep (std::unique_ptr<NewVersionCheck::Request> request)
+{
+    letGoOfEnded();
+    requests.push_back (std::move (request));
+}
+
+void AbandonedVersionChecks::letGoOfEnded()
+{
+    for (auto it = requests.begin(); it != requests.end();)
+        it = (*it)->hasEnded() ? requests.erase (it) : std::next (it);
 }

@@ -70,8 +70,9 @@ private:
 };
 
 // A plain-HTTP server on 127.0.0.1 that gives every request the same reply, or the reply for the
-// path asked, or (silent) accepts the connection and never says a word. It records each request's
-// first line, and tells when a silent connection has been closed by the client.
+// path asked, or (silent) accepts the connection and never says a word, or (held) keeps its reply
+// until the test releases it. It records each request's first line, and tells when a silent
+// connection has been closed by the client.
 class LoopbackHttpServer
 {
 public:
@@ -82,6 +83,7 @@ public:
         std::string body;
         juce::String extraHeaders; // whole lines, each ending in CR LF
         bool silent = false;
+        bool held = false; // sent only once releaseReplies() has been called
     };
 
     // The reply for a request target (its path and query, "/LICENSES/version.php?...").
@@ -114,9 +116,12 @@ public:
         return requests;
     }
 
-    // For a silent server: waits until a client has connected, then until it has gone.
+    // Waits until a client has connected; for a silent server, then until it has gone.
     bool waitForConnection (int timeoutMs) { return connected.wait (timeoutMs); }
     bool waitForClientToLeave (int timeoutMs) { return clientLeft.wait (timeoutMs); }
+
+    // For held replies: sends them from now on.
+    void releaseReplies() { repliesReleased.signal(); }
 
 private:
     // One connection at a time, polling now and then so the destructor is never kept waiting.
@@ -142,9 +147,17 @@ private:
             const auto reply = replies (requestLine.fromFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf (" ", false, false));
 
             if (reply.silent)
+            {
                 waitForClose (client);
+            }
             else
+            {
+                while (reply.held && running && ! repliesReleased.wait (20))
+                {
+                }
+
                 answer (client, reply);
+            }
 
             ::close (client);
         }
@@ -216,5 +229,6 @@ private:
     std::vector<juce::String> requests;
     juce::WaitableEvent connected { true };
     juce::WaitableEvent clientLeft { true };
+    juce::WaitableEvent repliesReleased { true };
     std::thread thread;
 };

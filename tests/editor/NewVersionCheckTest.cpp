@@ -1,8 +1,9 @@
 // The new-version check against plain-HTTP servers of our own on 127.0.0.1: which replies show the
-// header's notice, which redirects are followed, what goes on the wire, and that neither opening nor
-// closing the editor waits on the network.
+// header's notice, which redirects are followed, what goes on the wire, that neither opening nor
+// closing the editor waits on the network, and that a check left behind delivers nothing and ends.
 
 #include "EditorFixture.h"
+#include "HeldNameLookup.h"
 #include "LoopbackServer.h"
 
 #include "editor/NewVersionCheck.h"
@@ -336,6 +337,93 @@ TEST (NewVersionCheck, AnswerArrivingAfterTheHeaderIsGoneIsDropped)
     SUCCEED();
 }
 
+namespace
+{
+    // A check of its own whose answer, should one ever be delivered, raises the probe.
+    std::unique_ptr<NewVersionCheck> makeProbedCheck (const juce::String& site, bool& delivered)
+    {
+        return std::make_unique<NewVersionCheck> (site, "kvrnflanger", "1.0.2", [&delivered] { delivered = true; });
+    }
+
+    // What JUCE's shutdown does with the checks of closed editors: waits for their threads.
+    void joinAbandonedChecks()
+    {
+        AbandonedVersionChecks::deleteInstance();
+        EXPECT_EQ (NewVersionCheck::runningThreads(), 0);
+    }
+}
+
+// A check destroyed before its answer has been delivered delivers nothing, whether the answer was
+// already posted to the message thread or the server sends it only after the check has gone.
+TEST (NewVersionCheck, AnAbandonedCheckDeliversNoAnswer)
+{
+    struct AbandonCase
+    {
+        const char* what;
+        bool heldReply;
+        bool destroyed;
+        bool delivered;
+    };
+
+    const AbandonCase cases[] = {
+        { "a check that lives on delivers its answer", false, false, true },
+        { "destroyed with its answer waiting on the message queue", false, true, false },
+        { "destroyed while the server holds its reply", true, true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto reply = ok ("9.0.0");
+        reply.held = c.heldReply;
+        LoopbackHttpServer server (reply);
+        bool delivered = false;
+        auto check = makeProbedCheck (server.address(), delivered);
+
+        if (c.heldReply)
+        {
+            ASSERT_TRUE (server.waitForConnection (20000));
+            check.reset();
+            server.releaseReplies();
+            joinAbandonedChecks();
+        }
+        else
+        {
+            ASSERT_TRUE (check->waitUntilFinished (20000));
+            if (c.destroyed)
+                check.reset();
+        }
+
+        drainMessages();
+        EXPECT_EQ (delivered, c.delivered);
+    }
+}
+
+// A name server that does not answer keeps no closing editor waiting. The lookup runs inside the
+// HTTP client, whose cancel waits for it, so the destructor leaves the cancel to a thread of its
+// own. Once the lookup returns, the abandoned check ends without reaching the server or its owner.
+TEST (NewVersionCheck, DestroyingTheCheckDuringANameLookupReturnsWhileTheLookupIsHeld)
+{
+    LoopbackHttpServer server (ok ("9.0.0"));
+    HeldNameLookup lookup;
+    bool delivered = false;
+    auto check = makeProbedCheck (HeldNameLookup::siteInPlaceOf (server.address()), delivered);
+    ASSERT_TRUE (lookup.waitUntilAsked (20000));
+
+    check.reset();
+
+    // Returned with the lookup still held; the request is kept until it ends.
+    EXPECT_FALSE (lookup.hasAnswered());
+    ASSERT_NE (AbandonedVersionChecks::getInstanceWithoutCreating(), nullptr);
+    EXPECT_GE (AbandonedVersionChecks::getInstanceWithoutCreating()->size(), 1u);
+
+    lookup.release();
+    joinAbandonedChecks();
+    drainMessages();
+    EXPECT_FALSE (delivered);
+    EXPECT_TRUE (server.requestLines().empty());
+}
+
 TEST (NewVersionCheck, ParsesVersionsAsAStreamReadsIntegers)
 {
     const std::vector<std::tuple<const char*, std::array<int, 3>>> cases {
@@ -400,4 +488,29 @@ TEST_F (EditorFixture, SilentVersionServiceDelaysNeitherOpeningNorClosing)
     EXPECT_LT (closingMs, NewVersionCheck::requestTimeoutMs);
     RecordProperty ("openingMs", static_cast<int> (openingMs));
     RecordProperty ("closingMs", static_cast<int> (closingMs));
+}
+
+// Editors opened and closed in quick succession while the name server holds the first one's
+// lookup, whose cancel then holds the HTTP client up for the later ones: each close returns at
+// once, and once the lookup is let go, the shutdown's wait for the checks left behind leaves none
+// of their threads running.
+TEST_F (EditorFixture, OpeningAndClosingManyEditorsLeavesNoCheckRunningAfterTheShutdownWait)
+{
+    HeldNameLookup lookup;
+    makerWebsite = HeldNameLookup::siteInPlaceOf (refusingPort.address());
+
+    openEditor();
+    ASSERT_TRUE (lookup.waitUntilAsked (20000));
+    closeEditor();
+
+    for (int i = 0; i < 12; ++i)
+    {
+        openEditor();
+        closeEditor();
+    }
+
+    EXPECT_FALSE (lookup.hasAnswered());
+
+    lookup.release();
+    joinAbandonedChecks();
 }
