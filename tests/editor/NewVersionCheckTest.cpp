@@ -401,7 +401,8 @@ TEST (NewVersionCheck, AnAbandonedCheckDeliversNoAnswer)
 
 // A name server that does not answer keeps no closing editor waiting. The lookup runs inside the
 // HTTP client, whose cancel waits for it, so the destructor leaves the cancel to a thread of its
-// own. Once the lookup returns, the abandoned check ends without reaching the server or its owner.
+// own. Once the lookup returns, the abandoned check ends without reaching its owner (the request may
+// still reach the server when the lookup is let go before the cancel has begun).
 TEST (NewVersionCheck, DestroyingTheCheckDuringANameLookupReturnsWhileTheLookupIsHeld)
 {
     LoopbackHttpServer server (ok ("9.0.0"));
@@ -421,7 +422,6 @@ TEST (NewVersionCheck, DestroyingTheCheckDuringANameLookupReturnsWhileTheLookupI
     joinAbandonedChecks();
     drainMessages();
     EXPECT_FALSE (delivered);
-    EXPECT_TRUE (server.requestLines().empty());
 }
 
 TEST (NewVersionCheck, ParsesVersionsAsAStreamReadsIntegers)
