@@ -24,15 +24,10 @@ FilterContainer::~FilterContainer()
     readout.reset();
 }
 
-void FilterContainer::timerCallback()
+void FilterContainer::followedValuesTaken()
 {
-    if (needsRepaint.exchange (false, std::memory_order_acquire))
-    {
-        takeFollowedPositions();
-        showSettings();
-        curve.clear();
-        repaint();
-    }
+    showSettings();
+    curve.clear();
 }
 
 void FilterContainer::attach (juce::AudioProcessorValueTreeState& tree)

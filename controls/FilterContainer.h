@@ -12,7 +12,6 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
-    void timerCallback() override;
     void attach (juce::AudioProcessorValueTreeState& tree) override;
     void setParameterFromPosition (float position, HostParameter* hostParameter, const ParameterBounds& bounds) override;
 
@@ -25,6 +24,8 @@ public:
     juce::Path curve;
 
 private:
+    void followedValuesTaken() override;
+
     // The frequency and resonance the pad draws, limited to its axes; false without both host
     // parameters.
     bool drawnSettings (float& frequency, float& resonance) const;

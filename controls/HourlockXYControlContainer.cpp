@@ -203,13 +203,12 @@ void HourlockXYControlContainer::timerCallback()
     if (momentaryGesture.has_value() && ! isShowing())
         releaseMomentary();
 
-    // Values that arrived since the last tick move the pad and the time.
-    if (needsRepaint.exchange (false, std::memory_order_acquire))
-    {
-        takeFollowedPositions();
-        showTime();
-        repaint();
-    }
+    XYControlContainer::timerCallback();
+}
+
+void HourlockXYControlContainer::followedValuesTaken()
+{
+    showTime();
 }
 
 void HourlockXYControlContainer::resized()

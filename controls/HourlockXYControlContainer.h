@@ -40,6 +40,8 @@ public:
     float boxMargin = 0.0f;
 
 private:
+    void followedValuesTaken() override;
+
     // Returns the momentary parameter to 0 and ends its gesture, if a press holds it.
     void releaseMomentary();
 

@@ -54,6 +54,7 @@ void XYControlContainer::timerCallback()
     if (needsRepaint.exchange (false, std::memory_order_acquire))
     {
         takeFollowedPositions();
+        followedValuesTaken();
         repaint();
     }
 }

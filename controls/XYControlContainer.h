@@ -44,6 +44,10 @@ protected:
     // Moves the positions to the values that changed since the last tick (message thread).
     void takeFollowedPositions();
 
+    // After the timer has taken new values, before the repaint: a pad updates what it shows
+    // besides its positions (read-outs, a cached curve) here, never while painting.
+    virtual void followedValuesTaken() {}
+
     // Assigns a plain value to X's or Y's host parameter: within the drag's gesture while one is
     // open, else as an edit of its own.
     void assignPlainValue (HostParameter* hostParameter, float plainValue);
