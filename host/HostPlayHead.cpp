@@ -18,6 +18,9 @@ void HostPlayHead::advance (int numSamples) noexcept
 
 juce::Optional<juce::AudioPlayHead::PositionInfo> HostPlayHead::getPosition() const
 {
+    if (! settings.reported)
+        return {};
+
     PositionInfo info;
 
     const double seconds = sampleRate > 0.0 ? static_cast<double> (samplePosition) / sampleRate : 0.0;

@@ -8,6 +8,8 @@ struct TransportSettings
 {
     double tempo = 120.0;
     bool playing = false;
+    // False: the host reports no position at all, as one without a transport (an audio editor).
+    bool reported = true;
 };
 
 class HostPlayHead : public juce::AudioPlayHead
@@ -23,8 +25,9 @@ public:
     // Moves the transport on by a processed block; a stopped transport stays where it is.
     void advance (int numSamples) noexcept;
 
-    // Back to the start of the song.
+    // Back to the start of the song, or to another sample of it.
     void rewind() noexcept { samplePosition = 0; }
+    void locate (juce::int64 sample) noexcept { samplePosition = sample; }
 
     juce::int64 getSamplePosition() const noexcept { return samplePosition; }
 
