@@ -274,6 +274,11 @@ void DSPKernel::reset()
             parameter->smoother->snap();
     restingLength = 0; // the next block writes every parameter's values again
 
+    // The host's position from before the stop is the past too: the next block takes what the
+    // host gives it, as a new kernel's first block does, not a tempo or position that the host
+    // left out then and gave before.
+    transport = {};
+
     for (auto& parameter : *parameters)
         if (auto* values = meterSlots[static_cast<size_t> (parameter->index)])
             for (int i = 0; i < parameter->meterValueCount; ++i)
@@ -307,6 +312,9 @@ void DSPKernel::prepareToPlay (int numChannels, double hostSampleRate)
 
     // A later preparation changes nothing but the ramp length: running glides go on.
     rampSamples.store (static_cast<uint64_t> (std::floor (sampleRate * rampSeconds)), std::memory_order_relaxed);
+
+    // A new start reads the host's position afresh (see reset()).
+    transport = {};
 
     prepared = true;
     prepare();

@@ -48,8 +48,9 @@ public:
 
     // Clears the product's signal state, as when the host stops processing: the kernel then sounds
     // as a fresh one with the same parameter values. The base lands every glide on its target at
-    // once (a change still waiting in its mailbox too) and clears the meters; a product's override
-    // calls it first. Never while a block runs (it may run on any thread); allocates nothing.
+    // once (a change still waiting in its mailbox too), clears the meters and forgets the host's
+    // transport; a product's override calls it first. Never while a block runs (it may run on any
+    // thread); allocates nothing.
     virtual void reset();
 
     // How long the product's output goes on after its input falls silent, in seconds.
@@ -77,6 +78,8 @@ public:
     // block; call it directly only where no block can run at the same time (set-up, tests).
     void applyPendingParameterChanges();
 
+    // Written by the processor before every block; cleared by every preparation and reset, so the
+    // first block after a start holds only what the host gives it then.
     HostTransport transport;
     int channelCount = 2;
     double sampleRate = 0.0;

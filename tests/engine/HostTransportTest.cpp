@@ -87,3 +87,53 @@ TEST (HostTransport, LongBlocksAreProcessedInPiecesThatEachSeeTheirOwnPosition)
     EXPECT_EQ (transport.positionInSamples, 1000.0 + 8192.0);
     EXPECT_NEAR (transport.positionInQuarterNotes, 8.0 + 8192.0 / 48000.0 * 2.0, 1.0e-9);
 }
+
+TEST (HostTransport, AStartOrAResetForgetsWhatTheHostGaveBefore)
+{
+    // The first block after a start takes only what the host gives it then, as a new instance's
+    // first block does: a tempo or position from before the stop must not come back.
+    struct Start
+    {
+        const char* name;
+        void (*apply) (FlangerProcessor&);
+    };
+    const Start starts[] = {
+        { "reset", [] (FlangerProcessor& p) { p.reset(); } },
+        { "new preparation", [] (FlangerProcessor& p) { p.prepareToPlay (44100.0, 256); } },
+    };
+
+    for (const auto& start : starts)
+    {
+        SCOPED_TRACE (start.name);
+        FlangerProcessor processor;
+        processor.prepareToPlay (44100.0, 256);
+        ScriptedPlayHead head;
+        processor.setPlayHead (&head);
+        juce::AudioBuffer<float> buffer (2, 256);
+        buffer.clear();
+        juce::MidiBuffer midi;
+
+        juce::AudioPlayHead::PositionInfo full;
+        full.setBpm (128.0);
+        full.setTimeSignature (juce::AudioPlayHead::TimeSignature { 7, 8 });
+        full.setPpqPosition (16.5);
+        full.setIsPlaying (true);
+        full.setTimeInSamples (88200);
+        head.position = full;
+        processor.processBlock (buffer, midi);
+
+        start.apply (processor);
+        juce::AudioPlayHead::PositionInfo partial;
+        partial.setPpqPosition (2.0);
+        head.position = partial;
+        processor.processBlock (buffer, midi);
+
+        const auto& transport = processor.getKernel().transport;
+        EXPECT_EQ (transport.tempo, 0.0);
+        EXPECT_EQ (transport.timeSignatureNumerator, 0.0);
+        EXPECT_EQ (transport.timeSignatureDenominator, 0);
+        EXPECT_EQ (transport.positionInQuarterNotes, 2.0);
+        EXPECT_FALSE (transport.playing);
+        EXPECT_EQ (transport.positionInSamples, 0.0);
+    }
+}

@@ -52,6 +52,9 @@ namespace
                                                     { "LFOPhaseB", -45.0 }, { "DelayFeedback", 0.0 } }) },
         { "SyncedLfosWithFeedback", with ({ { "LFOSyncModeA", 0.0 }, { "LFOSyncModeB", 0.0 }, { "LFOSyncRateA", 10.0 },
                                             { "LFOSyncRateB", 13.0 }, { "LFOBDestination", 1.0 }, { "DelayFeedback", 0.8 } }) },
+        // LFO A's channels a quarter cycle apart: each channel is rendered and smoothed on its own.
+        { "SyncedSineWithAPhaseDifference", with ({ { "LFOSyncModeA", 0.0 }, { "LFODepthA", 90.0 }, { "LFOPhaseA", 90.0 },
+                                                    { "DelayFeedback", 0.85 } }) },
         { "SyncedRandomStepsWithoutFeedback", with ({ { "LFOSyncModeA", 0.0 }, { "LFOSyncModeB", 0.0 }, { "LFOTypeA", 5.0 },
                                                       { "LFOTypeB", 5.0 }, { "LFOSyncRateA", 13.0 }, { "LFOPhaseA", 90.0 },
                                                       { "LFOBDestination", 2.0 }, { "DelayFeedback", 0.0 } }) },
@@ -102,6 +105,36 @@ namespace
         // setProcessing (false), setActive (false), setActive (true), setProcessing (true).
         { "the hosting's reset", [] (HostedPlugin& p) { p.getInstance().reset(); } },
     };
+
+    // What the used instance played before the restart.
+    struct Past
+    {
+        const char* name;
+        bool playing;
+        int startSample; // where the play head stands or starts
+        int length;
+        float gain;      // of the test signal; 0 for silence
+    };
+
+    const Past pasts[] = {
+        { "a second of silence, the play head standing at 0", false, 0, 48000, 0.0f },
+        { "two loud seconds played from the song's start", true, 0, 2 * 48000, 1.8f },
+        { "two loud seconds played from bar 21", true, 40 * 48000, 2 * 48000, 1.8f },
+    };
+
+    // What the host tells of its transport while the passage plays after the restart.
+    struct PassageTransport
+    {
+        const char* name;
+        TransportSettings settings;
+    };
+
+    const PassageTransport passageTransports[] = {
+        { "playing from 0 at 120 bpm", { 120.0, true } },
+        // A host without a transport: the block after the restart has no tempo and no position,
+        // as a fresh instance's first block has none.
+        { "no position reported", { 120.0, true, false } },
+    };
 }
 
 class HostResetTest : public ::testing::TestWithParam<ResetCase> {};
@@ -110,41 +143,56 @@ TEST_P (HostResetTest, APassageAfterARestartSoundsAsInAFreshInstance)
 {
     const auto passage = testSignal (2, 48000);
 
-    for (const auto& restart : hostedRestarts)
+    for (const auto& transport : passageTransports)
     {
-        SCOPED_TRACE (restart.name);
-        auto used = loadFlanger (hostedSetup());
-        ASSERT_NE (used, nullptr);
-        used->setTransport ({ 120.0, true });
-        for (const auto& s : GetParam().settings)
-            ASSERT_TRUE (used->setParameterPlain (s.id, s.plain)) << s.id;
+        SCOPED_TRACE (transport.name);
+        juce::AudioBuffer<float> expected;
 
-        // Two seconds of a loud past, ending with a glide of the delay time under way.
-        auto past = testSignal (2, 2 * 48000);
-        past.applyGain (1.8f);
-        used->process (past);
-        used->setParameterPlain ("DelayTime", 6.5);
-        juce::AudioBuffer<float> block (2, blockLength);
-        block.clear();
-        used->process (block);
+        for (const auto& past : pasts)
+        {
+            SCOPED_TRACE (past.name);
+            for (const auto& restart : hostedRestarts)
+            {
+                SCOPED_TRACE (restart.name);
+                auto used = loadFlanger (hostedSetup());
+                ASSERT_NE (used, nullptr);
+                for (const auto& s : GetParam().settings)
+                    ASSERT_TRUE (used->setParameterPlain (s.id, s.plain)) << s.id;
 
-        restart.apply (*used);
-        used->getPlayHead().rewind();
-        auto afterRestart = passage;
-        used->process (afterRestart);
+                // The past, ending with a glide of the delay time under way.
+                used->setTransport ({ 120.0, past.playing });
+                used->getPlayHead().locate (past.startSample);
+                auto played = testSignal (2, past.length);
+                played.applyGain (past.gain);
+                used->process (played);
+                used->setParameterPlain ("DelayTime", 6.5);
+                juce::AudioBuffer<float> block (2, blockLength);
+                block.clear();
+                used->process (block);
 
-        // A fresh instance restored with the used one's values before its activation, as a DAW
-        // opens a project.
-        juce::String error;
-        auto fresh = HostedPlugin::create (flangerBundle(), hostedSetup(), error);
-        ASSERT_NE (fresh, nullptr) << error;
-        fresh->setState (used->getState());
-        fresh->activate();
-        fresh->setTransport ({ 120.0, true });
-        auto expected = passage;
-        fresh->process (expected);
+                restart.apply (*used);
+                used->setTransport (transport.settings);
+                used->getPlayHead().rewind();
+                auto afterRestart = passage;
+                used->process (afterRestart);
 
-        EXPECT_TRUE (sameSamples (afterRestart, expected)) << "largest difference " << largestDifferenceDb (afterRestart, expected) << " dB";
+                // A fresh instance restored with the used one's values before its activation, as a
+                // DAW opens a project.
+                if (expected.getNumSamples() == 0)
+                {
+                    juce::String error;
+                    auto fresh = HostedPlugin::create (flangerBundle(), hostedSetup(), error);
+                    ASSERT_NE (fresh, nullptr) << error;
+                    fresh->setState (used->getState());
+                    fresh->activate();
+                    fresh->setTransport (transport.settings);
+                    expected = passage;
+                    fresh->process (expected);
+                }
+
+                EXPECT_TRUE (sameSamples (afterRestart, expected)) << "largest difference " << largestDifferenceDb (afterRestart, expected) << " dB";
+            }
+        }
     }
 }
 

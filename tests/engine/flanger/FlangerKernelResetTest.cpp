@@ -87,12 +87,12 @@ namespace
     {
         for (const auto& s : c.settings)
             rig.set (s.index, s.value);
-        rig.kernel.transport.tempo = 120.0;
-        rig.kernel.transport.playing = c.playing;
     }
 
     // Runs a signal in blocks from a host position, which moves on with each block while it plays.
-    std::vector<std::vector<float>> render (FlangerKernelRig& rig, const std::vector<std::vector<float>>& input, double startQuarterNotes)
+    // The transport is handed over before every block, as the processor does.
+    std::vector<std::vector<float>> render (FlangerKernelRig& rig, const std::vector<std::vector<float>>& input, double startQuarterNotes,
+                                            bool playing)
     {
         juce::ScopedNoDenormals noDenormals;
         auto output = input;
@@ -104,7 +104,9 @@ namespace
             float* table[2] = { output[0].data() + offset, output[1].data() + offset };
             rig.kernel.inputChannels[0] = table;
             rig.kernel.outputChannels[0] = table;
-            transport.positionInQuarterNotes = startQuarterNotes + (transport.playing ? offset / sampleRate * transport.tempo / 60.0 : 0.0);
+            transport.tempo = 120.0;
+            transport.playing = playing;
+            transport.positionInQuarterNotes = startQuarterNotes + (playing ? offset / sampleRate * transport.tempo / 60.0 : 0.0);
             rig.kernel.process (length);
         }
         return output;
@@ -138,7 +140,7 @@ TEST_P (FlangerKernelReset, Renders_a_passage_as_a_fresh_kernel_with_the_same_va
     FlangerKernelRig fresh;
     apply (fresh, c);
     fresh.set (delayTime, delayTarget);
-    const auto expected = render (fresh, passage, 16.0);
+    const auto expected = render (fresh, passage, 16.0, c.playing);
 
     for (const auto& restart : restarts)
     {
@@ -148,13 +150,13 @@ TEST_P (FlangerKernelReset, Renders_a_passage_as_a_fresh_kernel_with_the_same_va
 
         // A loud past that leaves something in every memory, ending with a glide of the delay time
         // under way and a change of it still waiting to be taken: the kernel must land both.
-        render (used, stereoNoise (3 * 48000, 7, 0.9f), 3.0);
+        render (used, stereoNoise (3 * 48000, 7, 0.9f), 3.0, c.playing);
         used.kernel.setParameter (delayTime, 12.0f, 48000);
-        render (used, stereoNoise (blockLength, 8, 0.9f), 40.0);
+        render (used, stereoNoise (blockLength, 8, 0.9f), 40.0, c.playing);
         used.kernel.setParameter (delayTime, delayTarget, 48000);
         restart.apply (used.kernel);
 
-        EXPECT_EQ (firstDifference (render (used, passage, 16.0), expected), "");
+        EXPECT_EQ (firstDifference (render (used, passage, 16.0, c.playing), expected), "");
     }
 }
 
@@ -166,7 +168,7 @@ TEST (FlangerKernelReset, Clears_the_meters)
     FlangerKernelRig rig;
     rig.set (envelopeAmount, 100.0f);
     rig.set (lfoDepthB, 40.0f);
-    render (rig, stereoNoise (8192, 3, 0.9f), 0.0);
+    render (rig, stereoNoise (8192, 3, 0.9f), 0.0, false);
     ASSERT_NE (rig.kernel.meterBuffer (envelopeMeter)[0].load(), 0.0f);
 
     rig.kernel.reset();
