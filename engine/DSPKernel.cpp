@@ -172,6 +172,15 @@ void DSPKernel::applyParameter (uint64_t index, float v, uint64_t rampLength)
     markMoving (index);
 }
 
+void DSPKernel::landEveryGlide()
+{
+    applyPendingParameterChanges();
+    for (auto& parameter : *parameters)
+        if (parameter->smoother != nullptr)
+            parameter->smoother->snap();
+    restingLength = 0; // the next block writes every parameter's values again
+}
+
 void DSPKernel::markMoving (size_t index)
 {
     if (isMoving[index] == 0)
@@ -183,6 +192,16 @@ void DSPKernel::markMoving (size_t index)
 
 void DSPKernel::beginBlock (int numSamples, ParameterBufferList& buffers)
 {
+    // Nothing has sounded since the start or the reset: values set meanwhile (a state a host
+    // restores after activating, the first block's automation, the default preset) have nothing
+    // to glide from, and gliding from values nobody heard would make a project's first export
+    // differ from the next one of the same range.
+    if (startPending)
+    {
+        startPending = false;
+        landEveryGlide();
+    }
+
     applyPendingParameterChanges();
 
     if (restingLength != numSamples || restingIn != &buffers)
@@ -268,11 +287,8 @@ void DSPKernel::reset()
     if (! prepared || parameters == nullptr)
         return;
 
-    applyPendingParameterChanges();
-    for (auto& parameter : *parameters)
-        if (parameter->smoother != nullptr)
-            parameter->smoother->snap();
-    restingLength = 0; // the next block writes every parameter's values again
+    landEveryGlide();
+    startPending = true; // values set before the next block start at once too
 
     // The host's position from before the stop is the past too: the next block takes what the
     // host gives it, as a new kernel's first block does, not a tempo or position that the host
@@ -300,21 +316,17 @@ void DSPKernel::prepareToPlay (int numChannels, double hostSampleRate)
             if (! parameter->isMeter)
                 applyParameter (static_cast<uint64_t> (parameter->index), parameter->defaultValue, 0);
 
-        applyPendingParameterChanges();
-
-        for (auto& parameter : *parameters)
-            if (parameter->smoother != nullptr)
-                parameter->smoother->snap();
-        restingLength = 0;
+        landEveryGlide();
 
         metersPublished.store (true, std::memory_order_release);
     }
 
-    // A later preparation changes nothing but the ramp length: running glides go on.
     rampSamples.store (static_cast<uint64_t> (std::floor (sampleRate * rampSeconds)), std::memory_order_relaxed);
 
-    // A new start reads the host's position afresh (see reset()).
+    // A new start reads the host's position afresh (see reset()), and its first block starts
+    // every parameter at its value.
     transport = {};
+    startPending = true;
 
     prepared = true;
     prepare();

@@ -57,7 +57,8 @@ public:
     virtual double tailLengthSeconds() const { return 0.0; }
 
     // Hands a new plain value to the kernel from any thread; it takes effect at the next block,
-    // gliding over at least rampSamples samples unless the parameter is discrete.
+    // gliding over at least rampSamples samples unless the parameter is discrete or the block is
+    // the first after a preparation or a reset (nothing has sounded to glide from).
     virtual void setParameter (uint64_t index, float value, uint64_t rampLength);
 
     // One random plain value for every parameter but the meters and the excluded ones.
@@ -100,6 +101,9 @@ protected:
 private:
     void applyParameter (uint64_t index, float value, uint64_t rampLength);
 
+    // Takes every change waiting in a mailbox and puts every smoothed parameter on its target.
+    void landEveryGlide();
+
     // Marks a smoothed parameter for the next fill.
     void markMoving (size_t index);
 
@@ -108,6 +112,8 @@ private:
     std::unique_ptr<ParameterList> parameters;
     std::atomic<uint64_t> rampSamples { 0 };
     bool prepared = false;
+    // Set by a preparation or a reset (never while a block runs); the next block lands every glide.
+    bool startPending = false;
 
     std::unique_ptr<std::atomic<uint64_t>[]> mailboxes;
     // frequencyToNote of each parameter's minimum and maximum, for the note-domain glides.

@@ -238,6 +238,7 @@ TEST (DSPKernelFill, BlocksThatFillOnlyWhatMovedShowWhatAFullFillShows)
 TEST_F (KernelTest, SecondChangeDuringAGlideStartsFromTheValueReached)
 {
     prepare();
+    kernel.process (1);
     kernel.setParameter (level, 100.0f, 0);
     kernel.process (440);
     const float reached = kernel.smoother (level).currentValue();
@@ -280,9 +281,14 @@ TEST_F (KernelTest, FirstPrepareStartsFromTheValuesHandedOverBeforeItWithoutAGli
         EXPECT_FLOAT_EQ (kernel.values (scaled)[i], 0.5f) << "a parameter nobody touched starts at its default";
     }
 
-    // A second preparation changes the ramp length only: a value set now glides as usual.
+    // A second preparation: nothing has sounded since, so its first block starts at a value set
+    // meanwhile; a change after that block glides over the new ramp length.
     prepare (48000.0);
     kernel.setParameter (level, 20.0f, kernel.getRampSamples());
+    kernel.process (16);
+    EXPECT_EQ (kernel.values (level)[0], 20.0f);
+    EXPECT_EQ (kernel.values (level)[15], 20.0f);
+    kernel.setParameter (level, 60.0f, kernel.getRampSamples());
     kernel.process (16);
     EXPECT_GT (kernel.values (level)[15], 20.0f);
     EXPECT_EQ (kernel.smoother (level).remaining, 959u - 16u);
@@ -365,10 +371,9 @@ TEST_F (KernelTest, MetersAppearWithTheFirstPrepareAndKeepTheirPlace)
     EXPECT_EQ (kernel.getRampSamples(), 1919u);
     EXPECT_EQ (kernel.meterBuffer (meter), buffer);
 
-    // A later prepare lets running glides go on instead of snapping to the defaults.
+    // A later prepare starts its first block at the values set, never back at the defaults.
     kernel.process (1);
-    EXPECT_GT (kernel.values (level)[0], 50.0f);
-    EXPECT_LT (kernel.values (level)[0], 90.0f);
+    EXPECT_EQ (kernel.values (level)[0], 90.0f);
 }
 
 TEST (DSPKernelDice, DrawsEveryEligibleParameterWithinItsKind)

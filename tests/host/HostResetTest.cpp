@@ -135,6 +135,37 @@ namespace
         // as a fresh instance's first block has none.
         { "no position reported", { 120.0, true, false } },
     };
+
+    // How a fresh instance gets a project's values: DAWs restore the state before or after they
+    // activate the effect, and some set the values as parameters before the first block.
+    struct FreshStart
+    {
+        const char* name;
+        std::function<void (HostedPlugin&, const juce::MemoryBlock&, const std::vector<Setting>&)> apply;
+    };
+
+    const FreshStart freshStarts[] = {
+        { "state restored, then activated",
+          [] (HostedPlugin& p, const juce::MemoryBlock& state, const std::vector<Setting>&)
+          {
+              p.setState (state);
+              p.activate();
+          } },
+        { "activated, then state restored",
+          [] (HostedPlugin& p, const juce::MemoryBlock& state, const std::vector<Setting>&)
+          {
+              p.activate();
+              p.setState (state);
+          } },
+        { "activated, then each value set before the first block",
+          [] (HostedPlugin& p, const juce::MemoryBlock&, const std::vector<Setting>& settings)
+          {
+              p.activate();
+              for (const auto& s : settings)
+                  ASSERT_TRUE (p.setParameterPlain (s.id, s.plain)) << s.id;
+              ASSERT_TRUE (p.setParameterPlain ("DelayTime", 6.5));
+          } },
+    };
 }
 
 class HostResetTest : public ::testing::TestWithParam<ResetCase> {};
@@ -176,18 +207,27 @@ TEST_P (HostResetTest, APassageAfterARestartSoundsAsInAFreshInstance)
                 auto afterRestart = passage;
                 used->process (afterRestart);
 
-                // A fresh instance restored with the used one's values before its activation, as a
-                // DAW opens a project.
+                // A fresh instance given the used one's values as a DAW opens a project, in each
+                // order DAWs use: all render alike.
                 if (expected.getNumSamples() == 0)
                 {
-                    juce::String error;
-                    auto fresh = HostedPlugin::create (flangerBundle(), hostedSetup(), error);
-                    ASSERT_NE (fresh, nullptr) << error;
-                    fresh->setState (used->getState());
-                    fresh->activate();
-                    fresh->setTransport (transport.settings);
-                    expected = passage;
-                    fresh->process (expected);
+                    const auto state = used->getState();
+                    for (const auto& start : freshStarts)
+                    {
+                        SCOPED_TRACE (start.name);
+                        juce::String error;
+                        auto fresh = HostedPlugin::create (flangerBundle(), hostedSetup(), error);
+                        ASSERT_NE (fresh, nullptr) << error;
+                        start.apply (*fresh, state, GetParam().settings);
+                        fresh->setTransport (transport.settings);
+                        auto rendered = passage;
+                        fresh->process (rendered);
+
+                        if (expected.getNumSamples() == 0)
+                            expected = rendered;
+                        else
+                            EXPECT_TRUE (sameSamples (rendered, expected)) << "largest difference " << largestDifferenceDb (rendered, expected) << " dB";
+                    }
                 }
 
                 EXPECT_TRUE (sameSamples (afterRestart, expected)) << "largest difference " << largestDifferenceDb (afterRestart, expected) << " dB";
