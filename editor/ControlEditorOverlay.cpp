@@ -42,6 +42,15 @@ void ControlEditorOverlay::paint (juce::Graphics& g)
     g.fillRoundedRectangle (area, area.getHeight() * 0.015f);
 }
 
+bool ControlEditorOverlay::keyPressed (const juce::KeyPress& key)
+{
+    if (! key.isKeyCode (juce::KeyPress::escapeKey))
+        return false;
+
+    editingFinished();
+    return true;
+}
+
 void ControlEditorOverlay::editingFinished()
 {
     setVisible (false);

@@ -21,6 +21,9 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    // Escape closes the panels without applying anything, wherever in them the focus is.
+    bool keyPressed (const juce::KeyPress& key) override;
+
     void editingFinished() override;
 
     std::array<std::unique_ptr<ControlEditorParameter>, panelCount> panels;

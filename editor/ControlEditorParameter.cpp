@@ -5,7 +5,9 @@
 #include "controls/Fonts.h"
 
 #include "engine/Parameter.h"
+#include "engine/ValueText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <locale>
@@ -23,12 +25,17 @@ namespace
         return stream.str();
     }
 
-    // The leading number of a typed text; a text without one reads as 0. So do "nan", "inf" and
-    // numbers too large for a float, which JUCE's reader would otherwise pass on as they are.
-    float leadingNumber (const juce::String& text)
+    std::string_view viewOf (const juce::String& text)
     {
-        const float value = text.getFloatValue();
-        return std::isfinite (value) ? value : 0.0f;
+        return std::string_view (text.toRawUTF8());
+    }
+
+    // A typed number as a float: one beyond the floats lands on the largest float of its sign,
+    // which the parameter's range then limits.
+    float toFloat (double value)
+    {
+        constexpr auto largest = static_cast<double> (std::numeric_limits<float>::max());
+        return static_cast<float> (std::clamp (value, -largest, largest));
     }
 }
 
@@ -43,6 +50,7 @@ ControlEditorParameter::ControlEditorParameter (ControlEditorParameterDelegate* 
     valueBox.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0xff00b8f8));
     valueBox.setSelectAllWhenFocused (true);
     valueBox.onReturnKey = [this] { applyText(); };
+    valueBox.onEscapeKey = [this] { finish(); };
 
     unitLabel.setColour (juce::Label::textColourId, juce::Colour (0xffffffff));
     unitLabel.setJustificationType (juce::Justification::left);
@@ -70,6 +78,12 @@ ControlEditorParameter::~ControlEditorParameter()
     valueBox.setLookAndFeel (nullptr);
     okButton.setLookAndFeel (nullptr);
     defaultButton.setLookAndFeel (nullptr);
+}
+
+bool ControlEditorParameter::showsNames() const
+{
+    return parameter != nullptr && parameter->valueText != nullptr && ! useCustomRange
+           && (parameter->unit == ParameterUnit::integer || parameter->unit == ParameterUnit::boolean);
 }
 
 bool ControlEditorParameter::showsPeriod() const
@@ -101,7 +115,10 @@ void ControlEditorParameter::setUp (const ControlEditorTarget& target)
         value = fromProportion != nullptr ? fromProportion (rangeStart, rangeEnd, value) : rangeStart + (rangeEnd - rangeStart) * value;
     }
 
-    valueBox.setText (streamText (value), false);
+    if (showsNames())
+        valueBox.setText (juce::String (parameter->valueText (static_cast<int> (std::lround (value)))), false);
+    else
+        valueBox.setText (streamText (value), false);
     nameLabel.setText (entry.displayName, juce::dontSendNotification);
 
     const bool ownUnit = useCustomRange && entry.unitText.isNotEmpty();
@@ -113,7 +130,41 @@ void ControlEditorParameter::setUp (const ControlEditorTarget& target)
 
 void ControlEditorParameter::applyText()
 {
-    float value = leadingNumber (valueBox.getText());
+    // Text that gives no value keeps the parameter and the panel as they are, the text still in
+    // the box to be corrected.
+    float value = 0.0f;
+    if (! readText (value))
+    {
+        valueBox.grabKeyboardFocus();
+        return;
+    }
+
+    assign (value);
+    finish();
+}
+
+bool ControlEditorParameter::readText (float& value) const
+{
+    const auto text = valueBox.getText();
+
+    // A choice reads as the host's parameter box reads it: one of its names, or its number.
+    if (showsNames())
+    {
+        int named = 0;
+        if (! ValueText::readNamedValue (viewOf (text), parameter->valueText, static_cast<int> (parameter->minimum),
+                                         static_cast<int> (parameter->maximum), named))
+            return false;
+
+        value = static_cast<float> (named);
+        return true;
+    }
+
+    // Any other value is the number the text starts with; a unit may follow.
+    ValueText::Number number;
+    if (! ValueText::readNumber (viewOf (text), number, ValueText::Separator::pointOrComma))
+        return false;
+
+    value = toFloat (number.value);
 
     // A period of 0 ms is the fastest rate there is: the top of the range.
     if (showsPeriod())
@@ -122,8 +173,7 @@ void ControlEditorParameter::applyText()
     if (useCustomRange)
         value = toProportion != nullptr ? toProportion (rangeStart, rangeEnd, value) : (value - rangeStart) / (rangeEnd - rangeStart);
 
-    assign (value);
-    finish();
+    return true;
 }
 
 void ControlEditorParameter::setToDefault()

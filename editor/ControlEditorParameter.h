@@ -8,8 +8,10 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // One panel of the control editor: one parameter's name, its value as text to edit, its unit, "OK"
-// and "Set to default value". Rates without the Hz flag are shown and typed as periods in ms; an
-// entry with a range of its own is shown and typed in that range.
+// and "Set to default value". A parameter whose values are named is shown and typed by those
+// names (or its number); rates without the Hz flag are shown and typed as periods in ms; an entry
+// with a range of its own is shown and typed in that range. Escape closes the panel without
+// applying anything.
 class ControlEditorParameter : public juce::Component
 {
 public:
@@ -21,7 +23,8 @@ public:
     // Shows this target; the panel is reused for every right click.
     void setUp (const ControlEditorTarget& target);
 
-    // Sets the parameter from the value box's text ("OK" and Return).
+    // Sets the parameter from the value box's text ("OK" and Return) and closes the panel; text
+    // that gives no value leaves both as they are.
     void applyText();
 
     // Sets the parameter to its default ("Set to default value").
@@ -49,8 +52,14 @@ public:
     PresetButtonLookAndFeel lookAndFeel;
 
 private:
+    // A choice (an integer parameter or a switch with named values) is shown by its value's name.
+    bool showsNames() const;
+
     // A rate without the Hz flag is shown as its period in ms.
     bool showsPeriod() const;
+
+    // The plain value the value box's text gives, or false when it gives none.
+    bool readText (float& value) const;
 
     // Assigns a plain value as one edit; a value that is not a finite number never gets through.
     void assign (float plainValue);

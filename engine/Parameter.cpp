@@ -82,6 +82,18 @@ std::vector<ParameterRange> buildParameterRangeTable()
         return table;
 }
 
+std::vector<std::string> valueNamesOf (ParameterValueText valueText, float minimum, float maximum)
+{
+    std::vector<std::string> names;
+    if (valueText == nullptr)
+        return names;
+
+    for (int value = static_cast<int> (minimum); static_cast<float> (value) <= maximum; ++value)
+        names.emplace_back (valueText (value));
+
+    return names;
+}
+
 void Parameter::setUp (const std::string& stringId, const ParameterRange& range, float defaultValue_)
 {
     id = stringId;

@@ -17,7 +17,11 @@ struct ParameterChoice
 
 using ParameterChoiceList = std::vector<ParameterChoice>;
 
+// Names the whole values of a parameter; the texts live as long as the program.
 using ParameterValueText = const char* (*) (int value);
+
+// The names of the whole values from minimum to maximum, in order of value; empty without a value text.
+std::vector<std::string> valueNamesOf (ParameterValueText valueText, float minimum, float maximum);
 
 // One row of the framework's shared range table: everything a parameter takes from its kind.
 struct ParameterRange

@@ -151,7 +151,7 @@ namespace
         float getValueForText (const juce::String& text) const override
         {
             ValueText::Number number;
-            if (! ValueText::readNumber (viewOf (text), number))
+            if (! ValueText::readNumber (viewOf (text), number, ValueText::Separator::pointOrComma))
                 return convertTo0to1 (get());
 
             const auto& range = getNormalisableRange();
@@ -174,8 +174,10 @@ namespace
     class BoolParameter : public juce::AudioParameterBool
     {
     public:
-        BoolParameter (const juce::ParameterID& id, const juce::String& name, bool defaultValue, KernelLink link)
-            : juce::AudioParameterBool (id, name, defaultValue, juce::AudioParameterBoolAttributes().withLabel ({})),
+        BoolParameter (const juce::ParameterID& id, const juce::String& name, bool defaultValue,
+                       ParameterValueText valueTextFunction, KernelLink link)
+            : juce::AudioParameterBool (id, name, defaultValue, attributesFor (valueTextFunction)),
+              valueText (valueTextFunction),
               kernelLink (link)
         {
         }
@@ -187,8 +189,37 @@ namespace
     protected:
         void valueChanged (bool newValue) override { kernelLink.send (newValue ? 1.0f : 0.0f); }
 
+        const ParameterValueText valueText;
+
     private:
+        static juce::AudioParameterBoolAttributes attributesFor (ParameterValueText text)
+        {
+            auto attributes = juce::AudioParameterBoolAttributes().withLabel ({});
+            if (text != nullptr)
+                attributes = attributes.withStringFromValueFunction ([text] (bool value, int) { return juce::String (text (value ? 1 : 0)); });
+
+            return attributes;
+        }
+
         const KernelLink kernelLink;
+    };
+
+    // A switch whose two positions are named (a choice of two) takes either name or a number, as
+    // an integer parameter with named values does; any other text keeps it where it is. A switch
+    // without names reads text as JUCE reads switches.
+    class NamedSwitchParameter : public BoolParameter
+    {
+    public:
+        using BoolParameter::BoolParameter;
+
+        float getValueForText (const juce::String& text) const override
+        {
+            int value = 0;
+            if (! ValueText::readNamedValue (viewOf (text), valueText, 0, 1, value))
+                return getValue();
+
+            return value != 0 ? 1.0f : 0.0f;
+        }
     };
 
     class IntParameter : public juce::AudioParameterInt
@@ -202,33 +233,28 @@ namespace
         {
         }
 
-        // A parameter with named values takes each value's name or its number; any other
-        // parameter takes the number its text starts with, as JUCE reads integers.
+        // Integers are steps, not a continuum: hosts get the step count (maximum - minimum)
+        // through it, which JUCE's integer parameter leaves at 0.
+        bool isDiscrete() const override { return true; }
+
+        // A parameter with named values takes each value's name (any case) or its number; any
+        // other parameter takes the number its text starts with, as JUCE reads integers. Text that
+        // is neither keeps the parameter where it is.
         float getValueForText (const juce::String& text) const override
         {
             const auto& range = getNormalisableRange();
-            const auto positionOf = [this, &range] (double value)
-            {
-                return convertTo0to1 (static_cast<float> (juce::jlimit<double> (range.start, range.end, std::round (value))));
-            };
 
             if (valueText != nullptr)
             {
-                const auto typed = text.removeCharacters (" \t\r\n");
-
-                for (auto value = static_cast<int> (range.start); value <= static_cast<int> (range.end); ++value)
-                    if (typed == juce::String (valueText (value)))
-                        return convertTo0to1 (static_cast<float> (value));
-
-                double number = 0.0;
-                if (ValueText::readWholeNumber (viewOf (text), number))
-                    return positionOf (number);
+                int value = 0;
+                if (ValueText::readNamedValue (viewOf (text), valueText, static_cast<int> (range.start), static_cast<int> (range.end), value))
+                    return convertTo0to1 (static_cast<float> (value));
             }
             else
             {
                 ValueText::Number number;
-                if (ValueText::readNumber (viewOf (text), number))
-                    return positionOf (number.value);
+                if (ValueText::readNumber (viewOf (text), number, ValueText::Separator::pointOrComma))
+                    return convertTo0to1 (static_cast<float> (juce::jlimit<double> (range.start, range.end, std::round (number.value))));
             }
 
             return convertTo0to1 (static_cast<float> (get()));
@@ -265,7 +291,12 @@ namespace ProcessorParameters
                                                    static_cast<int> (p.defaultValue), p.valueText, link);
 
         if (p.unit == ParameterUnit::boolean)
-            return std::make_unique<BoolParameter> (id, name, p.defaultValue != 0.0f, link);
+        {
+            if (p.valueText != nullptr)
+                return std::make_unique<NamedSwitchParameter> (id, name, p.defaultValue != 0.0f, p.valueText, link);
+
+            return std::make_unique<BoolParameter> (id, name, p.defaultValue != 0.0f, p.valueText, link);
+        }
 
         return std::make_unique<FloatParameter> (id, name, rangeOf (p), p.defaultValue, link);
     }

@@ -18,6 +18,7 @@ namespace ProcessorParameters
 {
     // The host parameter for an ordinary (non-meter) parameter: an integer parameter for unit 1,
     // a switch for unit 2, else a float parameter, over the parameter's converters when it has them.
-    // With a kernel, every change of the value is handed to it.
+    // An integer parameter or a switch with a value text shows its values by their names and reads
+    // them back (ValueText::readNamedValue). With a kernel, every change of the value is handed to it.
     std::unique_ptr<juce::RangedAudioParameter> create (const Parameter& parameter, DSPKernel* kernel = nullptr);
 }

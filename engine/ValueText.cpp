@@ -1,5 +1,6 @@
 #include "ValueText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -15,11 +16,34 @@ namespace
     {
         return c >= '0' && c <= '9';
     }
+
+    char lowerCase (char c)
+    {
+        return c >= 'A' && c <= 'Z' ? static_cast<char> (c - 'A' + 'a') : c;
+    }
+
+    // The typed text equals the name, blanks in the text aside and letters in any case.
+    bool namesValue (std::string_view typed, std::string_view name)
+    {
+        std::size_t n = 0;
+        for (const char c : typed)
+        {
+            if (isBlank (c))
+                continue;
+
+            if (n == name.size() || lowerCase (c) != lowerCase (name[n]))
+                return false;
+
+            ++n;
+        }
+
+        return n == name.size() && ! name.empty();
+    }
 }
 
 namespace ValueText
 {
-    bool readNumber (std::string_view text, Number& number)
+    bool readNumber (std::string_view text, Number& number, Separator separator)
     {
         std::size_t i = 0;
         const std::size_t end = text.size();
@@ -39,14 +63,16 @@ namespace ValueText
 
         const std::size_t mantissaStart = i;
         bool anyDigit = false;
-        bool pointSeen = false;
+        bool separatorSeen = false;
+
+        const auto isSeparator = [separator] (char c) { return c == '.' || (c == ',' && separator == Separator::pointOrComma); };
 
         for (; i < end; ++i)
         {
             if (isDigit (text[i]))
                 anyDigit = true;
-            else if (text[i] == '.' && ! pointSeen)
-                pointSeen = true;
+            else if (isSeparator (text[i]) && ! separatorSeen)
+                separatorSeen = true;
             else
                 break;
         }
@@ -55,6 +81,7 @@ namespace ValueText
             return false;
 
         digits.append (text.substr (mantissaStart, i - mantissaStart));
+        std::replace (digits.begin(), digits.end(), ',', '.');
 
         // An exponent counts only with at least one digit; otherwise the "e" is not read, as in JUCE.
         if (i < end && (text[i] == 'e' || text[i] == 'E'))
@@ -99,10 +126,10 @@ namespace ValueText
         return true;
     }
 
-    bool readWholeNumber (std::string_view text, double& value)
+    bool readWholeNumber (std::string_view text, double& value, Separator separator)
     {
         Number number;
-        if (! readNumber (text, number))
+        if (! readNumber (text, number, separator))
             return false;
 
         for (auto i = number.length; i < text.size(); ++i)
@@ -110,6 +137,27 @@ namespace ValueText
                 return false;
 
         value = number.value;
+        return true;
+    }
+
+    bool readNamedValue (std::string_view text, ValueName name, int minimum, int maximum, int& value)
+    {
+        for (int candidate = minimum; name != nullptr && candidate <= maximum; ++candidate)
+        {
+            const char* candidateName = name (candidate);
+            if (candidateName != nullptr && namesValue (text, candidateName))
+            {
+                value = candidate;
+                return true;
+            }
+        }
+
+        double number = 0.0;
+        if (! readWholeNumber (text, number, Separator::pointOrComma))
+            return false;
+
+        // Limited before the cast: a finite double beyond the int range has no int.
+        value = static_cast<int> (std::round (std::clamp (number, static_cast<double> (minimum), static_cast<double> (maximum))));
         return true;
     }
 }

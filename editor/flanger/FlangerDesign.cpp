@@ -28,8 +28,11 @@ namespace
         return { cells, weight };
     }
 
-    const std::vector<std::string> shapeLabels { "sin", "tri", "saw", "isaw", "sqr", "rand" };
-    const std::vector<std::string> syncLabels { "Beat", "Free" };
+    // A radio group's buttons carry the names of the parameter's values, which hosts show too.
+    std::vector<std::string> namesOf (int index)
+    {
+        return FlangerParameterList::valueNames (index);
+    }
 }
 
 FlangerDesign::FlangerDesign() : PluginDesign (900, 330, 0.8f, 1.5f)
@@ -118,16 +121,16 @@ std::map<int, ControlDescription> FlangerDesign::getControlDescriptions()
         { dryWet, describe ("Dry/Wet", slider) },
         { inputGain, describe ("Gain", knob) },
         { inputFilterFrequency, describe ("Filter", filterPad, {}, { inputFilterResonance }) },
-        { inputFilterType, describe ("Filter Type", radio, { "lowshelf", "hipass" }) },
+        { inputFilterType, describe ("Filter Type", radio, namesOf (inputFilterType)) },
         { delayTime, describe ("Time", knob) },
         { delayFeedback, describe ("Feedback", knob) },
-        { lfoSyncModeA, describe ("Sync", radio, syncLabels) },
+        { lfoSyncModeA, describe ("Sync", radio, namesOf (lfoSyncModeA)) },
         { lfoFreeRateA, describe ("Rate", knob) },
         { lfoSyncRateA, describe ("Rate", knob) },
         { lfoOffsetA, describe ("Offset", knob) },
         { lfoDepthA, describe ("Depth", slider) },
         { lfoAMeter, describe ("", meter) },
-        { lfoSyncModeB, describe ("Sync", radio, syncLabels) },
+        { lfoSyncModeB, describe ("Sync", radio, namesOf (lfoSyncModeB)) },
         { lfoFreeRateB, describe ("Rate", knob) },
         { lfoSyncRateB, describe ("Rate", knob) },
         { lfoOffsetB, describe ("Offset", knob) },
@@ -140,10 +143,10 @@ std::map<int, ControlDescription> FlangerDesign::getControlDescriptions()
         { lfoPhaseA, describe ("Phase", knob) },
         { lfoPhaseB, describe ("Phase", knob) },
         { width, describe ("Width", knob) },
-        { lfoTypeA, describe ("Shape", radio, shapeLabels) },
-        { lfoTypeB, describe ("Shape", radio, shapeLabels) },
-        { lfoBDestination, describe ("Dest", radio, { "Time", "Feedback", "Width" }) },
-        { polarity, describe ("Polarity", radio, { "+", "-" }) },
+        { lfoTypeA, describe ("Shape", radio, namesOf (lfoTypeA)) },
+        { lfoTypeB, describe ("Shape", radio, namesOf (lfoTypeB)) },
+        { lfoBDestination, describe ("Dest", radio, namesOf (lfoBDestination)) },
+        { polarity, describe ("Polarity", radio, namesOf (polarity)) },
     };
 }
 

@@ -48,4 +48,8 @@ public:
 
     // The dice leaves the input gain alone.
     std::vector<int64_t> randomiseExcludedIndices() const override;
+
+    // The names of a parameter's values in order of value, as its value text gives them (the
+    // editor's radio buttons are labelled with them); empty for a parameter without named values.
+    static std::vector<std::string> valueNames (int index);
 };

@@ -1,6 +1,6 @@
 // The control editor: where its panels go, how a typed text becomes a parameter value (units,
-// periods, ranges of an entry's own, clamping and snapping), "Set to default value", and texts that
-// are no numbers.
+// periods, ranges of an entry's own, choices by name, clamping and snapping), "Set to default
+// value", Escape, and texts that give no value.
 
 #include "EditorFixture.h"
 
@@ -157,6 +157,10 @@ TEST_F (ControlEditorTest, AppliesTypedValuesInTheirUnitsClampedAndSnapped)
         { FP::lfoTypeA, "2.6", 3.0f, "" },                    // a choice takes the nearest entry
         { FP::polarity, "0.7", 1.0f, "" },                    // a switch too
         { FP::width, "1e-1", 0.1f, "" },
+        { FP::lfoFreeRateA, "1,5", 1.5f, "Hz" },              // a decimal comma
+        { FP::delayTime, "2,75 ms", 2.75f, "ms" },
+        { FP::delayTime, "1e39", 10.0f, "ms" },               // beyond the floats: the range's end
+        { FP::inputFilterResonance, "-1e39", -24.0f, "dB" },
     };
 
     for (const auto& c : cases)
@@ -227,34 +231,129 @@ TEST_F (ControlEditorTest, RateWithoutTheHzFlagIsShownAndTypedAsAPeriod)
     EXPECT_EQ (showFlanger (FP::lfoFreeRateA).valueBox.getText(), "2.37");
 }
 
-TEST_F (ControlEditorTest, TextsThatAreNoFiniteNumberApplyTheFallbackAndNeverReachAParameter)
+TEST_F (ControlEditorTest, TextThatGivesNoValueKeepsTheValueAndThePanelWithTheText)
 {
-    // Text without a leading number applies 0 (for a period: the top of the rate range); so do
-    // the texts JUCE's reader turns into "not a number" or an infinity.
-    const char* texts[] = { "nan", "NaN", "-nan", "inf", "-inf", "Infinity", "1e999", "-1e999", "1e39", "",
-                            "   ", "abc", "--5", "e5", ".", "\xe2\x80\x93" "5" };
+    // Neither a number nor a name: the texts JUCE's reader turned into 0, "not a number" or an
+    // infinity among them.
+    const char* texts[] = { "nan", "NaN", "-nan", "inf", "-inf", "Infinity", "1e999", "-1e999", "", "   ", "abc",
+                            "-", "--5", "e5", ".", ",", "\xe2\x80\x93" "5" };
+
+    const auto expectKept = [this] (ControlEditorParameter& panel, const juce::String& text, float value, float expected)
+    {
+        EXPECT_EQ (value, expected);
+        EXPECT_TRUE (overlay.isVisible()) << "the panel stays open";
+        EXPECT_EQ (panel.valueBox.getText(), text) << "with the text to correct";
+    };
 
     for (const auto* text : texts)
     {
-        SCOPED_TRACE ("\"" + juce::String (juce::CharPointer_UTF8 (text)) + "\"");
+        const auto typed = juce::String (juce::CharPointer_UTF8 (text));
+        SCOPED_TRACE ("\"" + typed + "\"");
 
         setPlainValue (FP::delayTime, 5.0f);
-        type (showFlanger (FP::delayTime), juce::CharPointer_UTF8 (text));
-        EXPECT_EQ (plainValue (FP::delayTime), 0.1f) << "0 lands on the bottom of 0.1 .. 10 ms";
+        auto& delay = showFlanger (FP::delayTime);
+        type (delay, typed);
+        expectKept (delay, typed, plainValue (FP::delayTime), 5.0f);
 
-        setPlainValue (FP::inputFilterResonance, 5.0f);
-        type (showFlanger (FP::inputFilterResonance), juce::CharPointer_UTF8 (text));
-        EXPECT_EQ (plainValue (FP::inputFilterResonance), 0.0f);
+        setPlainValue (FP::lfoFreeRateA, 2.5f);
+        auto& rate = showFlanger (FP::lfoFreeRateA);
+        type (rate, typed);
+        expectKept (rate, typed, plainValue (FP::lfoFreeRateA), 2.5f);
 
         setProductValue (PanelParameter::periodRate, 4.0f);
-        type (showProduct (ControlEditorEntry ("RATE", productParameter (PanelParameter::periodRate))), juce::CharPointer_UTF8 (text));
-        EXPECT_EQ (productValue (PanelParameter::periodRate), 40.0f);
+        auto& period = showProduct (ControlEditorEntry ("RATE", productParameter (PanelParameter::periodRate)));
+        type (period, typed);
+        expectKept (period, typed, productValue (PanelParameter::periodRate), 4.0f);
+
+        setPlainValue (FP::lfoTypeA, 2.0f);
+        auto& shape = showFlanger (FP::lfoTypeA);
+        type (shape, typed);
+        expectKept (shape, typed, plainValue (FP::lfoTypeA), 2.0f);
+    }
+
+    // Names of no value of the parameter, and "OK" in place of Return.
+    const std::pair<int, const char*> unnamed[] = {
+        { FP::lfoTypeA, "sine" }, { FP::lfoSyncRateA, "3/4" }, { FP::lfoSyncModeA, "Beats" },
+        { FP::inputFilterType, "On" }, { FP::polarity, "+-" }, { FP::lfoBDestination, "Time 2" },
+    };
+
+    for (const auto& [index, text] : unnamed)
+    {
+        SCOPED_TRACE (juce::String (parameter (index)->id) + " \"" + text + "\"");
+        setPlainValue (index, 1.0f);
+        auto& panel = showFlanger (index);
+        panel.valueBox.setText (text, false);
+        click (panel.okButton, panel.okButton.getLocalBounds().getCentre());
+        expectKept (panel, text, plainValue (index), 1.0f);
     }
 
     // Whatever was typed, the kernel never saw anything but numbers.
     for (auto& p : processor.getKernel().getParameters())
         if (! p->isMeter)
             EXPECT_TRUE (std::isfinite (plainValue (p->index))) << p->id;
+}
+
+TEST_F (ControlEditorTest, ChoicesAreShownAndTypedByTheirNames)
+{
+    const struct
+    {
+        int index;
+        float current;
+        const char* shown;
+        const char* text;
+        float expected;
+    } cases[] = {
+        { FP::lfoSyncRateA, 4.0f, "2/1", "1/4", 10.0f },      // not the number 1 the text starts with
+        { FP::lfoSyncRateA, 4.0f, "2/1", " 1 / 32 ", 17.0f },
+        { FP::lfoSyncRateB, 9.0f, "5/16", "4", 4.0f },         // a number still gives that value
+        { FP::lfoTypeA, 1.0f, "tri", "SQR", 4.0f },
+        { FP::lfoTypeB, 5.0f, "rand", "iSaw", 3.0f },
+        { FP::lfoTypeA, 0.0f, "sin", "9", 5.0f },              // limited to the range
+        { FP::lfoSyncModeA, 1.0f, "Free", "beat", 0.0f },
+        { FP::lfoBDestination, 2.0f, "Width", "feedback", 1.0f },
+        { FP::polarity, 0.0f, "+", "-", 1.0f },
+        { FP::polarity, 1.0f, "-", "+", 0.0f },
+        { FP::inputFilterType, 0.0f, "lowshelf", "HIPASS", 1.0f },
+        { FP::inputFilterType, 1.0f, "hipass", "0", 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (parameter (c.index)->id) + " \"" + c.text + "\"");
+        setPlainValue (c.index, c.current);
+        auto& panel = showFlanger (c.index);
+        EXPECT_EQ (panel.valueBox.getText(), c.shown);
+        EXPECT_EQ (panel.unitLabel.getText(), "");
+
+        type (panel, c.text);
+        EXPECT_EQ (plainValue (c.index), c.expected);
+        EXPECT_FALSE (overlay.isVisible());
+    }
+}
+
+TEST_F (ControlEditorTest, EscapeClosesThePanelWithoutApplying)
+{
+    setPlainValue (FP::delayTime, 4.25f);
+    auto& panel = showFlanger (FP::delayTime);
+    panel.valueBox.setText ("7", false);
+    panel.valueBox.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    drainMessages();
+    EXPECT_FALSE (overlay.isVisible());
+    EXPECT_EQ (plainValue (FP::delayTime), 4.25f);
+
+    // With the focus elsewhere in the panel (a button), the key reaches the overlay.
+    setPlainValue (FP::lfoTypeA, 1.0f);
+    auto& shape = showFlanger (FP::lfoTypeA);
+    shape.valueBox.setText ("saw", false);
+    EXPECT_TRUE (overlay.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (overlay.isVisible());
+    EXPECT_EQ (plainValue (FP::lfoTypeA), 1.0f);
+
+    auto& again = showFlanger (FP::lfoTypeA);
+    EXPECT_FALSE (overlay.keyPressed (juce::KeyPress ('a'))) << "other keys are not the overlay's";
+    EXPECT_TRUE (overlay.isVisible());
+    type (again, "saw");
+    EXPECT_EQ (plainValue (FP::lfoTypeA), 2.0f);
 }
 
 TEST_F (ControlEditorTest, EntryWithARangeOfItsOwnIsShownAndTypedInThatRange)
@@ -338,4 +437,18 @@ TEST_F (EditorFixture, GalleryShowsTheControlEditorOfAKnob)
     click (knob, knob.getLocalBounds().getCentre(), true);
     ASSERT_TRUE (window.controlEditorOverlay->isVisible());
     writeGalleryPng (window, "editor-control-editor-knob");
+}
+
+TEST_F (EditorFixture, GalleryShowsTheControlEditorOfAChoiceByItsName)
+{
+    auto& window = openEditor();
+    auto& shapes = controlOf (FP::lfoTypeA);
+    click (shapes, shapes.getLocalBounds().getCentre(), true);
+    ASSERT_TRUE (window.controlEditorOverlay->isVisible());
+
+    const auto& panel = *window.controlEditorOverlay->panels[0];
+    const auto shown = panel.valueBox.getText();
+    EXPECT_EQ (shown, juce::String (parameter (FP::lfoTypeA)->valueText (static_cast<int> (plainValue (FP::lfoTypeA)))));
+    EXPECT_TRUE (juce::StringArray ({ "sin", "tri", "saw", "isaw", "sqr", "rand" }).contains (shown)) << shown;
+    writeGalleryPng (window, "editor-control-editor-choice");
 }

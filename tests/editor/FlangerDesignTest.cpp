@@ -69,6 +69,8 @@ TEST (FlangerDesign, DescribesEveryParameterButTheResonance)
         EXPECT_EQ (d.name, expected.name) << "parameter " << expected.index;
         EXPECT_EQ (d.controlType, expected.type) << "parameter " << expected.index;
         EXPECT_EQ (d.labels, expected.labels) << "parameter " << expected.index;
+        if (d.controlType == 10)
+            EXPECT_EQ (d.labels, FlangerParameterList::valueNames (expected.index)) << "a radio's buttons carry its values' names";
         EXPECT_EQ (d.linkedIndices, expected.linked) << "parameter " << expected.index;
         EXPECT_EQ (d.sideLines, (std::vector<bool> { false, false })) << "parameter " << expected.index;
         EXPECT_TRUE (d.values.empty()) << "parameter " << expected.index;

@@ -93,6 +93,42 @@ TEST (FlangerParameterList, NamesTheSyncedRatesAndExcludesTheInputGainFromTheDic
     EXPECT_EQ (list.randomiseExcludedIndices(), std::vector<int64_t> { FlangerParameter::inputGain });
 }
 
+TEST (FlangerParameterList, NamesEveryChoiceAsTheEditorLabelsIt)
+{
+    using Names = std::vector<std::string>;
+    const Names shapes { "sin", "tri", "saw", "isaw", "sqr", "rand" };
+    const Names sync { "Beat", "Free" };
+    const std::pair<int, Names> choices[] = {
+        { FlangerParameter::inputFilterType, { "lowshelf", "hipass" } },
+        { FlangerParameter::lfoSyncModeA, sync },
+        { FlangerParameter::lfoSyncModeB, sync },
+        { FlangerParameter::lfoTypeA, shapes },
+        { FlangerParameter::lfoTypeB, shapes },
+        { FlangerParameter::lfoBDestination, { "Time", "Feedback", "Width" } },
+        { FlangerParameter::polarity, { "+", "-" } },
+    };
+
+    const FlangerParameterList list;
+
+    for (const auto& [index, names] : choices)
+    {
+        const auto& p = *list[static_cast<size_t> (index)];
+        SCOPED_TRACE (p.id);
+        ASSERT_NE (p.valueText, nullptr);
+        EXPECT_EQ (valueNamesOf (p.valueText, p.minimum, p.maximum), names);
+        EXPECT_EQ (FlangerParameterList::valueNames (index), names);
+        EXPECT_STREQ (p.valueText (static_cast<int> (p.maximum) + 1), "") << "no name beyond the range";
+
+        // Named for the host and the editor only: preset files keep the number.
+        EXPECT_EQ (p.flags & ParameterFlags::storedAsText, 0);
+    }
+
+    EXPECT_EQ (FlangerParameterList::valueNames (FlangerParameter::lfoSyncRateA).at (4), "2/1");
+    for (const int unnamed : { static_cast<int> (FlangerParameter::dryWet), static_cast<int> (FlangerParameter::lfoAMeter), -1,
+                               static_cast<int> (FlangerParameter::count) })
+        EXPECT_TRUE (FlangerParameterList::valueNames (unnamed).empty()) << unnamed;
+}
+
 TEST (FlangerParameterList, PlacesDefaultsOnTheConverterScales)
 {
     const FlangerParameterList list;

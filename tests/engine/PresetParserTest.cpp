@@ -270,6 +270,50 @@ TEST_F (PresetParserTest, WritingWhatWasReadGivesTheSameText)
     EXPECT_TRUE (first.contains ("<real>0.0614141</real>"));
 }
 
+TEST_F (PresetParserTest, ChoicesNamedForTheHostAreStoredAsTheirNumbers)
+{
+    // Hosts and the editor show these parameters by their names; preset files and host states
+    // keep the numbers they always held, so both read back as before, in either direction.
+    const struct
+    {
+        const char* id;
+        float value;
+        const char* inPreset;
+        const char* inState;
+    } choices[] = {
+        { "InputFilterType", 1.0f, "1", "1.0" },
+        { "LFOSyncModeA", 1.0f, "1", "1.0" },
+        { "LFOSyncRateA", 10.0f, "10", "10.0" },
+        { "LFOTypeA", 3.0f, "3", "3.0" },
+        { "LFOTypeB", 5.0f, "5", "5.0" },
+        { "LFOBDestination", 2.0f, "2", "2.0" },
+        { "Polarity", 1.0f, "1", "1.0" },
+    };
+
+    FlangerProcessor processor;
+    for (const auto& c : choices)
+        setValue (processor, c.id, c.value);
+
+    const auto file = processor.userPresetFile ("Choices");
+    ASSERT_TRUE (processor.writeUserPreset (file, {}).wasOk());
+    const auto document = file.loadFileAsString();
+    const auto state = stateText (processor);
+    EXPECT_FALSE (document.contains ("<string>")) << document;
+
+    const auto root = PresetInput::parseXml (document);
+    ASSERT_NE (root, nullptr);
+    const auto parsed = processor.presetParser->readPreset (processor.defaultState, root->getFirstChildElement(),
+                                                            processor.getKernel().getParameters());
+
+    for (const auto& c : choices)
+    {
+        SCOPED_TRACE (c.id);
+        EXPECT_TRUE (document.contains (juce::String ("<key>") + c.id + "</key>\r\n    <real>" + c.inPreset + "</real>"));
+        EXPECT_TRUE (state.contains (juce::String ("<PARAM id=\"") + c.id + "\" value=\"" + c.inState + "\"/>")) << state;
+        EXPECT_EQ (valueIn (parsed->state, c.id).getFloatValue(), c.value);
+    }
+}
+
 TEST_F (PresetParserTest, ReadsPackInformation)
 {
     const auto root = PresetInput::parseXml (dictionary ("<key>PackName</key><string>Night</string><key>Other</key><string>x</string>"

@@ -83,3 +83,98 @@ TEST (ValueText, AWholeNumberLeavesNothingButBlanks)
     EXPECT_FALSE (ValueText::readWholeNumber ("4 Hz", value));
     EXPECT_FALSE (ValueText::readWholeNumber ("1e99999999999", value));
 }
+
+TEST (ValueText, TypedNumbersTakeADecimalCommaAndStoredOnesThePointAlone)
+{
+    const struct
+    {
+        const char* text;
+        double typed;      // read as typed text
+        double stored;     // read as a stored value
+    } cases[] = {
+        { "1,5", 1.5, 1.0 },
+        { "-0,25 ms", -0.25, -0.0 },
+        { ",5", 0.5, std::nan ("") },  // stored: no number
+        { "1,5.3", 1.5, 1.0 },         // one separator: what follows the first ends the number
+        { "1.5,3", 1.5, 1.5 },
+        { "2,5e2", 250.0, 2.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        ValueText::Number number;
+        ASSERT_TRUE (ValueText::readNumber (c.text, number, ValueText::Separator::pointOrComma));
+        EXPECT_EQ (number.value, c.typed);
+
+        if (std::isnan (c.stored))
+            EXPECT_FALSE (ValueText::readNumber (c.text, number));
+        else
+            EXPECT_TRUE (ValueText::readNumber (c.text, number) && number.value == c.stored);
+    }
+
+    double value = 0.0;
+    EXPECT_TRUE (ValueText::readWholeNumber (" 1,5 ", value, ValueText::Separator::pointOrComma));
+    EXPECT_EQ (value, 1.5);
+    EXPECT_FALSE (ValueText::readWholeNumber ("1,5", value)) << "stored: a number followed by \",5\"";
+    ValueText::Number number;
+    EXPECT_FALSE (ValueText::readNumber ("1,e99999999999", number, ValueText::Separator::pointOrComma)) << "an absurd exponent still";
+}
+
+namespace
+{
+    const char* shapeName (int value)
+    {
+        static const char* const names[] = { "sin", "tri", "saw", "isaw", "sqr", "rand" };
+        return value >= 0 && value < 6 ? names[value] : "";
+    }
+
+    const char* signName (int value)
+    {
+        static const char* const names[] = { "+", "-" };
+        return value >= 0 && value < 2 ? names[value] : "";
+    }
+}
+
+TEST (ValueText, NamedValuesReadTheirNamesInAnyCaseOrTheirNumbers)
+{
+    constexpr int none = -1;
+    const struct
+    {
+        ValueText::ValueName names;
+        int maximum;
+        const char* text;
+        int value; // none: the text gives no value
+    } cases[] = {
+        { shapeName, 5, "tri", 1 },
+        { shapeName, 5, "TRI", 1 },
+        { shapeName, 5, "iSaw", 3 },
+        { shapeName, 5, " r a n d\t", 5 },   // blanks anywhere are ignored
+        { shapeName, 5, "2", 2 },
+        { shapeName, 5, " 2.6 ", 3 },         // the nearest value
+        { shapeName, 5, "2,4", 2 },           // a decimal comma
+        { shapeName, 5, "9", 5 },             // limited to the range
+        { shapeName, 5, "-1e300", 0 },
+        { shapeName, 5, "sine", none },
+        { shapeName, 5, "tr", none },
+        { shapeName, 5, "2 tri", none },
+        { shapeName, 5, "4 Hz", none },       // a number must fill the text
+        { shapeName, 5, "", none },
+        { shapeName, 5, "-", none },
+        { shapeName, 5, "abc", none },
+        { shapeName, 5, "1e99999999999", none },
+        { signName, 1, "-", 1 },              // a name that would be no number
+        { signName, 1, " + ", 0 },
+        { signName, 1, "1", 1 },
+        { signName, 1, "-1", 0 },
+        { signName, 1, "--", none },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string ("\"") + c.text + "\"");
+        int value = 42;
+        EXPECT_EQ (ValueText::readNamedValue (c.text, c.names, 0, c.maximum, value), c.value != none);
+        EXPECT_EQ (value, c.value != none ? c.value : 42) << "a text that gives no value leaves the value alone";
+    }
+}

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <map>
+#include <vector>
 
 namespace
 {
@@ -62,6 +63,47 @@ TEST_F (HostParameterTextTest, DivisionNamesAndTheirNumbersGiveTheirIndex)
     }
 }
 
+TEST_F (HostParameterTextTest, ChoiceNamesInAnyCaseAndTheirNumbersGiveTheirValue)
+{
+    using Names = std::vector<juce::String>;
+    const Names shapes { "sin", "tri", "saw", "isaw", "sqr", "rand" };
+    const std::pair<const char*, Names> choices[] = {
+        { "InputFilterType", { "lowshelf", "hipass" } },
+        { "LFOSyncModeA", { "Beat", "Free" } },
+        { "LFOTypeB", shapes },
+        { "LFOBDestination", { "Time", "Feedback", "Width" } },
+        { "Polarity", { "+", "-" } },
+        { "LFOSyncRateB", Names (std::begin (divisionNames), std::end (divisionNames)) },
+    };
+
+    for (const auto& [id, names] : choices)
+    {
+        auto& p = parameter (id);
+        const int steps = static_cast<int> (names.size()) - 1;
+
+        for (int value = 0; value <= steps; ++value)
+        {
+            const auto& name = names[static_cast<size_t> (value)];
+            SCOPED_TRACE (juce::String (id) + " " + name);
+            const float position = static_cast<float> (value) / static_cast<float> (steps);
+
+            for (const auto& typed : { name, name.toUpperCase(), name.toLowerCase(), " " + name + " ", juce::String (value) })
+                EXPECT_EQ (p.getValueForText (typed), position) << "\"" << typed << "\"";
+        }
+    }
+}
+
+TEST_F (HostParameterTextTest, TypedNumbersTakeADecimalComma)
+{
+    auto& dryWet = parameter ("DryWet");
+    EXPECT_EQ (dryWet.getValueForText ("55,5"), dryWet.getValueForText ("55.5"));
+    EXPECT_EQ (dryWet.getText (dryWet.getValueForText ("55,5 %"), 64), "55.50");
+
+    auto& rate = parameter ("LFOFreeRateA");
+    EXPECT_EQ (rate.getText (rate.getValueForText ("1,5"), 64), "1.50");
+    EXPECT_EQ (parameter ("LFOTypeA").getValueForText ("2,6"), 0.6f) << "the nearest shape";
+}
+
 TEST_F (HostParameterTextTest, TextThatNamesNoValueKeepsTheCurrentValue)
 {
     // The default preset holds LFOSyncRateA at "4/1" and DryWet at 81.28.
@@ -77,7 +119,14 @@ TEST_F (HostParameterTextTest, TextThatNamesNoValueKeepsTheCurrentValue)
         { "LFOSyncRateA", "1e99999999999" },
         { "LFOTypeA", "sine" },
         { "LFOTypeA", "0e99999999999" },
+        { "LFOTypeA", "-" },
+        { "LFOSyncModeA", "Beats" },
+        { "LFOBDestination", "abc" },
+        { "Polarity", "+-" },
+        { "InputFilterType", "abc" },
+        { "InputFilterType", "On" },        // the switch's texts were once "Off" and "On"
         { "DryWet", "loud" },
+        { "DryWet", "-" },
         { "DryWet", "1e99999999999" },
         { "DryWet", "0e99999999999" },
         { "DryWet", "-1e-99999999999" },

@@ -135,13 +135,13 @@ TEST_F (HostParametersTest, DefaultsAndStepCountsMatchEachKind)
         {
             case Kind::toggle:
                 EXPECT_EQ (actual.stepCount, 1);
-                EXPECT_EQ (actual.defaultText, expected.defaultValue != 0.0 ? "On" : "Off");
+                EXPECT_EQ (actual.defaultText, "lowshelf");
                 break;
 
             case Kind::integer:
-                // JUCE's AudioParameterInt does not call itself discrete, so its VST3 client
-                // publishes integers with stepCount 0; the values still land on whole numbers.
-                EXPECT_EQ (actual.stepCount, 0);
+                // Steps, not a continuum: a DAW offers the values themselves (JUCE's
+                // AudioParameterInt would publish 0, continuous).
+                EXPECT_EQ (actual.stepCount, static_cast<int> (expected.maximum - expected.minimum));
                 break;
 
             case Kind::plainFloat:
@@ -153,26 +153,37 @@ TEST_F (HostParametersTest, DefaultsAndStepCountsMatchEachKind)
     }
 }
 
-TEST_F (HostParametersTest, IntegerParametersShowWholeNumbersAcrossTheirRange)
+TEST_F (HostParametersTest, ChoicesShowTheNamesTheEditorShowsAcrossTheirRange)
 {
-    for (const auto& expected : expectedParameters)
-    {
-        if (expected.kind != Kind::integer || juce::String (expected.id).startsWith ("LFOSyncRate"))
-            continue;
+    using Names = std::vector<juce::String>;
+    const Names shapes { "sin", "tri", "saw", "isaw", "sqr", "rand" };
+    const Names sync { "Beat", "Free" };
+    const std::pair<const char*, Names> choices[] = {
+        { "InputFilterType", { "lowshelf", "hipass" } },
+        { "LFOSyncModeA", sync },
+        { "LFOSyncModeB", sync },
+        { "LFOTypeA", shapes },
+        { "LFOTypeB", shapes },
+        { "LFOBDestination", { "Time", "Feedback", "Width" } },
+        { "Polarity", { "+", "-" } },
+    };
 
-        SCOPED_TRACE (expected.id);
-        auto* parameter = plugin->findParameter (expected.id);
+    for (const auto& [id, names] : choices)
+    {
+        SCOPED_TRACE (id);
+        auto* parameter = plugin->findParameter (id);
         ASSERT_NE (parameter, nullptr);
 
-        const int steps = static_cast<int> (expected.maximum - expected.minimum);
+        const int steps = static_cast<int> (names.size()) - 1;
         for (int step = 0; step <= steps; ++step)
         {
             const auto value = static_cast<float> (step) / static_cast<float> (steps);
-            EXPECT_EQ (parameter->getText (value, 64), juce::String (static_cast<int> (expected.minimum) + step));
+            EXPECT_EQ (parameter->getText (value, 64), names[static_cast<size_t> (step)]);
 
-            // A plain value set by the host lands on the same normalised position.
-            ASSERT_TRUE (plugin->setParameterPlain (expected.id, expected.minimum + step));
+            // A plain value set by the host lands on the same normalised position and shows its name.
+            ASSERT_TRUE (plugin->setParameterPlain (id, step));
             EXPECT_NEAR (parameter->getValue(), value, 1.0e-6);
+            EXPECT_EQ (plugin->getParameterText (id), names[static_cast<size_t> (step)]);
         }
     }
 }
@@ -217,7 +228,7 @@ TEST_F (HostParametersTest, PlainValuesSetThroughTheHostAreShownBack)
 
         const auto text = plugin->getParameterText (c.id);
         if (juce::String (c.id) == "InputFilterType")
-            EXPECT_EQ (text, "On");
+            EXPECT_EQ (text, "hipass");
         else
             EXPECT_NEAR (text.getDoubleValue(), c.shown, 0.011) << text;
     }

@@ -154,9 +154,10 @@ TEST_F (HostPresetTest, EveryFactoryPresetGivesEachParameterTheValueItsFileHolds
 
             EXPECT_NEAR (static_cast<float> (held.at (id)), expected, 4.0f * floatStep);
 
-            // And the host shows it (numbers to two decimals; named values aside).
+            // And the host shows it (numbers to two decimals; named values, the polarity's "-"
+            // among them, aside).
             const auto text = plugin->getParameterText (id);
-            if (text.containsOnly ("-0123456789."))
+            if (text.containsOnly ("-0123456789.") && text.containsAnyOf ("0123456789"))
                 EXPECT_NEAR (text.getDoubleValue(), expected, 0.005) << text;
         }
     }
