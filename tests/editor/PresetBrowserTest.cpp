@@ -214,7 +214,7 @@ TEST_F (BrowserFixture, ConfirmationDialogAsksWithItsOwnWordsAndCancelDoesNothin
         juce::uint32 outline;
     } cases[] = {
         { &shown.deleteButton, "Are you sure you want to delete this preset?", "DELETE", 0xffff6759 },
-        { &shown.saveButton, "Are your sure you want to overwrite this preset?", "SAVE", 0xff00b8f8 },
+        { &shown.saveButton, "Are you sure you want to overwrite this preset?", "SAVE", 0xff00b8f8 },
     };
 
     const auto before = userFolder().getChildFile ("Mine.fgprs").loadFileAsString();

@@ -86,7 +86,7 @@ TEST_F (BrowserFixture, SaveAsOntoAUserPresetAsksFirstAndWritesOnlyWhenConfirmed
         saveAs (typed);
         ASSERT_TRUE (question.isVisible());
         EXPECT_FALSE (dialog.isVisible());
-        EXPECT_EQ (question.question.getText(), "Are your sure you want to overwrite this preset?");
+        EXPECT_EQ (question.question.getText(), "Are you sure you want to overwrite this preset?");
         EXPECT_EQ (question.confirmButton.getButtonText(), "SAVE");
         EXPECT_EQ (c.file.loadFileAsString(), before);
 
