@@ -4,6 +4,8 @@
 
 #include "controls/Fonts.h"
 
+#include "engine/PresetNames.h"
+
 SaveAsDialog::SaveAsDialog (SaveAsDialogDelegate* saveAsDelegate) : delegate (saveAsDelegate)
 {
     categoriesSelector.proportionalLayout = true;
@@ -34,7 +36,7 @@ SaveAsDialog::SaveAsDialog (SaveAsDialogDelegate* saveAsDelegate) : delegate (sa
     nameBox.onReturnKey = [this] { submit(); };
     nameBox.onTextChange = [this]
     {
-        saveButton.setEnabled (nameBox.getText().isNotEmpty());
+        saveButton.setEnabled (typedName().isNotEmpty());
         clearMessage();
     };
 
@@ -51,7 +53,12 @@ SaveAsDialog::~SaveAsDialog()
 
 void SaveAsDialog::submit()
 {
-    const auto name = nameBox.getText();
+juce::String SaveAsDialog::typedName() const
+{
+    return PresetNames::trimmed (nameBox.getText());
+}
+
+    const auto name = typedName();
     if (delegate == nullptr || name.isEmpty())
         return;
 

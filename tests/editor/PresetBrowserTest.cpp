@@ -268,6 +268,15 @@ TEST_F (BrowserFixture, SaveAsDialogEnablesSaveForANameReturnSubmitsAndTypingRep
     pressKey (dialog.nameBox, juce::KeyPress::backspaceKey);
     EXPECT_FALSE (dialog.saveButton.isEnabled());
 
+    // White space alone is no name either (here with a no-break space).
+    type (dialog.nameBox, juce::CharPointer_UTF8 ("  \xc2\xa0 "));
+    EXPECT_FALSE (dialog.saveButton.isEnabled());
+    pressKey (dialog.nameBox, juce::KeyPress::returnKey);
+    EXPECT_TRUE (dialog.isVisible());
+    EXPECT_FALSE (dialog.message.isVisible());
+    dialog.nameBox.selectAll();
+    pressKey (dialog.nameBox, juce::KeyPress::deleteKey);
+
     // CANCEL closes without a word to anyone.
     clickButton (dialog.cancelButton);
     EXPECT_FALSE (dialog.isVisible());
