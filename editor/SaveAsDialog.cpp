@@ -31,9 +31,11 @@ SaveAsDialog::SaveAsDialog (SaveAsDialogDelegate* saveAsDelegate) : delegate (sa
     addChildComponent (message);
     PresetChrome::styleMessage (message, lookAndFeel);
 
-    cancelButton.onClick = [this] { setVisible (false); };
+    cancelButton.onClick = [this] { cancel(); };
     saveButton.onClick = [this] { submit(); };
     nameBox.onReturnKey = [this] { submit(); };
+    // The name box keeps Escape to itself: it would not reach the dialog otherwise.
+    nameBox.onEscapeKey = [this] { cancel(); };
     nameBox.onTextChange = [this]
     {
         saveButton.setEnabled (typedName().isNotEmpty());
@@ -51,13 +53,13 @@ SaveAsDialog::~SaveAsDialog()
     message.setLookAndFeel (nullptr);
 }
 
-void SaveAsDialog::submit()
-{
 juce::String SaveAsDialog::typedName() const
 {
     return PresetNames::trimmed (nameBox.getText());
 }
 
+void SaveAsDialog::submit()
+{
     const auto name = typedName();
     if (delegate == nullptr || name.isEmpty())
         return;

@@ -7,7 +7,7 @@
 // Asks for the name and the categories of a new preset. It keeps the last name and category
 // switches from one use to the next; SAVE (or Return) submits a name that is not empty once the
 // white space at its ends is gone. A name the delegate refuses stays in the box, with the reason
-// under the dialog's box until the name changes.
+// under the dialog's box until the name changes. Escape is CANCEL.
 class SaveAsDialog : public Dialog
 {
 public:

@@ -299,6 +299,59 @@ TEST_F (BrowserFixture, SaveAsDialogEnablesSaveForANameReturnSubmitsAndTypingRep
     EXPECT_TRUE (userFolder().getChildFile ("Second.fgprs").existsAsFile());
 }
 
+// Escape declines whatever a dialog asks, from the child that has the keyboard when it opens, as
+// CANCEL does: nothing is written or deleted, and a declined overwrite goes back to the name.
+TEST_F (BrowserFixture, EscapeInADialogIsItsCancel)
+{
+    const auto mine = userFolder().getChildFile ("Mine.fgprs");
+    writeFile (mine, presetDocument ({ { "DryWet", "11" } }));
+    processor.loadUserPresets();
+    auto& shown = openBrowser();
+    choosePreset (userPresetOf (mine));
+    setPlainValue (FP::dryWet, 66.0f);
+
+    const auto saved = mine.loadFileAsString();
+    const auto files = filesAtHome();
+    auto& question = shown.confirmDialog;
+    auto& nameDialog = shown.saveAsDialog;
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> open;
+        juce::Component& focused; // the child that takes the keyboard as the dialog opens
+        Dialog& escaped;
+        Dialog* backTo;
+    } cases[] = {
+        { "SAVE AS...", [&] { clickButton (shown.saveAsButton); type (nameDialog.nameBox, "Unsaved"); }, nameDialog.nameBox, nameDialog, nullptr },
+        { "SAVE", [&] { clickButton (shown.saveButton); }, question.confirmButton, question, nullptr },
+        { "DELETE", [&] { clickButton (shown.deleteButton); }, question.confirmButton, question, nullptr },
+        { "SAVE AS... onto MINE", [&] { saveAs ("Mine"); }, question.confirmButton, question, &nameDialog },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        c.open();
+        ASSERT_TRUE (c.escaped.isVisible());
+
+        pressKeyWithin (c.focused, juce::KeyPress::escapeKey);
+        EXPECT_FALSE (c.escaped.isVisible());
+        EXPECT_EQ (c.backTo != nullptr && c.backTo->isVisible(), c.backTo != nullptr);
+        if (c.backTo != nullptr)
+            clickButton (nameDialog.cancelButton);
+
+        EXPECT_EQ (mine.loadFileAsString(), saved);
+        EXPECT_EQ (filesAtHome(), files);
+        EXPECT_EQ (processor.currentPreset, userPresetOf (mine));
+    }
+
+    // A key other than Escape leaves the question open.
+    clickButton (shown.deleteButton);
+    pressKeyWithin (question.confirmButton, 'x');
+    EXPECT_TRUE (question.isVisible());
+}
+
 TEST_F (BrowserFixture, DoneAndAClickBesideThePanelCloseTheBrowser)
 {
     auto& shown = openBrowser();
