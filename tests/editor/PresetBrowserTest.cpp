@@ -352,6 +352,57 @@ TEST_F (BrowserFixture, EscapeInADialogIsItsCancel)
     EXPECT_TRUE (question.isVisible());
 }
 
+// Another group's presets are shown from the top of the list, not at the last group's scroll
+// position; when the current preset is in the group, the list scrolls no further than needed to
+// show its row.
+TEST_F (BrowserFixture, AnotherGroupOpensAtItsTopOrJustFarEnoughToShowTheCurrentPreset)
+{
+    for (const auto* name : { "Zone 1", "Zone 2", "Zone 3" })
+        writeFile (userFolder().getChildFile (juce::String (name) + ".fgprs"), presetDocument ({ { "DryWet", "10" } }));
+    processor.loadUserPresets();
+    auto& shown = openBrowser();
+    auto& list = shown.presetsList;
+    auto& view = *list.getViewport();
+
+    const int rowHeight = list.getRowHeight();
+
+    const struct
+    {
+        const char* current;
+        bool user;
+        int allScrolledToRow; // the row of ALL at the top of the list before the switch
+        int factoryRow;       // the current preset's row in FACTORY
+    } cases[] = {
+        { "4BARS", false, 1, 0 },
+        { "CHORUSED", false, 1, 5 },     // within the first screen
+        { "ZONE 3", true, 1000, -1 },    // not in FACTORY; ALL scrolled to its bottom
+        { "WIDTH & CLARITY", false, 0, 25 }, // the last row
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.current);
+        clickRow (shown.groupsList, 0);
+        choosePreset (presetNamed (processor, c.current, c.user));
+        view.setViewPosition (0, c.allScrolledToRow * rowHeight);
+        ASSERT_EQ (view.getViewPositionY() > 0, c.allScrolledToRow > 0);
+
+        clickRow (shown.groupsList, 3);
+        ASSERT_EQ (processor.selectedGroup, processor.groups[3].get());
+        const int visibleHeight = view.getMaximumVisibleHeight();
+        ASSERT_GT (static_cast<int> (presetRows().size()) * rowHeight, visibleHeight * 2) << "FACTORY scrolls";
+        ASSERT_EQ (rowOf (processor.currentPreset), c.factoryRow);
+        EXPECT_EQ (list.getSelectedRow(), c.factoryRow);
+
+        EXPECT_EQ (view.getViewPositionY(), std::max (0, (c.factoryRow + 1) * rowHeight - visibleHeight));
+        if (c.factoryRow >= 0)
+        {
+            EXPECT_GE (c.factoryRow * rowHeight, view.getViewPositionY()) << "the current preset's row is in view";
+            EXPECT_LE ((c.factoryRow + 1) * rowHeight, view.getViewPositionY() + visibleHeight);
+        }
+    }
+}
+
 TEST_F (BrowserFixture, DoneAndAClickBesideThePanelCloseTheBrowser)
 {
     auto& shown = openBrowser();
