@@ -98,10 +98,45 @@ void ButtonLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton&
     if (text.isEmpty())
         text = on ? onText : offText;
 
+    if (const auto sign = signBars (text, box); ! sign.isEmpty())
+    {
+        g.fillRectList (sign);
+        return;
+    }
+
     g.setFont (valueTextFont());
     const float band = juce::jmax (static_cast<float> (textHeight), 0.1f * height);
     g.drawFittedText (text, 0, static_cast<int> (height * 0.5f - band * 0.5f), static_cast<int> (width),
                       static_cast<int> (band), juce::Justification::centred, 2, 0.0f);
+}
+
+juce::RectangleList<float> ButtonLookAndFeel::signBars (const juce::String& text, juce::Rectangle<float> box)
+{
+    const bool plus = text == "+";
+    const bool minus = text == "-" || text == juce::String::charToString (static_cast<juce::juce_wchar> (0x2212));
+    if (! plus && ! minus)
+        return {};
+
+    // About as tall as the value text's capitals, which are drawn at a height in step with the
+    // buttons'. Whole pixels, so the bars are drawn sharp; the length keeps the thickness's parity,
+    // so both bars of the plus are centred on each other.
+    const float side = juce::jmin (box.getWidth(), box.getHeight());
+    const float thickness = juce::jmax (2.0f, std::round (side * 0.1f));
+    float length = std::round (side * 0.7f);
+    if (std::fmod (length - thickness, 2.0f) != 0.0f)
+        length -= 1.0f;
+    if (length <= thickness)
+        return {};
+
+    const float left = std::round (box.getCentreX() - length * 0.5f);
+    const float top = std::round (box.getCentreY() - length * 0.5f);
+    const float across = (length - thickness) * 0.5f;
+
+    juce::RectangleList<float> bars;
+    bars.addWithoutMerging ({ left, top + across, length, thickness });
+    if (plus)
+        bars.addWithoutMerging ({ left + across, top, thickness, length });
+    return bars;
 }
 
 juce::Path ButtonLookAndFeel::shapeIcon (const juce::String& name, float w, float h)

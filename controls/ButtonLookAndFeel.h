@@ -16,6 +16,10 @@ public:
     // The icon named by a toggle's text, in a box of this size; empty for an unknown name.
     static juce::Path shapeIcon (const juce::String& name, float boxWidth, float boxHeight);
 
+    // A toggle whose text is a plus or a minus sign draws the sign as bars sized from its box: the
+    // font's own signs are a few pixels wide at the value text's height. Empty for any other text.
+    static juce::RectangleList<float> signBars (const juce::String& text, juce::Rectangle<float> box);
+
     juce::String onText { "ON" };
     juce::String offText { "OFF" };
     bool useCustomColours = false;

@@ -5,8 +5,7 @@
 namespace
 {
     const juce::String deleteQuestion ("Are you sure you want to delete this preset?");
-    // The question's wording is the product's own, typing slip included.
-    const juce::String overwriteQuestion ("Are your sure you want to overwrite this preset?");
+    const juce::String overwriteQuestion ("Are you sure you want to overwrite this preset?");
 }
 
 ConfirmDialog::ConfirmDialog (ConfirmDialogDelegate* confirmDelegate) : delegate (confirmDelegate)

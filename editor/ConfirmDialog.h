@@ -18,6 +18,9 @@ public:
     void visibilityChanged() override;
     void resized() override;
 
+    // Closes the question and tells the delegate it was declined.
+    void cancel() override;
+
     ConfirmDialogDelegate* const delegate;
     juce::Label question;
     juce::TextButton confirmButton;
@@ -26,7 +29,6 @@ public:
 
 private:
     void confirm();
-    void cancel();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ConfirmDialog)
 };

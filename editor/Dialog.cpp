@@ -22,6 +22,20 @@ void Dialog::paint (juce::Graphics& g)
     g.fillRoundedRectangle (drawn, radius);
 }
 
+bool Dialog::keyPressed (const juce::KeyPress& key)
+{
+    if (! key.isKeyCode (juce::KeyPress::escapeKey) || ! isVisible())
+        return false;
+
+    cancel();
+    return true;
+}
+
+void Dialog::cancel()
+{
+    setVisible (false);
+}
+
 juce::Rectangle<float> Dialog::placeBox (float widthShareEachSide, float heightShareEachSide)
 {
     const auto W = static_cast<float> (getWidth());

@@ -14,6 +14,12 @@ public:
 
     void paint (juce::Graphics& g) override;
 
+    // Escape is the dialog's CANCEL, from whichever of its children has the keyboard.
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    // What CANCEL does: closes the dialog.
+    virtual void cancel();
+
     // Used by the dialog's label and buttons.
     PresetButtonLookAndFeel lookAndFeel;
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-DiceButton::DiceButton() : juce::Button ("dice")
+DiceButton::DiceButton() : LeftButtonOnly<juce::Button> ("dice")
 {
 }
 

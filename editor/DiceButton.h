@@ -1,10 +1,13 @@
 #pragma once
 
+#include "controls/LeftButtonOnly.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The header's randomise button: a die drawn at the button's own size, so its outline stays whole
-// however small the editor is; white, dimmer while the mouse is over it or presses it.
-class DiceButton : public juce::Button
+// however small the editor is; white, dimmer while the mouse is over it or presses it. It rolls on
+// the left button only.
+class DiceButton : public LeftButtonOnly<juce::Button>
 {
 public:
     DiceButton();

@@ -8,6 +8,7 @@
 #include "PresetBrowser.h"
 #include "PresetBrowserDelegate.h"
 
+#include "controls/LeftButtonOnly.h"
 #include "controls/PresetButtonLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -94,17 +95,19 @@ public:
     juce::Image productImage;
     std::unique_ptr<juce::Drawable> appLogo;
     std::unique_ptr<juce::Drawable> makerLogo;
-    juce::ImageButton productImageButton;
-    juce::DrawableButton appLogoButton { "APP", juce::DrawableButton::ImageStretched };
-    juce::DrawableButton makerLogoButton { "KOVRIN", juce::DrawableButton::ImageStretched };
-    juce::TextButton title;
-    juce::TextButton newVersionNotice { "NEW VERSION AVAILABLE!" };
+    // Every button of the bar answers the left button only: a right click on the bar changes
+    // nothing.
+    LeftButtonOnly<juce::ImageButton> productImageButton;
+    LeftButtonOnly<juce::DrawableButton> appLogoButton { "APP", juce::DrawableButton::ImageStretched };
+    LeftButtonOnly<juce::DrawableButton> makerLogoButton { "KOVRIN", juce::DrawableButton::ImageStretched };
+    LeftButtonOnly<juce::TextButton> title;
+    LeftButtonOnly<juce::TextButton> newVersionNotice { "NEW VERSION AVAILABLE!" };
     DiceButton diceButton;
     juce::Component presetBar;
-    juce::TextButton presetNameButton;
+    LeftButtonOnly<juce::TextButton> presetNameButton;
     HeaderLookAndFeel lookAndFeel;
-    juce::ArrowButton previousArrow { "previous", 0.5f, juce::Colour (0xffffffff) };
-    juce::ArrowButton nextArrow { "next", 0.0f, juce::Colour (0xffffffff) };
+    LeftButtonOnly<juce::ArrowButton> previousArrow { "previous", 0.5f, juce::Colour (0xffffffff) };
+    LeftButtonOnly<juce::ArrowButton> nextArrow { "next", 0.0f, juce::Colour (0xffffffff) };
 
     std::vector<Preset*> presetList;
     juce::String modifiedMarker;

@@ -277,6 +277,11 @@ void PresetBrowser::rowSelected (BrowserListBoxModel* model, PresetListEntry* en
     {
         presetsList.deselectAllRows();
 
+        // Another group opens at its top, not where the last one was scrolled to; when the current
+        // preset is in it, selecting its row (once the editor hands the new list back) scrolls just
+        // far enough to show it.
+        presetsList.setVerticalPosition (0.0);
+
         if (delegate != nullptr)
             delegate->groupSelected (entry, row);
     }

@@ -4,6 +4,8 @@
 
 #include "controls/Fonts.h"
 
+#include "engine/PresetNames.h"
+
 SaveAsDialog::SaveAsDialog (SaveAsDialogDelegate* saveAsDelegate) : delegate (saveAsDelegate)
 {
     categoriesSelector.proportionalLayout = true;
@@ -29,12 +31,14 @@ SaveAsDialog::SaveAsDialog (SaveAsDialogDelegate* saveAsDelegate) : delegate (sa
     addChildComponent (message);
     PresetChrome::styleMessage (message, lookAndFeel);
 
-    cancelButton.onClick = [this] { setVisible (false); };
+    cancelButton.onClick = [this] { cancel(); };
     saveButton.onClick = [this] { submit(); };
     nameBox.onReturnKey = [this] { submit(); };
+    // The name box keeps Escape to itself: it would not reach the dialog otherwise.
+    nameBox.onEscapeKey = [this] { cancel(); };
     nameBox.onTextChange = [this]
     {
-        saveButton.setEnabled (nameBox.getText().isNotEmpty());
+        saveButton.setEnabled (typedName().isNotEmpty());
         clearMessage();
     };
 
@@ -49,9 +53,14 @@ SaveAsDialog::~SaveAsDialog()
     message.setLookAndFeel (nullptr);
 }
 
+juce::String SaveAsDialog::typedName() const
+{
+    return PresetNames::trimmed (nameBox.getText());
+}
+
 void SaveAsDialog::submit()
 {
-    const auto name = nameBox.getText();
+    const auto name = typedName();
     if (delegate == nullptr || name.isEmpty())
         return;
 

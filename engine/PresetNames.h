@@ -26,4 +26,12 @@ namespace PresetNames
 
     // The name holds the text, both upper-cased; every name holds an empty text.
     bool contains (const juce::String& name, const juce::String& text);
+
+    // Unicode's white space (spaces of every width, the no-break spaces, tabs and line breaks),
+    // told by a fixed table rather than by the locale, as upper-casing is.
+    bool isWhiteSpace (juce::juce_wchar character) noexcept;
+
+    // The name without white space at either end: a typed name is checked, compared and saved
+    // this way, so "My Sweep " is the preset "My Sweep", not a second one that looks the same.
+    juce::String trimmed (const juce::String& name);
 }

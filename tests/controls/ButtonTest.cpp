@@ -200,6 +200,49 @@ TEST (ButtonLookAndFeel, IconNamesAreCaseSensitiveAndUnknownNamesDrawNothing)
             ASSERT_EQ (image.getPixelAt (x, y).getAlpha(), 0) << x << ", " << y;
 }
 
+// A plus or minus label is drawn as bars from the box's size, never from the value text's font,
+// whose signs are a few pixels wide: centred, on whole pixels, the plus's bars crossing at their
+// middles, and the true minus sign drawn as the hyphen is.
+TEST (ButtonLookAndFeel, PlusAndMinusLabelsAreBarsSizedFromTheBox)
+{
+    const juce::String trueMinus = juce::String::charToString (static_cast<juce::juce_wchar> (0x2212));
+
+    for (const auto& box : { juce::Rectangle<float> (0, 0, 30, 17), { 0, 0, 45, 31 }, { 0, 0, 100, 40 } })
+    {
+        SCOPED_TRACE (box.toString());
+        const float side = juce::jmin (box.getWidth(), box.getHeight());
+        const auto plus = ButtonLookAndFeel::signBars ("+", box);
+        const auto minus = ButtonLookAndFeel::signBars ("-", box);
+        ASSERT_EQ (plus.getNumRectangles(), 2);
+        ASSERT_EQ (minus.getNumRectangles(), 1);
+        EXPECT_EQ (ButtonLookAndFeel::signBars (trueMinus, box).getBounds(), minus.getBounds());
+
+        const auto across = plus.getRectangle (0);
+        const auto down = plus.getRectangle (1);
+        EXPECT_EQ (across, minus.getRectangle (0));
+        EXPECT_EQ (across.getCentre(), down.getCentre());
+        EXPECT_EQ (across.getWidth(), down.getHeight());
+        EXPECT_EQ (across.getHeight(), down.getWidth());
+        EXPECT_GE (across.getHeight(), 2.0f);
+        EXPECT_GE (across.getWidth(), side * 0.4f);
+        EXPECT_LE (across.getWidth(), side);
+        EXPECT_LE (across.getCentre().getDistanceFrom (box.getCentre()), 1.0f);
+
+        for (const auto& bar : { across, down })
+            EXPECT_EQ (bar, bar.toNearestInt().toFloat()) << "whole pixels";
+    }
+
+    for (const auto* other : { "", "+1", "--", "x", "ON" })
+        EXPECT_TRUE (ButtonLookAndFeel::signBars (other, { 0, 0, 40, 40 }).isEmpty()) << other;
+
+    // Drawn in the text's colour: black on the filled box.
+    ButtonLookAndFeel lookAndFeel;
+    lookAndFeel.colour = juce::Colour (0xff00b8f8);
+    const auto image = drawToggle (lookAndFeel, 45, 31, true, "+");
+    EXPECT_EQ (image.getPixelAt (22, 15), juce::Colour (0xff000000));
+    EXPECT_EQ (image.getPixelAt (3, 3), juce::Colour (0xff00b8f8));
+}
+
 TEST (ButtonLookAndFeel, HighlightedTextButtonIsLightenedAndPressedIsWhite)
 {
     ButtonLookAndFeel lookAndFeel;

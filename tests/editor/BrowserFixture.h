@@ -87,6 +87,17 @@ protected:
         drainMessages();
     }
 
+    // A key as the window hands it on: to the component with the keyboard, then to its parents
+    // until one takes it.
+    static void pressKeyWithin (juce::Component& focused, int keyCode)
+    {
+        for (auto* component = &focused; component != nullptr; component = component->getParentComponent())
+            if (component->keyPressed (juce::KeyPress (keyCode)))
+                break;
+
+        drainMessages();
+    }
+
     // SAVE AS..., the name typed over the last one, SAVE.
     void saveAs (const juce::String& name)
     {

@@ -23,6 +23,38 @@ protected:
         return *typed;
     }
 
+    struct Ink
+    {
+        juce::Rectangle<int> bounds; // of the label's pixels
+        int topRowPixels = 0;        // in the top row of those bounds
+    };
+
+    // The label of a toggle as drawn: the pixels inside its box's outline that are black on the
+    // filled box of a button that is on, or in the box's colour inside the outline of one that is off.
+    static Ink signInk (juce::ToggleButton& button, juce::Colour boxColour)
+    {
+        const auto image = render (button);
+        const bool on = button.getToggleState();
+        const auto isInk = [&] (int x, int y)
+        {
+            const auto pixel = image.getPixelAt (x, y);
+            return on ? pixel.getBrightness() < boxColour.getBrightness() * 0.5f : pixel.getAlpha() >= 0x80;
+        };
+
+        Ink ink;
+        juce::RectangleList<int> pixels;
+        for (int y = 1; y < image.getHeight() - 1; ++y)
+            for (int x = 1; x < image.getWidth() - 1; ++x)
+                if (isInk (x, y))
+                    pixels.addWithoutMerging ({ x, y, 1, 1 });
+
+        ink.bounds = pixels.getBounds();
+        for (int x = ink.bounds.getX(); x < ink.bounds.getRight(); ++x)
+            ink.topRowPixels += ink.bounds.isEmpty() ? 0 : (isInk (x, ink.bounds.getY()) ? 1 : 0);
+
+        return ink;
+    }
+
     // Sets parameters from another thread, as a host's automation does, and waits until it is done.
     void automate (std::vector<std::pair<int, float>> values)
     {
@@ -157,6 +189,55 @@ TEST_F (FlangerEditorTest, FilterPadDrawsTheCurveOfTheInputFilterType)
     setPlainValue (FP::inputFilterType, 1.0f);
     openEditor();
     EXPECT_EQ (control<FilterContainer> (FP::inputFilterFrequency).filterType.load(), 1);
+}
+
+// The polarity group's "+" and "-" are drawn from the size of their buttons, which the narrow
+// layout keeps small: readable at the smallest editor, and larger with the editor.
+TEST_F (FlangerEditorTest, PolaritySignsAreReadableAtEveryEditorSize)
+{
+    openEditor();
+    auto& polarity = control<RadioContainer> (FP::polarity);
+    ASSERT_EQ (polarity.buttons.size(), 2u);
+
+    int previousLength = 0;
+
+    for (const auto& [width, height] : { std::pair { 720, 264 }, { 900, 330 }, { 1350, 495 } })
+    {
+        const auto size = juce::String (width) + "x" + juce::String (height);
+        SCOPED_TRACE (size);
+        resizeEditor (width, height);
+
+        for (const float value : { 0.0f, 1.0f })
+        {
+            setPlainValue (FP::polarity, value);
+            polarity.timerCallback();
+
+            const auto plus = signInk (*polarity.buttons[0], polarity.buttonLookAndFeel.colour);
+            const auto minus = signInk (*polarity.buttons[1], polarity.buttonLookAndFeel.colour);
+            const auto sizes = " plus " + plus.bounds.toString() + ", minus " + minus.bounds.toString() + " in buttons "
+                               + polarity.buttons[0]->getBounds().toString() + " and " + polarity.buttons[1]->getBounds().toString();
+
+            // A plus as wide as it is high, and a minus as long, at least a few times their
+            // thickness, which is at least two pixels.
+            EXPECT_GE (plus.bounds.getWidth(), 8) << sizes;
+            EXPECT_EQ (plus.bounds.getHeight(), plus.bounds.getWidth()) << sizes;
+            EXPECT_EQ (minus.bounds.getWidth(), plus.bounds.getWidth()) << sizes;
+            EXPECT_GE (minus.bounds.getHeight(), 2) << sizes;
+            EXPECT_EQ (plus.topRowPixels, minus.bounds.getHeight()) << "both signs as thick:" << sizes;
+            EXPECT_GE (plus.bounds.getWidth(), 3 * minus.bounds.getHeight()) << sizes;
+
+            // In the middle of the button.
+            const auto centre = polarity.buttons[0]->getLocalBounds().getCentre();
+            EXPECT_LE (std::abs (plus.bounds.getCentreX() - centre.x), 1) << sizes;
+            EXPECT_LE (std::abs (plus.bounds.getCentreY() - centre.y), 1) << sizes;
+        }
+
+        const int length = signInk (*polarity.buttons[0], polarity.buttonLookAndFeel.colour).bounds.getWidth();
+        EXPECT_GE (length, previousLength) << "no smaller in a larger editor";
+        previousLength = length;
+
+        writeGalleryPng (polarity, "polarity-" + size);
+    }
 }
 
 TEST_F (FlangerEditorTest, RightClickOpensOnePanelPerEditableParameter)

@@ -320,6 +320,49 @@ TEST_F (PluginHeaderTest, ArrowsAndDiceDoNothingWithoutADelegate)
     EXPECT_EQ (plainValue (FP::dryWet), wet);
 }
 
+// The header's buttons answer the left button only: a right click on any of them changes no
+// value, loads no preset, opens no overlay and no link.
+TEST_F (PluginHeaderTest, RightClicksOnTheHeadersButtonsDoNothing)
+{
+    LinkRecorder links;
+    auto& window = openEditor();
+    auto& h = header();
+    window.timerCallback();
+
+    std::map<int, float> values;
+    for (auto& p : processor.getKernel().getParameters())
+        if (! p->isMeter)
+            values[p->index] = plainValue (p->index);
+
+    const auto* current = processor.currentPreset;
+    juce::Button* buttons[] = { &h.diceButton, &h.previousArrow, &h.nextArrow, &h.presetNameButton, &h.title,
+                                &h.appLogoButton, &h.makerLogoButton, &h.newVersionNotice };
+
+    for (auto* button : buttons)
+    {
+        SCOPED_TRACE (button->getName() + " " + button->getButtonText());
+
+        // The notice covers the title while it shows.
+        h.newVersionNotice.setVisible (button == &h.newVersionNotice);
+        ASSERT_TRUE (button->isShowing());
+        click (*button, button->getLocalBounds().getCentre(), true);
+        window.timerCallback();
+
+        for (const auto& [index, value] : values)
+            EXPECT_EQ (plainValue (index), value) << parameter (index)->id;
+        EXPECT_EQ (processor.currentPreset, current);
+        EXPECT_EQ (shownName(), current->name) << "no edit marks the preset";
+        EXPECT_FALSE (h.presetBrowser->isVisible());
+        EXPECT_FALSE (h.aboutOverlay->isVisible());
+    }
+
+    EXPECT_EQ (links.waitForOpenedLinks(), "");
+
+    // The left button on the same spot of the die rolls it.
+    click (h.diceButton, h.diceButton.getLocalBounds().getCentre());
+    EXPECT_TRUE (std::any_of (values.begin(), values.end(), [this] (const auto& v) { return plainValue (v.first) != v.second; }));
+}
+
 TEST_F (PluginHeaderTest, MakerLogoNoticeAndAboutLinkOpenTheMakersSite)
 {
     LinkRecorder browser;

@@ -214,7 +214,7 @@ TEST_F (BrowserFixture, ConfirmationDialogAsksWithItsOwnWordsAndCancelDoesNothin
         juce::uint32 outline;
     } cases[] = {
         { &shown.deleteButton, "Are you sure you want to delete this preset?", "DELETE", 0xffff6759 },
-        { &shown.saveButton, "Are your sure you want to overwrite this preset?", "SAVE", 0xff00b8f8 },
+        { &shown.saveButton, "Are you sure you want to overwrite this preset?", "SAVE", 0xff00b8f8 },
     };
 
     const auto before = userFolder().getChildFile ("Mine.fgprs").loadFileAsString();
@@ -268,6 +268,15 @@ TEST_F (BrowserFixture, SaveAsDialogEnablesSaveForANameReturnSubmitsAndTypingRep
     pressKey (dialog.nameBox, juce::KeyPress::backspaceKey);
     EXPECT_FALSE (dialog.saveButton.isEnabled());
 
+    // White space alone is no name either (here with a no-break space).
+    type (dialog.nameBox, juce::CharPointer_UTF8 ("  \xc2\xa0 "));
+    EXPECT_FALSE (dialog.saveButton.isEnabled());
+    pressKey (dialog.nameBox, juce::KeyPress::returnKey);
+    EXPECT_TRUE (dialog.isVisible());
+    EXPECT_FALSE (dialog.message.isVisible());
+    dialog.nameBox.selectAll();
+    pressKey (dialog.nameBox, juce::KeyPress::deleteKey);
+
     // CANCEL closes without a word to anyone.
     clickButton (dialog.cancelButton);
     EXPECT_FALSE (dialog.isVisible());
@@ -288,6 +297,110 @@ TEST_F (BrowserFixture, SaveAsDialogEnablesSaveForANameReturnSubmitsAndTypingRep
     EXPECT_EQ (dialog.nameBox.getText(), "Second");
     clickButton (dialog.saveButton);
     EXPECT_TRUE (userFolder().getChildFile ("Second.fgprs").existsAsFile());
+}
+
+// Escape declines whatever a dialog asks, from the child that has the keyboard when it opens, as
+// CANCEL does: nothing is written or deleted, and a declined overwrite goes back to the name.
+TEST_F (BrowserFixture, EscapeInADialogIsItsCancel)
+{
+    const auto mine = userFolder().getChildFile ("Mine.fgprs");
+    writeFile (mine, presetDocument ({ { "DryWet", "11" } }));
+    processor.loadUserPresets();
+    auto& shown = openBrowser();
+    choosePreset (userPresetOf (mine));
+    setPlainValue (FP::dryWet, 66.0f);
+
+    const auto saved = mine.loadFileAsString();
+    const auto files = filesAtHome();
+    auto& question = shown.confirmDialog;
+    auto& nameDialog = shown.saveAsDialog;
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> open;
+        juce::Component& focused; // the child that takes the keyboard as the dialog opens
+        Dialog& escaped;
+        Dialog* backTo;
+    } cases[] = {
+        { "SAVE AS...", [&] { clickButton (shown.saveAsButton); type (nameDialog.nameBox, "Unsaved"); }, nameDialog.nameBox, nameDialog, nullptr },
+        { "SAVE", [&] { clickButton (shown.saveButton); }, question.confirmButton, question, nullptr },
+        { "DELETE", [&] { clickButton (shown.deleteButton); }, question.confirmButton, question, nullptr },
+        { "SAVE AS... onto MINE", [&] { saveAs ("Mine"); }, question.confirmButton, question, &nameDialog },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        c.open();
+        ASSERT_TRUE (c.escaped.isVisible());
+
+        pressKeyWithin (c.focused, juce::KeyPress::escapeKey);
+        EXPECT_FALSE (c.escaped.isVisible());
+        EXPECT_EQ (c.backTo != nullptr && c.backTo->isVisible(), c.backTo != nullptr);
+        if (c.backTo != nullptr)
+            clickButton (nameDialog.cancelButton);
+
+        EXPECT_EQ (mine.loadFileAsString(), saved);
+        EXPECT_EQ (filesAtHome(), files);
+        EXPECT_EQ (processor.currentPreset, userPresetOf (mine));
+    }
+
+    // A key other than Escape leaves the question open.
+    clickButton (shown.deleteButton);
+    pressKeyWithin (question.confirmButton, 'x');
+    EXPECT_TRUE (question.isVisible());
+}
+
+// Another group's presets are shown from the top of the list, not at the last group's scroll
+// position; when the current preset is in the group, the list scrolls no further than needed to
+// show its row.
+TEST_F (BrowserFixture, AnotherGroupOpensAtItsTopOrJustFarEnoughToShowTheCurrentPreset)
+{
+    for (const auto* name : { "Zone 1", "Zone 2", "Zone 3" })
+        writeFile (userFolder().getChildFile (juce::String (name) + ".fgprs"), presetDocument ({ { "DryWet", "10" } }));
+    processor.loadUserPresets();
+    auto& shown = openBrowser();
+    auto& list = shown.presetsList;
+    auto& view = *list.getViewport();
+
+    const int rowHeight = list.getRowHeight();
+
+    const struct
+    {
+        const char* current;
+        bool user;
+        int allScrolledToRow; // the row of ALL at the top of the list before the switch
+        int factoryRow;       // the current preset's row in FACTORY
+    } cases[] = {
+        { "4BARS", false, 1, 0 },
+        { "CHORUSED", false, 1, 5 },     // within the first screen
+        { "ZONE 3", true, 1000, -1 },    // not in FACTORY; ALL scrolled to its bottom
+        { "WIDTH & CLARITY", false, 0, 25 }, // the last row
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.current);
+        clickRow (shown.groupsList, 0);
+        choosePreset (presetNamed (processor, c.current, c.user));
+        view.setViewPosition (0, c.allScrolledToRow * rowHeight);
+        ASSERT_EQ (view.getViewPositionY() > 0, c.allScrolledToRow > 0);
+
+        clickRow (shown.groupsList, 3);
+        ASSERT_EQ (processor.selectedGroup, processor.groups[3].get());
+        const int visibleHeight = view.getMaximumVisibleHeight();
+        ASSERT_GT (static_cast<int> (presetRows().size()) * rowHeight, visibleHeight * 2) << "FACTORY scrolls";
+        ASSERT_EQ (rowOf (processor.currentPreset), c.factoryRow);
+        EXPECT_EQ (list.getSelectedRow(), c.factoryRow);
+
+        EXPECT_EQ (view.getViewPositionY(), std::max (0, (c.factoryRow + 1) * rowHeight - visibleHeight));
+        if (c.factoryRow >= 0)
+        {
+            EXPECT_GE (c.factoryRow * rowHeight, view.getViewPositionY()) << "the current preset's row is in view";
+            EXPECT_LE ((c.factoryRow + 1) * rowHeight, view.getViewPositionY() + visibleHeight);
+        }
+    }
 }
 
 TEST_F (BrowserFixture, DoneAndAClickBesideThePanelCloseTheBrowser)

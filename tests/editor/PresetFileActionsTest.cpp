@@ -17,10 +17,23 @@ TEST_F (BrowserFixture, SaveAsWritesTheNameAsTypedAndMakesThatPresetCurrent)
     ASSERT_EQ (shownName(), "*4BARS");
 
     // "4bars" also names a factory preset: the preset made current is the user preset just written.
-    for (const juce::String name : { "My Take", "4bars" })
+    // White space at the ends of a typed name is no part of it (here a space, a no-break space and
+    // an ideographic space).
+    const struct
     {
+        const char* typed; // UTF-8
+        const char* name;
+    } cases[] = {
+        { "My Take", "My Take" },
+        { "4bars", "4bars" },
+        { " \xc2\xa0Slow  Wash\xe3\x80\x80 ", "Slow  Wash" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const juce::String name (juce::CharPointer_UTF8 (c.name));
         SCOPED_TRACE (name);
-        saveAs (name);
+        saveAs (juce::CharPointer_UTF8 (c.typed));
 
         const auto file = userFolder().getChildFile (name + ".fgprs");
         ASSERT_TRUE (file.existsAsFile());
@@ -43,7 +56,8 @@ TEST_F (BrowserFixture, SaveAsWritesTheNameAsTypedAndMakesThatPresetCurrent)
     }
 
     EXPECT_EQ (filesAtHome(), (std::vector<juce::String> { "Documents/KOVRIN/KOVRIN Flanger/4bars.fgprs",
-                                                           "Documents/KOVRIN/KOVRIN Flanger/My Take.fgprs" }));
+                                                           "Documents/KOVRIN/KOVRIN Flanger/My Take.fgprs",
+                                                           "Documents/KOVRIN/KOVRIN Flanger/Slow  Wash.fgprs" }));
 }
 
 TEST_F (BrowserFixture, SaveAsOntoAUserPresetAsksFirstAndWritesOnlyWhenConfirmed)
@@ -73,6 +87,9 @@ TEST_F (BrowserFixture, SaveAsOntoAUserPresetAsksFirstAndWritesOnlyWhenConfirmed
         { "my sweep", sweep, 61.0f, "MY SWEEP" },
         { "caf\xc3\xa9", cafe, 62.0f, "CAF\xc3\x89" }, // café and CAFÉ, whatever the process's locale
         { "Later", later, 63.0f, "LATER" },
+        // The same names with white space at their ends: no second preset that looks the same.
+        { "My Sweep ", sweep, 64.0f, "MY SWEEP" },
+        { "\xc2\xa0 Later\xe2\x80\x83", later, 65.0f, "LATER" }, // a no-break space and an em space
     };
 
     for (const auto& c : cases)
@@ -86,7 +103,7 @@ TEST_F (BrowserFixture, SaveAsOntoAUserPresetAsksFirstAndWritesOnlyWhenConfirmed
         saveAs (typed);
         ASSERT_TRUE (question.isVisible());
         EXPECT_FALSE (dialog.isVisible());
-        EXPECT_EQ (question.question.getText(), "Are your sure you want to overwrite this preset?");
+        EXPECT_EQ (question.question.getText(), "Are you sure you want to overwrite this preset?");
         EXPECT_EQ (question.confirmButton.getButtonText(), "SAVE");
         EXPECT_EQ (c.file.loadFileAsString(), before);
 
@@ -312,7 +329,6 @@ TEST_F (BrowserFixture, TypedNamesThatAreNoFileNameWriteNothingAndStayInTheDialo
         { "..\\..\\x", "Not saved: a preset name cannot hold any of / \\ : * ? \" < > |" },
         { "C:x", "Not saved: a preset name cannot hold any of / \\ : * ? \" < > |" },
         { "..", "Not saved: \"..\" cannot be a preset name" },
-        { "   ", "Not saved: a preset needs a name" },
         { "CON", "Not saved: \"CON\" is reserved for devices on Windows" },
         { "tab\there", "Not saved: a preset name cannot hold control characters" },
     };

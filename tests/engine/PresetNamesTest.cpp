@@ -88,3 +88,37 @@ TEST (PresetNames, FollowTheSimpleUpperCaseMappingOfTheLatinGreekAndCyrillicBloc
         }
     }
 }
+
+// A typed name loses the white space at its ends, whatever the C library's locale: iswspace
+// (behind juce::String::trim) knows no space beyond ASCII in the "C" locale, and the C library
+// counts no no-break space in any locale.
+TEST (PresetNames, TrimmedDropsUnicodeWhiteSpaceAtTheEndsOnly)
+{
+    const struct
+    {
+        const char* name;
+        const char* trimmed;
+    } cases[] = {
+        { "My Sweep ", "My Sweep" },
+        { " \t My Sweep\r\n", "My Sweep" },
+        { "\xc2\xa0My Sweep\xe2\x80\xaf", "My Sweep" },                  // no-break spaces
+        { "\xe3\x80\x80My Sweep\xe2\x80\x83\xe2\x80\xa8", "My Sweep" },  // ideographic, em space, line separator
+        { "My  Sweep", "My  Sweep" },                                    // inside the name, kept
+        { "My\xc2\xa0Sweep", "My\xc2\xa0Sweep" },
+        { "Caf\xc3\xa9 ", "Caf\xc3\xa9" },
+        { " \xc2\xa0 ", "" },
+        { "", "" },
+    };
+
+    for (const bool unicode : { false, true })
+    {
+        const ScopedLocale locale (LC_CTYPE, unicode ? unicodeLocales : std::vector<const char*> { "C" });
+        if (! locale.applied())
+            GTEST_SKIP() << "no UTF-8 locale installed";
+
+        SCOPED_TRACE (std::setlocale (LC_CTYPE, nullptr));
+
+        for (const auto& c : cases)
+            EXPECT_EQ (PresetNames::trimmed (utf8 (c.name)), utf8 (c.trimmed)) << c.name;
+    }
+}
