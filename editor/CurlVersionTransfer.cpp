@@ -164,8 +164,8 @@ namespace
                 answer.status = static_cast<int> (status);
                 answer.location = location;
 
-                // A transfer that broke off (a time-out, a stall) or a body longer than any version
-                // text is no answer.
+                // A transfer that broke off (a time-out, a server that hung up) or a body longer
+                // than any version text is no answer.
                 if (status == 200 && result == CURLE_OK && ! bodyRefused)
                     answer.body = juce::String::fromUTF8 (body.data(), static_cast<int> (body.size()));
 
@@ -240,17 +240,16 @@ namespace
             };
 
             // No redirect is followed here: each is checked before it is followed. Certificate
-            // checks keep libcurl's defaults (on); proxies come from the environment, as before.
+            // checks keep libcurl's defaults (on); proxies come from the environment, as before. A
+            // version text is a few bytes, so the per-request limit bounds the whole request and
+            // libcurl keeps no timer but that one (a stall check would wake the worker every second).
             return setText (CURLOPT_URL, address.toRawUTF8())
                 && setText (CURLOPT_PROTOCOLS_STR, "http,https")
                 && setLong (CURLOPT_FOLLOWLOCATION, 0L)
                 && setLong (CURLOPT_NOSIGNAL, 1L)
                 && setLong (CURLOPT_QUICK_EXIT, 1L)
                 && setText (CURLOPT_USERAGENT, curl.userAgent.toRawUTF8())
-                && setLong (CURLOPT_CONNECTTIMEOUT_MS, std::min (timeLimitMs, NewVersionCheck::requestTimeoutMs))
-                && setLong (CURLOPT_LOW_SPEED_LIMIT, 1L)
-                && setLong (CURLOPT_LOW_SPEED_TIME, NewVersionCheck::requestTimeoutMs / 1000)
-                && setLong (CURLOPT_TIMEOUT_MS, timeLimitMs)
+                && setLong (CURLOPT_TIMEOUT_MS, std::min (timeLimitMs, NewVersionCheck::requestTimeoutMs))
                 && setCallback (CURLOPT_HEADERFUNCTION, &Exchange::headerCallback, CURLOPT_HEADERDATA)
                 && setCallback (CURLOPT_WRITEFUNCTION, &Exchange::bodyCallback, CURLOPT_WRITEDATA);
         }

@@ -28,8 +28,9 @@ public:
     // A version text is a few bytes, which a site may pad; a longer body is some other page.
     static constexpr int replyLimit = 4096;
     static constexpr int maximumRedirects = 5;
-    // Each request gives up on a connection or a transfer stalled this long (the usual HTTP client
-    // default); the whole check, redirects included, ends after the second limit.
+    // Each request gives up after this long (the usual HTTP client default; where the client is
+    // JUCE's own, on a connection or a transfer stalled this long); the whole check, redirects
+    // included, ends after the second limit.
     static constexpr int requestTimeoutMs = 30000;
     static constexpr int checkTimeoutMs = 60000;
 

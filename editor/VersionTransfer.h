@@ -22,8 +22,8 @@ public:
 
     virtual ~VersionTransfer() = default;
 
-    // A GET of the address exactly as it is written, given up on when a connection or the transfer
-    // stalls for the per-request limit or the whole takes longer than timeLimitMs.
+    // A GET of the address exactly as it is written, given up on after the per-request limit or
+    // timeLimitMs, whichever comes first.
     virtual Response get (const juce::String& address, int timeLimitMs) = 0;
 
     virtual void abort() = 0;
