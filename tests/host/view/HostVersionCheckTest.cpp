@@ -76,8 +76,8 @@ namespace
         return threads;
     }
 
-    // Threads of the check that still run the module's code: named as its worker, and not one of
-    // the lookups the stand-in holds (those wait in libcurl's resolver thread).
+    // Threads of the check that may still run the module's code: named as its worker, and not one
+    // of the lookups the stand-in holds (those wait in libcurl's resolver thread).
     std::vector<pid_t> checkThreadsOutsideTheHold (const NetworkHold& hold)
     {
         auto threads = threadsNamed (workerName);
@@ -86,6 +86,26 @@ namespace
                                        [&held] (pid_t t) { return std::find (held.begin(), held.end(), t) != held.end(); }),
                        threads.end());
         return threads;
+    }
+
+    // Once the instance has gone, only lookups the stand-in holds may be left. A resolver thread
+    // libcurl had just started may still be on its way into the hold: checks every few
+    // milliseconds until it is there.
+    ::testing::AssertionResult onlyHeldLookupsRemain (const NetworkHold& hold)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (HeldNameLookup::holdLimitMs);
+
+        for (;;)
+        {
+            const auto left = checkThreadsOutsideTheHold (hold);
+            if (left.empty())
+                return ::testing::AssertionSuccess();
+
+            if (juce::Time::getMillisecondCounter() >= deadline)
+                return ::testing::AssertionFailure() << left.size() << " thread(s) of the check outside the hold";
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
     }
 
     bool isMapped (const juce::File& library)
@@ -161,7 +181,7 @@ TEST (HostVersionCheck, ReleaseAndUnloadReturnWhileTheNetworkHoldsTheCheck)
             plugin->releaseInstance();
 
             EXPECT_FALSE (hold->hasGivenUp());
-            EXPECT_EQ (checkThreadsOutsideTheHold (*hold), std::vector<pid_t> {});
+            EXPECT_TRUE (onlyHeldLookupsRemain (*hold));
 
             unloadAndLetGo (*plugin, *hold);
         }
@@ -192,7 +212,7 @@ TEST (HostVersionCheck, EditorsOpenedAndClosedManyTimesShareOneCheck)
 
     plugin->releaseInstance();
     EXPECT_FALSE (hold.hasGivenUp());
-    EXPECT_EQ (checkThreadsOutsideTheHold (hold), std::vector<pid_t> {});
+    EXPECT_TRUE (onlyHeldLookupsRemain (hold));
 
     unloadAndLetGo (*plugin, hold);
 }
