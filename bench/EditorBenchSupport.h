@@ -2,7 +2,7 @@
 
 #include "editor/flanger/FlangerEditor.h"
 #include "engine/flanger/FlangerProcessor.h"
-#include "tests/editor/LoopbackServer.h"
+#include "tests/support/LoopbackServer.h"
 #include "tests/support/MessagePump.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,13 +1,13 @@
 #include "NewVersionCheck.h"
 
 #include "RedirectRule.h"
+#include "VersionTransfer.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <limits>
 #include <mutex>
-#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -92,124 +92,182 @@ namespace
                    : NewVersionCheck::checkTimeoutMs - static_cast<int> (elapsed);
     }
 
-    std::atomic<int> runningCheckThreads { 0 };
+    std::atomic<int> runningWorkers { 0 };
 
-    // A thread of a check, counted until its work is done; an empty thread when the system has
-    // none to give.
-    template <typename Work>
-    std::thread startCheckThread (const char* name, Work work)
+    // Tells the end of one check from another's, across coordinators (a test may delete one and
+    // make the next while an end is still on the message queue). Message thread only.
+    std::uint64_t lastRunSerial = 0;
+}
+
+//==============================================================================
+// The check's requests, on a worker thread of its own: the redirects are followed there one by
+// one, and the reply text is kept for the message thread, which joins the worker once it has
+// heard of its end. Nothing the worker does can wait for the network after abort().
+class VersionCheckCoordinator::Run
+{
+public:
+    Run (juce::String addressToAsk, std::uint64_t runSerial)
+        : address (std::move (addressToAsk)), serial (runSerial)
     {
-        ++runningCheckThreads;
+    }
+
+    ~Run() { join(); }
+
+    // Starts the worker. Without a thread there is no check: it ends at once, with no reply.
+    void start()
+    {
+        ++runningWorkers;
 
         try
         {
-            return std::thread ([name, work]
-                                {
-                                    juce::Thread::setCurrentThreadName (name);
-                                    work();
-                                    --runningCheckThreads;
-                                });
+            worker = std::thread ([this] { work(); });
         }
         catch (const std::system_error&)
         {
-            --runningCheckThreads;
-            return {};
+            --runningWorkers;
+            finish();
         }
     }
-}
 
-struct NewVersionCheck::Receiver
-{
-    // Read and cleared only on the message thread (or with it locked), so an answer delivered
-    // there either finds it or finds it gone.
-    std::function<void()> onNewerVersion;
-};
+    // From any thread but the worker: the transfer under way, and any later one, returns at once.
+    void abort()
+    {
+        const std::lock_guard<std::mutex> lock (transferLock);
+        aborted = true;
 
-// The request runs on a thread of its own. A check abandoned while the request is under way starts
-// a second thread that cancels it; whoever destroys the request joins both.
-class NewVersionCheck::Request
-{
-public:
-    Request (juce::URL requestAddress, juce::String builtInVersion, std::shared_ptr<Receiver> answerTo);
-    ~Request();
+        if (transfer != nullptr)
+            transfer->abort();
+    }
 
-    bool waitUntilFinished (int timeoutMs) const { return finished.wait (timeoutMs); }
+    // At once after the end was reported; promptly after abort() otherwise.
+    void join()
+    {
+        if (worker.joinable())
+            worker.join();
+    }
 
-    // The check is being destroyed: no answer is posted from now on. True when the request has
-    // already ended; otherwise it is being cancelled and must be kept until hasEnded().
-    bool abandon();
+    const juce::String address;
+    const std::uint64_t serial;
+    const std::shared_ptr<juce::WaitableEvent> finished = std::make_shared<juce::WaitableEvent> (true);
 
-    // Both threads have done their work: destroying the request no longer waits.
-    bool hasEnded() const { return finished.wait (0) && cancelEnded; }
+    // The body of the version answer; written by the worker, read once it has been joined.
+    std::optional<juce::String> reply;
 
 private:
-    // What one request found: the body of a 200 answer, or where a redirect that may be followed
-    // leads; neither for anything else.
-    struct Response
+    void work()
     {
-        std::optional<juce::String> body;
-        std::optional<juce::String> redirect;
-    };
+        juce::Thread::setCurrentThreadName ("KOVRIN version");
 
-    // On the request's thread.
-    void check();
-    bool isNewVersionAvailable();
-    Response fetch (const juce::String& target, juce::uint32 checkStart);
-    std::optional<juce::String> readReply (juce::WebInputStream& stream, juce::uint32 checkStart);
+        // The client is made here, off the message thread: finding and loading libcurl takes a
+        // moment the first time.
+        {
+            const std::lock_guard<std::mutex> lock (transferLock);
+            if (! aborted)
+                transfer = VersionTransfer::create();
+        }
 
-    // Makes the stream the one a cancel reaches; false once the check has been abandoned.
-    bool publishStream (juce::WebInputStream* stream);
+        if (transfer != nullptr)
+            reply = ask();
 
-    // On the cancelling thread.
-    void cancel();
+        {
+            // The client's handles go on this thread, before its end is known anywhere else.
+            const std::lock_guard<std::mutex> lock (transferLock);
+            transfer.reset();
+        }
 
-    const juce::URL address;
-    const juce::String builtInVersion;
-    const std::shared_ptr<Receiver> receiver;
+        finish();
+        --runningWorkers;
+    }
 
-    std::atomic<bool> abandoned { false };
-    juce::WaitableEvent finished { true };  // the request's thread has done its work
-    std::atomic<bool> cancelEnded { true }; // no cancelling thread, or it has done its work
+    // Reported to the message thread, unless JUCE's shutdown is aborting the check: the coordinator
+    // that would hear of it is going. Posted before the end is signalled, so whoever waited for it
+    // finds the answer on the message queue.
+    void finish()
+    {
+        if (! isAborted())
+            juce::MessageManager::callAsync ([runSerial = serial]
+                                             {
+                                                 if (auto* coordinator = VersionCheckCoordinator::getInstanceWithoutCreating())
+                                                     coordinator->runEnded (runSerial);
+                                             });
 
-    std::mutex streamLock;
-    juce::WebInputStream* publishedStream = nullptr; // under streamLock
+        finished->signal();
+    }
 
-    std::thread requestThread;
-    std::thread cancelThread;
+    bool isAborted()
+    {
+        const std::lock_guard<std::mutex> lock (transferLock);
+        return aborted;
+    }
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Request)
+    // The first request, then one more for each redirect followed; the body of the 200 answer at
+    // the end of them, if one arrives.
+    std::optional<juce::String> ask()
+    {
+        const auto checkStart = juce::Time::getMillisecondCounter();
+        auto target = address;
+
+        for (int redirects = 0; redirects <= NewVersionCheck::maximumRedirects; ++redirects)
+        {
+            const int remaining = remainingMs (checkStart);
+            if (remaining <= 0)
+                return std::nullopt;
+
+            const auto response = transfer->get (target, remaining);
+
+            // Only a 200 answer is a version: an error page may well begin with a number ("404 Not Found").
+            if (response.status == 200)
+                return response.body;
+
+            if (! RedirectRule::isRedirect (response.status))
+                return std::nullopt;
+
+            const auto next = RedirectRule::target (target, response.location);
+            if (! next.has_value())
+                return std::nullopt;
+
+            target = *next;
+        }
+
+        return std::nullopt;
+    }
+
+    std::mutex transferLock;
+    bool aborted = false;                        // under transferLock
+    std::unique_ptr<VersionTransfer> transfer;   // set and reset under transferLock, on the worker
+    std::thread worker;
+
+    JUCE_DECLARE_NON_COPYABLE (Run)
 };
 
+//==============================================================================
 NewVersionCheck::NewVersionCheck (const juce::String& makerWebsite, const std::string& productIdentifier,
                                   juce::String version, std::function<void()> onNewer)
-    : receiver (std::make_shared<Receiver> (Receiver { std::move (onNewer) })),
-      request (std::make_unique<Request> (requestAddress (makerWebsite, productIdentifier), std::move (version), receiver))
+    : address (requestAddress (makerWebsite, productIdentifier).toString (true)),
+      builtInVersion (std::move (version)),
+      onNewerVersion (std::move (onNewer))
 {
     JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
-    if (auto* keeper = AbandonedVersionChecks::getInstanceWithoutCreating())
-        keeper->letGoOfEnded();
+    VersionCheckCoordinator::getInstance()->subscribe (*this);
 }
 
 NewVersionCheck::~NewVersionCheck()
 {
     JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
-    // Nothing reaches whoever made the check from here on, not even an answer already posted.
-    receiver->onNewerVersion = nullptr;
-
-    if (! request->abandon())
-        AbandonedVersionChecks::getInstance()->keep (std::move (request));
+    if (auto* coordinator = VersionCheckCoordinator::getInstanceWithoutCreating())
+        coordinator->unsubscribe (*this);
 }
 
 bool NewVersionCheck::waitUntilFinished (int timeoutMs)
 {
-    return request->waitUntilFinished (timeoutMs);
+    return checkFinished != nullptr && checkFinished->wait (timeoutMs);
 }
 
 int NewVersionCheck::runningThreads()
 {
-    return runningCheckThreads;
+    return runningWorkers;
 }
 
 juce::URL NewVersionCheck::requestAddress (const juce::String& makerWebsite, const std::string& productIdentifier)
@@ -239,203 +297,79 @@ bool NewVersionCheck::isNewerVersion (const juce::String& reply, const juce::Str
 }
 
 //==============================================================================
-NewVersionCheck::Request::Request (juce::URL requestAddress, juce::String version, std::shared_ptr<Receiver> answerTo)
-    : address (std::move (requestAddress)),
-      builtInVersion (std::move (version)),
-      receiver (std::move (answerTo))
+JUCE_IMPLEMENT_SINGLETON (VersionCheckCoordinator)
+
+VersionCheckCoordinator::VersionCheckCoordinator() = default;
+
+VersionCheckCoordinator::~VersionCheckCoordinator()
 {
-    requestThread = startCheckThread ("KOVRIN version", [this] { check(); });
-
-    // Without a thread there is no check.
-    if (! requestThread.joinable())
-        finished.signal();
-}
-
-NewVersionCheck::Request::~Request()
-{
-    // At once for a request that has ended; only when JUCE shuts down can one still be on its way
-    // out of a cancel.
-    for (auto* thread : { &cancelThread, &requestThread })
-        if (thread->joinable())
-            thread->join();
-}
-
-bool NewVersionCheck::Request::abandon()
-{
-    abandoned = true;
-
-    if (finished.wait (0))
-        return true;
-
-    cancelEnded = false;
-    cancelThread = startCheckThread ("KOVRIN cancel", [this] { cancel(); });
-
-    // Without a thread to cancel it, the request still ends at its time limits.
-    if (! cancelThread.joinable())
-        cancelEnded = true;
-
-    return false;
-}
-
-void NewVersionCheck::Request::cancel()
-{
+    // The plug-in is going: its module may be unloaded next. Nothing on the worker waits for the
+    // network once it is aborted, so this join returns at once. A name lookup libcurl had begun is
+    // left to libcurl's own thread, in libcurl's code, which stays loaded.
+    if (run != nullptr)
     {
-        // A request under way stops at the client's next step; the stream stays alive meanwhile,
-        // as the request's thread needs this lock to let go of it.
-        const std::lock_guard<std::mutex> lock (streamLock);
-        if (publishedStream != nullptr)
-            publishedStream->cancel();
+        run->abort();
+        run->join();
+        run.reset();
     }
 
-    cancelEnded = true;
-}
-
-void NewVersionCheck::Request::check()
-{
-    // Posted, never called from here: the message thread runs it, where the check's destructor
-    // clears the receiver's callback.
-    if (isNewVersionAvailable() && ! abandoned)
-    {
-        juce::MessageManager::callAsync ([answerTo = receiver]
-                                         {
-                                             if (answerTo->onNewerVersion != nullptr)
-                                                 answerTo->onNewerVersion();
-                                         });
-    }
-
-    finished.signal();
-}
-
-bool NewVersionCheck::Request::publishStream (juce::WebInputStream* stream)
-{
-    const std::lock_guard<std::mutex> lock (streamLock);
-
-    // The check is abandoned before its cancelling thread starts: a stream published after that
-    // thread has looked is refused here instead.
-    if (stream != nullptr && abandoned)
-        return false;
-
-    publishedStream = stream;
-    return true;
-}
-
-bool NewVersionCheck::Request::isNewVersionAvailable()
-{
-    const auto checkStart = juce::Time::getMillisecondCounter();
-    auto target = address.toString (true);
-
-    // The first request, then one more for each redirect followed.
-    for (int redirects = 0; redirects <= maximumRedirects; ++redirects)
-    {
-        if (remainingMs (checkStart) <= 0 || abandoned)
-            return false;
-
-        const auto response = fetch (target, checkStart);
-
-        if (response.body.has_value())
-            return isNewerVersion (*response.body, builtInVersion);
-
-        if (! response.redirect.has_value())
-            return false;
-
-        target = *response.redirect;
-    }
-
-    return false;
-}
-
-NewVersionCheck::Request::Response NewVersionCheck::Request::fetch (const juce::String& target, juce::uint32 checkStart)
-{
-    // The client follows no redirect itself: each is checked here before it is followed. Its other
-    // defaults stay as they are, certificate checks among them. The address goes out exactly as it
-    // was built or checked, without being taken apart and encoded again.
-    juce::WebInputStream stream (juce::URL::createWithoutParsing (target), false);
-
-    // A time-out of 0 would mean none at all.
-    stream.withConnectionTimeout (std::clamp (remainingMs (checkStart), 1, requestTimeoutMs)).withNumRedirectsToFollow (0);
-
-    if (! publishStream (&stream))
-        return {};
-
-    Response response;
-
-    if (stream.connect (nullptr))
-    {
-        const int status = stream.getStatusCode();
-
-        if (RedirectRule::isRedirect (status))
-        {
-            // JUCE's libcurl client (Linux) drops the first header line of an answer: a Location
-            // sent first is not seen there, and the check ends as for a redirect without one.
-            response.redirect = RedirectRule::target (target, stream.getResponseHeaders()["Location"]);
-        }
-        else if (status == 200)
-        {
-            // Only a 200 answer is a version: an error page may well begin with a number ("404 Not Found").
-            response.body = readReply (stream, checkStart);
-        }
-    }
-
-    publishStream (nullptr);
-    return response;
-}
-
-std::optional<juce::String> NewVersionCheck::Request::readReply (juce::WebInputStream& stream, juce::uint32 checkStart)
-{
-    // A body announced as longer than any version text is not read at all.
-    if (stream.getTotalLength() > replyLimit)
-        return std::nullopt;
-
-    // One byte beyond the limit tells an over-long body from one that fits; the rest is never read.
-    // The body comes in pieces, so that one trickling in still meets the check's time limit.
-    constexpr int pieceSize = 512;
-    std::array<char, replyLimit + 1> body {};
-    int length = 0;
-    bool ended = false;
-
-    while (length < static_cast<int> (body.size()) && ! abandoned && remainingMs (checkStart) > 0)
-    {
-        const int received = stream.read (body.data() + length, std::min (pieceSize, static_cast<int> (body.size()) - length));
-        if (received <= 0)
-        {
-            ended = true;
-            break;
-        }
-
-        length += received;
-    }
-
-    // A transfer that broke off (a time-out, a cancel) or a body longer than any version text is
-    // no answer.
-    if (! ended || stream.isError() || abandoned)
-        return std::nullopt;
-
-    return juce::String::fromUTF8 (body.data(), length);
-}
-
-//==============================================================================
-JUCE_IMPLEMENT_SINGLETON (AbandonedVersionChecks)
-
-AbandonedVersionChecks::AbandonedVersionChecks() = default;
-
-AbandonedVersionChecks::~AbandonedVersionChecks()
-{
-    // The plug-in is going: its module may be unloaded next. Every request here was cancelled when
-    // it was abandoned, so this waits only for the client's step under way, and only this once.
-    requests.clear();
     jassert (NewVersionCheck::runningThreads() == 0);
-
     clearSingletonInstance();
 }
 
-void AbandonedVersionChecks::keep (std::unique_ptr<NewVersionCheck::Request> request)
+void VersionCheckCoordinator::subscribe (NewVersionCheck& check)
 {
-    letGoOfEnded();
-    requests.push_back (std::move (request));
+    waiting.push_back (&check);
+
+    if (run == nullptr)
+        startRun (check.address);
+    else if (run->address == check.address)
+        check.checkFinished = run->finished;
 }
 
-void AbandonedVersionChecks::letGoOfEnded()
+void VersionCheckCoordinator::unsubscribe (NewVersionCheck& check)
 {
-    for (auto it = requests.begin(); it != requests.end();)
-        it = (*it)->hasEnded() ? requests.erase (it) : std::next (it);
+    // The check under way goes on: another editor may open and join it before it ends.
+    waiting.erase (std::remove (waiting.begin(), waiting.end(), &check), waiting.end());
+}
+
+void VersionCheckCoordinator::startRun (const juce::String& address)
+{
+    run = std::make_unique<Run> (address, ++lastRunSerial);
+
+    for (auto* check : waiting)
+        if (check->address == address)
+            check->checkFinished = run->finished;
+
+    run->start();
+}
+
+void VersionCheckCoordinator::runEnded (std::uint64_t serial)
+{
+    if (run == nullptr || run->serial != serial)
+        return;
+
+    // The worker's last step was to report this.
+    run->join();
+    const auto address = run->address;
+    const auto reply = run->reply;
+    run.reset();
+
+    // Each check is taken off the list before it hears the answer, so one destroyed meanwhile is
+    // never reached.
+    for (;;)
+    {
+        const auto next = std::find_if (waiting.begin(), waiting.end(), [&address] (auto* check) { return check->address == address; });
+        if (next == waiting.end())
+            break;
+
+        auto* check = *next;
+        waiting.erase (next);
+
+        if (reply.has_value() && check->onNewerVersion != nullptr && NewVersionCheck::isNewerVersion (*reply, check->builtInVersion))
+            check->onNewerVersion();
+    }
+
+    if (! waiting.empty())
+        startRun (waiting.front()->address);
 }

@@ -123,8 +123,9 @@ public:
 
     const std::string productIdentifier;
 
-    // Asks once, while the header lives, whether a newer version exists; shows the notice when one
-    // does. Declared last: it goes first, before anything its answer touches.
+    // Asks once, while the header lives, whether a newer version exists (or joins the check another
+    // editor began); shows the notice when one does. Declared last: it goes first, before anything
+    // its answer touches.
     std::unique_ptr<NewVersionCheck> versionCheck;
 
 private:

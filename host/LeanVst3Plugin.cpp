@@ -3,9 +3,11 @@
 #include "ModuleFactoryInfo.h"
 #include "Vst3Module.h"
 #include "Vst3Queries.h"
+#include "Vst3RunLoop.h"
 
 #include <pluginterfaces/base/ibstream.h>
 #include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/gui/iplugview.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
@@ -17,6 +19,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+
+#include <X11/Xlib.h>
 
 using namespace Steinberg;
 using namespace Vst3Queries;
@@ -249,13 +253,88 @@ struct LeanVst3Plugin::Instance
 };
 
 //==============================================================================
+// The controller's view in a window of the host's, with the host's run loop.
+struct LeanVst3Plugin::Editor
+{
+    HostRunLoop loop;
+    HostPlugFrame frame { loop };
+    IPlugView* view = nullptr;
+    bool attached = false;
+    Display* display = nullptr;
+    Window window = 0;
+
+    ~Editor()
+    {
+        if (attached)
+            view->removed();
+        if (view != nullptr)
+            view->setFrame (nullptr);
+        releaseAndClear (view);
+
+        if (display != nullptr)
+        {
+            XDestroyWindow (display, window);
+            XCloseDisplay (display);
+        }
+    }
+};
+
+//==============================================================================
 LeanVst3Plugin::LeanVst3Plugin() : instance (std::make_unique<Instance>()) {}
 
 LeanVst3Plugin::~LeanVst3Plugin()
 {
-    // The instance goes before the module whose code it runs.
+    unloadModule();
+}
+
+void LeanVst3Plugin::releaseInstance()
+{
+    // The view goes before the controller that made it, the instance before the module whose code
+    // it runs.
+    editor.reset();
     instance.reset();
+}
+
+void LeanVst3Plugin::unloadModule()
+{
+    releaseInstance();
     module.reset();
+}
+
+bool LeanVst3Plugin::openEditor()
+{
+    closeEditor();
+
+    auto opened = std::make_unique<Editor>();
+    opened->view = instance->controller->createView (Vst::ViewType::kEditor);
+    if (opened->view == nullptr)
+        return false;
+
+    opened->display = XOpenDisplay (nullptr);
+    if (opened->display == nullptr)
+        return false;
+
+    opened->window = XCreateSimpleWindow (opened->display, DefaultRootWindow (opened->display), 0, 0, 900, 330, 0, 0, 0);
+    XMapWindow (opened->display, opened->window);
+    XSync (opened->display, False);
+
+    opened->view->setFrame (&opened->frame);
+    opened->attached = opened->view->attached (reinterpret_cast<void*> (opened->window), kPlatformTypeX11EmbedWindowID) == kResultTrue;
+    if (! opened->attached)
+        return false;
+
+    editor = std::move (opened);
+    return true;
+}
+
+void LeanVst3Plugin::closeEditor()
+{
+    editor.reset();
+}
+
+bool LeanVst3Plugin::runEditorLoopUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    return editor != nullptr && editor->loop.runUntil (condition, timeoutMs);
 }
 
 std::unique_ptr<LeanVst3Plugin> LeanVst3Plugin::load (const juce::File& bundle, const Setup& setup, juce::String& error)

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -78,8 +79,30 @@ public:
     // the audio thread.
     bool updateControllerFromComponent();
 
+    // The editor as a DAW's user-interface thread opens it (Linux): the controller's view attached
+    // to a window of the host's on the display, with the host's run loop (IRunLoop), which runs
+    // the plug-in's messages while the view is open (runEditorLoopUntil). False when there is no
+    // view or no display. On that thread only.
+    bool openEditor();
+
+    // IPlugView::removed, the view released and the host's window destroyed.
+    void closeEditor();
+
+    // Runs the host's run loop until the condition holds; false when it still does not after
+    // timeoutMs.
+    bool runEditorLoopUntil (const std::function<bool()>& condition, int timeoutMs);
+
+    // A DAW removing the plug-in, step by step: first the instance goes (its editor closed,
+    // processing stopped, the component and controller terminated and released; the module's last
+    // instance takes JUCE's shutdown with it), then the module itself (its factory released,
+    // ModuleExit, the library closed). Nothing else may be called after either; the destructor
+    // does whatever is left of both.
+    void releaseInstance();
+    void unloadModule();
+
 private:
     struct Instance;
+    struct Editor;
     class ParameterChanges;
 
     LeanVst3Plugin();
@@ -88,4 +111,5 @@ private:
 
     std::unique_ptr<Vst3Module> module;
     std::unique_ptr<Instance> instance;
+    std::unique_ptr<Editor> editor;
 };

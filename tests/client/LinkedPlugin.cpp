@@ -13,11 +13,8 @@
 
 #include <X11/Xlib.h>
 
-#include <cmath>
 #include <cstring>
 #include <ostream>
-
-#include <poll.h>
 
 using namespace Steinberg;
 using namespace Vst3Queries;
@@ -55,86 +52,6 @@ namespace
                 return editor;
 
         return nullptr;
-    }
-}
-
-//==============================================================================
-tresult PLUGIN_API HostRunLoop::queryInterface (const TUID iid, void** object)
-{
-    return answerQuery<Linux::IRunLoop> (this, iid, object);
-}
-
-tresult PLUGIN_API HostRunLoop::registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor fd)
-{
-    if (handler == nullptr)
-        return kInvalidArgument;
-
-    const std::lock_guard<std::mutex> guard (lock);
-    registrations.push_back ({ handler, fd });
-    return kResultTrue;
-}
-
-tresult PLUGIN_API HostRunLoop::unregisterEventHandler (Linux::IEventHandler* handler)
-{
-    const std::lock_guard<std::mutex> guard (lock);
-    registrations.erase (std::remove_if (registrations.begin(), registrations.end(),
-                                         [handler] (const Registration& r) { return r.handler == handler; }),
-                         registrations.end());
-    return kResultTrue;
-}
-
-// JUCE's client registers no timers with the host; a host that offers none is allowed.
-tresult PLUGIN_API HostRunLoop::registerTimer (Linux::ITimerHandler*, Linux::TimerInterval) { return kNotImplemented; }
-tresult PLUGIN_API HostRunLoop::unregisterTimer (Linux::ITimerHandler*) { return kNotImplemented; }
-
-size_t HostRunLoop::numDescriptors() const
-{
-    const std::lock_guard<std::mutex> guard (lock);
-    return registrations.size();
-}
-
-bool HostRunLoop::runUntil (const std::function<bool()>& done, int timeoutMs)
-{
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-
-    for (;;)
-    {
-        if (done())
-            return true;
-
-        const auto remaining = deadline - juce::Time::getMillisecondCounterHiRes();
-        if (remaining <= 0.0)
-            return false;
-
-        std::vector<Registration> current;
-        {
-            const std::lock_guard<std::mutex> guard (lock);
-            current = registrations;
-        }
-
-        std::vector<pollfd> descriptors;
-        for (const auto& r : current)
-            descriptors.push_back ({ r.fd, POLLIN, 0 });
-
-        if (::poll (descriptors.data(), descriptors.size(), static_cast<int> (std::ceil (remaining))) <= 0)
-            continue;
-
-        for (size_t i = 0; i < current.size(); ++i)
-        {
-            if (descriptors[i].revents == 0)
-                continue;
-
-            // A handler called before may have changed the registrations.
-            bool stillRegistered = false;
-            {
-                const std::lock_guard<std::mutex> guard (lock);
-                for (const auto& r : registrations)
-                    stillRegistered = stillRegistered || (r.handler == current[i].handler && r.fd == current[i].fd);
-            }
-
-            if (stillRegistered)
-                current[i].handler->onFDIsSet (current[i].fd);
-        }
     }
 }
 
@@ -190,39 +107,6 @@ void HostEditRecorder::clear()
 }
 
 //==============================================================================
-// The host's frame around the view: it offers the run loop and grants every size the view asks.
-class LinkedPlugin::Frame : public IPlugFrame
-{
-public:
-    explicit Frame (HostRunLoop& runLoop) : loop (runLoop) {}
-    virtual ~Frame() = default;
-
-    tresult PLUGIN_API queryInterface (const TUID iid, void** object) override
-    {
-        if (FUnknownPrivate::iidEqual (iid, Linux::IRunLoop::iid))
-        {
-            *object = &loop;
-            return kResultOk;
-        }
-
-        return answerQuery<IPlugFrame> (this, iid, object);
-    }
-
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
-
-    tresult PLUGIN_API resizeView (IPlugView* resized, ViewRect* newSize) override
-    {
-        if (resized == nullptr || newSize == nullptr)
-            return kInvalidArgument;
-
-        return resized->onSize (newSize);
-    }
-
-private:
-    HostRunLoop& loop;
-};
-
 LinkedPlugin::LinkedPlugin()
 {
     auto* factory = GetPluginFactory();
@@ -309,7 +193,7 @@ bool LinkedPlugin::openEditor()
     XMapWindow (x, hostWindow);
     XSync (x, False);
 
-    frame = std::make_unique<Frame> (loop);
+    frame = std::make_unique<HostPlugFrame> (loop);
     view->setFrame (frame.get());
     return view->attached (reinterpret_cast<void*> (hostWindow), kPlatformTypeX11EmbedWindowID) == kResultTrue;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/Vst3RunLoop.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <pluginterfaces/gui/iplugview.h>
@@ -14,39 +16,6 @@ namespace Steinberg::Vst
 {
     class IComponent;
 }
-
-// A DAW's user-interface thread as a module's editor sees it on Linux: the run loop it hands its
-// file descriptors to (IRunLoop). The thread that runs it calls the plug-in's handlers whenever a
-// descriptor has data, as a host's event loop does.
-class HostRunLoop : public Steinberg::Linux::IRunLoop
-{
-public:
-    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** object) override;
-    // Owned by the test: references are counted only to be polite.
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
-
-    Steinberg::tresult PLUGIN_API registerEventHandler (Steinberg::Linux::IEventHandler*, Steinberg::Linux::FileDescriptor) override;
-    Steinberg::tresult PLUGIN_API unregisterEventHandler (Steinberg::Linux::IEventHandler*) override;
-    Steinberg::tresult PLUGIN_API registerTimer (Steinberg::Linux::ITimerHandler*, Steinberg::Linux::TimerInterval) override;
-    Steinberg::tresult PLUGIN_API unregisterTimer (Steinberg::Linux::ITimerHandler*) override;
-
-    // Waits on the registered descriptors and calls their handlers until done() holds; false when
-    // it still does not after timeoutMs.
-    bool runUntil (const std::function<bool()>& done, int timeoutMs);
-
-    size_t numDescriptors() const;
-
-private:
-    struct Registration
-    {
-        Steinberg::Linux::IEventHandler* handler;
-        int fd;
-    };
-
-    mutable std::mutex lock;
-    std::vector<Registration> registrations;
-};
 
 // What the plug-in tells the host through its component handler.
 struct HostEdit
@@ -122,14 +91,12 @@ public:
     Steinberg::Vst::ParamID vstId (const juce::String& title) const;
 
 private:
-    class Frame;
-
     Steinberg::Vst::IComponent* component = nullptr;
     Steinberg::Vst::IEditController* controller = nullptr;
     Steinberg::IPlugView* view = nullptr;
     HostRunLoop loop;
     HostEditRecorder recorder;
-    std::unique_ptr<Frame> frame;
+    std::unique_ptr<HostPlugFrame> frame;
     unsigned long hostWindow = 0;
     void* display = nullptr;
 

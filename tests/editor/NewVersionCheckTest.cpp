@@ -1,10 +1,12 @@
 // The new-version check against plain-HTTP servers of our own on 127.0.0.1: which replies show the
-// header's notice, which redirects are followed, what goes on the wire, that neither opening nor
-// closing the editor waits on the network, and that a check left behind delivers nothing and ends.
+// header's notice, which redirects are followed, what goes on the wire, that checks made while one
+// is under way join it, that neither opening nor closing the editor waits on the network, that a
+// check left behind delivers nothing, and that JUCE's shutdown ends the check under way at once,
+// whatever holds it up.
 
 #include "EditorFixture.h"
-#include "HeldNameLookup.h"
-#include "LoopbackServer.h"
+
+#include "tests/support/NetworkHolds.h"
 
 #include "editor/NewVersionCheck.h"
 #include "editor/PluginHeader.h"
@@ -32,6 +34,14 @@ namespace
         EXPECT_TRUE (header.versionCheck->waitUntilFinished (20000));
         drainMessages();
         return header.newVersionNotice.isVisible();
+    }
+
+    // What JUCE's shutdown does once the last instance has gone: the coordinator goes, aborting the
+    // check under way and joining its worker.
+    void shutDownChecks()
+    {
+        VersionCheckCoordinator::deleteInstance();
+        EXPECT_EQ (NewVersionCheck::runningThreads(), 0);
     }
 
     LoopbackHttpServer::Reply ok (std::string body)
@@ -90,7 +100,15 @@ namespace
     }
 }
 
-TEST (NewVersionCheck, RepliesShowTheNoticeOnlyWhenTheyNameANewerVersion)
+// Each test begins with no check under way: one that an earlier test's closed editor left running
+// to its own end is ended as JUCE's shutdown ends it.
+class VersionCheck : public ::testing::Test
+{
+protected:
+    void SetUp() override { shutDownChecks(); }
+};
+
+TEST_F (VersionCheck, RepliesShowTheNoticeOnlyWhenTheyNameANewerVersion)
 {
     for (const auto& c : replyCases())
     {
@@ -125,7 +143,7 @@ namespace
     }
 }
 
-TEST (NewVersionCheck, FollowsUpToFiveRedirectsToTheVersionReply)
+TEST_F (VersionCheck, FollowsUpToFiveRedirectsToTheVersionReply)
 {
     struct RedirectCase
     {
@@ -156,7 +174,7 @@ TEST (NewVersionCheck, FollowsUpToFiveRedirectsToTheVersionReply)
     }
 }
 
-TEST (NewVersionCheck, FollowsARedirectToAnotherSite)
+TEST_F (VersionCheck, FollowsARedirectToAnotherSite)
 {
     LoopbackHttpServer newSite (ok ("1.0.3"));
     LoopbackHttpServer oldSite (status (301, "Moved Permanently", {}, "Location: " + newSite.address() + versionTarget + "\r\n"));
@@ -304,7 +322,7 @@ private:
     int port = 0;
 };
 
-TEST (NewVersionCheck, CertificateNoAuthoritySignedLeavesTheNoticeHidden)
+TEST_F (VersionCheck, CertificateNoAuthoritySignedLeavesTheNoticeHidden)
 {
     UntrustedTlsServer server;
     ASSERT_TRUE (server.isListening());
@@ -318,14 +336,14 @@ TEST (NewVersionCheck, CertificateNoAuthoritySignedLeavesTheNoticeHidden)
     EXPECT_FALSE (showsNoticeAfterCheck (*header));
 }
 
-TEST (NewVersionCheck, NoServerLeavesTheNoticeHidden)
+TEST_F (VersionCheck, NoServerLeavesTheNoticeHidden)
 {
     RefusingLoopbackPort port;
     auto header = makeHeader (port.address());
     EXPECT_FALSE (showsNoticeAfterCheck (*header));
 }
 
-TEST (NewVersionCheck, AnswerArrivingAfterTheHeaderIsGoneIsDropped)
+TEST_F (VersionCheck, AnswerArrivingAfterTheHeaderIsGoneIsDropped)
 {
     LoopbackHttpServer server (ok ("9.0.0"));
     auto header = makeHeader (server.address());
@@ -345,17 +363,74 @@ namespace
         return std::make_unique<NewVersionCheck> (site, "kvrnflanger", "1.0.2", [&delivered] { delivered = true; });
     }
 
-    // What JUCE's shutdown does with the checks of closed editors: waits for their threads.
-    void joinAbandonedChecks()
+    LoopbackHttpServer::Reply heldReply (std::string body)
     {
-        AbandonedVersionChecks::deleteInstance();
-        EXPECT_EQ (NewVersionCheck::runningThreads(), 0);
+        auto reply = ok (std::move (body));
+        reply.held = true;
+        return reply;
     }
 }
 
-// A check destroyed before its answer has been delivered delivers nothing, whether the answer was
-// already posted to the message thread or the server sends it only after the check has gone.
-TEST (NewVersionCheck, AnAbandonedCheckDeliversNoAnswer)
+// One request however many checks are made while it is under way: a check made meanwhile joins it
+// and hears its answer. Once it has ended, the next check asks again.
+TEST_F (VersionCheck, ChecksMadeWhileOneIsUnderWayJoinIt)
+{
+    LoopbackHttpServer server (heldReply ("9.0.0"));
+    bool firstHeard = false;
+    bool joinedHeard = false;
+    auto first = makeProbedCheck (server.address(), firstHeard);
+    ASSERT_TRUE (server.waitForConnection (20000));
+
+    auto joined = makeProbedCheck (server.address(), joinedHeard);
+    server.releaseReplies();
+    ASSERT_TRUE (joined->waitUntilFinished (20000));
+    drainMessages();
+
+    EXPECT_TRUE (firstHeard);
+    EXPECT_TRUE (joinedHeard);
+    EXPECT_EQ (server.requestLines().size(), 1u);
+
+    bool laterHeard = false;
+    auto later = makeProbedCheck (server.address(), laterHeard);
+    ASSERT_TRUE (later->waitUntilFinished (20000));
+    drainMessages();
+
+    EXPECT_TRUE (laterHeard);
+    EXPECT_EQ (server.requestLines().size(), 2u);
+}
+
+// Never two checks at once: one of another address (another site) begins once the one under way
+// has ended.
+TEST_F (VersionCheck, ACheckOfAnotherAddressWaitsForTheOneUnderWay)
+{
+    LoopbackHttpServer firstSite (heldReply ("9.0.0"));
+    LoopbackHttpServer secondSite (ok ("9.0.0"));
+    bool firstHeard = false;
+    bool secondHeard = false;
+    auto first = makeProbedCheck (firstSite.address(), firstHeard);
+    ASSERT_TRUE (firstSite.waitForConnection (20000));
+
+    auto second = makeProbedCheck (secondSite.address(), secondHeard);
+    EXPECT_FALSE (second->waitUntilFinished (0));
+
+    firstSite.releaseReplies();
+    ASSERT_TRUE (first->waitUntilFinished (20000));
+    EXPECT_TRUE (secondSite.requestLines().empty());
+
+    // The first check's end reaches the message thread, which begins the second.
+    drainMessages();
+    ASSERT_TRUE (second->waitUntilFinished (20000));
+    drainMessages();
+
+    EXPECT_TRUE (firstHeard);
+    EXPECT_TRUE (secondHeard);
+    EXPECT_EQ (secondSite.requestLines().size(), 1u);
+}
+
+// A check destroyed before its answer has been delivered hears nothing, whether the answer was
+// already posted to the message thread or the server sends it only after the check has gone; a
+// check of the same address that lives on still hears it.
+TEST_F (VersionCheck, AnAbandonedCheckDeliversNoAnswer)
 {
     struct AbandonCase
     {
@@ -374,54 +449,57 @@ TEST (NewVersionCheck, AnAbandonedCheckDeliversNoAnswer)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        auto reply = ok ("9.0.0");
-        reply.held = c.heldReply;
-        LoopbackHttpServer server (reply);
+        LoopbackHttpServer server (c.heldReply ? heldReply ("9.0.0") : ok ("9.0.0"));
         bool delivered = false;
+        bool witnessed = false;
         auto check = makeProbedCheck (server.address(), delivered);
+        const auto witness = makeProbedCheck (server.address(), witnessed);
 
         if (c.heldReply)
         {
             ASSERT_TRUE (server.waitForConnection (20000));
             check.reset();
             server.releaseReplies();
-            joinAbandonedChecks();
         }
-        else
-        {
-            ASSERT_TRUE (check->waitUntilFinished (20000));
-            if (c.destroyed)
-                check.reset();
-        }
+
+        ASSERT_TRUE (witness->waitUntilFinished (20000));
+
+        if (c.destroyed)
+            check.reset();
 
         drainMessages();
         EXPECT_EQ (delivered, c.delivered);
+        EXPECT_TRUE (witnessed);
     }
 }
 
-// A name server that does not answer keeps no closing editor waiting. The lookup runs inside the
-// HTTP client, whose cancel waits for it, so the destructor leaves the cancel to a thread of its
-// own. Once the lookup returns, the abandoned check ends without reaching its owner (the request may
-// still reach the server when the lookup is let go before the cancel has begun).
-TEST (NewVersionCheck, DestroyingTheCheckDuringANameLookupReturnsWhileTheLookupIsHeld)
+// JUCE's shutdown, after the last instance has gone, ends the check under way at once, whatever
+// holds it up: the lookup libcurl's cancel used to wait for, a server that never answers (whose
+// stalled transfer the HTTP client's loop noticed only at its 30 s time-out), a connection request
+// that is never answered. The shutdown returns while the stand-in still holds the check, and leaves
+// no worker behind; the answer, should one come, reaches no one.
+TEST_F (VersionCheck, ShutdownReturnsWhileTheNetworkHoldsTheCheck)
 {
-    LoopbackHttpServer server (ok ("9.0.0"));
-    HeldNameLookup lookup;
-    bool delivered = false;
-    auto check = makeProbedCheck (HeldNameLookup::siteInPlaceOf (server.address()), delivered);
-    ASSERT_TRUE (lookup.waitUntilAsked (20000));
+    for (const auto& makeHold : networkHolds())
+    {
+        const auto hold = makeHold();
+        SCOPED_TRACE (hold->what());
+        bool delivered = false;
+        auto check = makeProbedCheck (hold->address(), delivered);
+        ASSERT_TRUE (hold->waitUntilHolding (20000));
 
-    check.reset();
+        // The editor closes: the check runs on, to be joined by the next editor or to its own end.
+        check.reset();
+        ASSERT_NE (VersionCheckCoordinator::getInstanceWithoutCreating(), nullptr);
+        EXPECT_TRUE (VersionCheckCoordinator::getInstanceWithoutCreating()->isChecking());
 
-    // Returned with the lookup still held; the request is kept until it ends.
-    EXPECT_FALSE (lookup.hasAnswered());
-    ASSERT_NE (AbandonedVersionChecks::getInstanceWithoutCreating(), nullptr);
-    EXPECT_GE (AbandonedVersionChecks::getInstanceWithoutCreating()->size(), 1u);
+        shutDownChecks();
+        EXPECT_FALSE (hold->hasGivenUp());
 
-    lookup.release();
-    joinAbandonedChecks();
-    drainMessages();
-    EXPECT_FALSE (delivered);
+        hold->letGo();
+        drainMessages();
+        EXPECT_FALSE (delivered);
+    }
 }
 
 TEST (NewVersionCheck, ParsesVersionsAsAStreamReadsIntegers)
@@ -460,13 +538,20 @@ TEST (NewVersionCheck, AsksTheVersionPathUnderTheSiteWithTheIdentifierEncoded)
                "https://www.kovrin.audio/LICENSES/version.php?product_identifier=a%20b%26c");
 }
 
-// A service that accepts the connection and never answers keeps neither the opening nor the closing
-// editor waiting: the request runs on its own thread and is cancelled when the editor goes.
-TEST_F (EditorFixture, SilentVersionServiceDelaysNeitherOpeningNorClosing)
+// The editor tests' own fixture, beginning with no check under way.
+class EditorVersionCheck : public EditorFixture
 {
-    LoopbackHttpServer::Reply silent;
-    silent.silent = true;
-    LoopbackHttpServer server (silent);
+protected:
+    void SetUp() override { shutDownChecks(); }
+};
+
+// A service that accepts the connection and never answers keeps neither the opening nor the closing
+// editor waiting: the request runs on a worker thread, which the closing editor leaves to run on,
+// and JUCE's shutdown ends it at once.
+TEST_F (EditorVersionCheck, SilentVersionServiceDelaysNeitherOpeningNorClosing)
+{
+    SilentServerHold silent;
+    auto& server = silent.loopbackServer();
     makerWebsite = server.address();
 
     const auto openStart = juce::Time::getMillisecondCounterHiRes();
@@ -482,19 +567,21 @@ TEST_F (EditorFixture, SilentVersionServiceDelaysNeitherOpeningNorClosing)
     const auto closeStart = juce::Time::getMillisecondCounterHiRes();
     closeEditor();
     const auto closingMs = juce::Time::getMillisecondCounterHiRes() - closeStart;
+    EXPECT_TRUE (VersionCheckCoordinator::getInstance()->isChecking());
 
-    // Closing cancelled the request (the connection is gone) long before it could time out.
+    // The shutdown closed the connection, long before the server would have given up.
+    shutDownChecks();
     EXPECT_TRUE (server.waitForClientToLeave (20000));
+    EXPECT_FALSE (server.hasGivenUp());
     EXPECT_LT (closingMs, NewVersionCheck::requestTimeoutMs);
     RecordProperty ("openingMs", static_cast<int> (openingMs));
     RecordProperty ("closingMs", static_cast<int> (closingMs));
 }
 
 // Editors opened and closed in quick succession while the name server holds the first one's
-// lookup, whose cancel then holds the HTTP client up for the later ones: each close returns at
-// once, and once the lookup is let go, the shutdown's wait for the checks left behind leaves none
-// of their threads running.
-TEST_F (EditorFixture, OpeningAndClosingManyEditorsLeavesNoCheckRunningAfterTheShutdownWait)
+// lookup all join that one check: one lookup, one worker. JUCE's shutdown then returns with the
+// lookup still held and leaves no worker running.
+TEST_F (EditorVersionCheck, OpeningAndClosingManyEditorsKeepsOneCheckInFlight)
 {
     HeldNameLookup lookup;
     makerWebsite = HeldNameLookup::siteInPlaceOf (refusingPort.address());
@@ -503,14 +590,15 @@ TEST_F (EditorFixture, OpeningAndClosingManyEditorsLeavesNoCheckRunningAfterTheS
     ASSERT_TRUE (lookup.waitUntilAsked (20000));
     closeEditor();
 
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < 50; ++i)
     {
         openEditor();
         closeEditor();
     }
 
-    EXPECT_FALSE (lookup.hasAnswered());
+    EXPECT_EQ (lookup.timesAsked(), 1);
+    EXPECT_EQ (NewVersionCheck::runningThreads(), 1);
 
-    lookup.release();
-    joinAbandonedChecks();
+    shutDownChecks();
+    EXPECT_FALSE (lookup.hasAnswered());
 }

@@ -1,11 +1,15 @@
 #pragma once
 
-// A name server that is slow to answer, for one stand-in host name: this test program puts its own
-// getaddrinfo before the C library's (libcurl's resolver thread calls it), and a lookup of that
-// name waits there until the test lets it go, then finds 127.0.0.1. Every other name is looked up
-// as usual.
+// A name server that is slow to answer, for one stand-in host name: a test program that links
+// HeldNameLookup.cpp puts its own getaddrinfo before the C library's (libcurl's resolver thread
+// calls it, in a module the program loads too), and a lookup of that name waits there until the
+// test lets it go, then finds 127.0.0.1. Every other name is looked up as usual.
 
 #include <juce_core/juce_core.h>
+
+#include <sys/types.h>
+
+#include <vector>
 
 class HeldNameLookup
 {
@@ -25,6 +29,12 @@ public:
 
     // A lookup of the name has begun.
     bool waitUntilAsked (int timeoutMs) const;
+
+    // How many lookups of the name have begun.
+    int timesAsked() const;
+
+    // The threads (kernel thread IDs) that have begun a lookup of the name.
+    std::vector<pid_t> askingThreads() const;
 
     // A lookup of the name has returned.
     bool hasAnswered() const;

@@ -12,8 +12,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <fstream>
 #include <functional>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,7 +75,9 @@ private:
 // A plain-HTTP server on 127.0.0.1 that gives every request the same reply, or the reply for the
 // path asked, or (silent) accepts the connection and never says a word, or (held) keeps its reply
 // until the test releases it. It records each request's first line, and tells when a silent
-// connection has been closed by the client.
+// connection has been closed by the client. A silent server that the client never leaves gives up
+// after silenceLimitMs and closes the connection itself, so code that waits for the client's
+// own time-out fails a test instead of hanging it.
 class LoopbackHttpServer
 {
 public:
@@ -85,6 +90,8 @@ public:
         bool silent = false;
         bool held = false; // sent only once releaseReplies() has been called
     };
+
+    static constexpr int silenceLimitMs = 20000;
 
     // The reply for a request target (its path and query, "/LICENSES/version.php?...").
     using Replies = std::function<Reply (const juce::String& target)>;
@@ -116,12 +123,17 @@ public:
         return requests;
     }
 
-    // Waits until a client has connected; for a silent server, then until it has gone.
+    // Waits until a client has connected, until its request has arrived whole; for a silent
+    // server, then until it has gone.
     bool waitForConnection (int timeoutMs) { return connected.wait (timeoutMs); }
+    bool waitForRequest (int timeoutMs) { return requestReceived.wait (timeoutMs); }
     bool waitForClientToLeave (int timeoutMs) { return clientLeft.wait (timeoutMs); }
 
     // For held replies: sends them from now on.
     void releaseReplies() { repliesReleased.signal(); }
+
+    // A silent connection was closed by the server, at its limit, not by the client.
+    bool hasGivenUp() const { return gaveUp; }
 
 private:
     // One connection at a time, polling now and then so the destructor is never kept waiting.
@@ -143,6 +155,8 @@ private:
                 const std::lock_guard<std::mutex> lock (mutex);
                 requests.push_back (requestLine);
             }
+
+            requestReceived.signal();
 
             const auto reply = replies (requestLine.fromFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf (" ", false, false));
 
@@ -207,9 +221,16 @@ private:
     void waitForClose (int client)
     {
         char buffer[256];
+        const auto start = juce::Time::getMillisecondCounter();
 
         while (running)
         {
+            if (juce::Time::getMillisecondCounter() - start >= static_cast<juce::uint32> (silenceLimitMs))
+            {
+                gaveUp = true;
+                return;
+            }
+
             if (! Loopback::readable (client, 20))
                 continue;
 
@@ -228,7 +249,106 @@ private:
     mutable std::mutex mutex;
     std::vector<juce::String> requests;
     juce::WaitableEvent connected { true };
+    juce::WaitableEvent requestReceived { true };
     juce::WaitableEvent clientLeft { true };
     juce::WaitableEvent repliesReleased { true };
+    std::atomic<bool> gaveUp { false };
     std::thread thread;
+};
+
+// A port of 127.0.0.1 that listens but whose queue of connections waiting to be accepted is full
+// (one of its own, never accepted): the kernel drops every further connection request, so a
+// client's connect neither completes nor fails, as on a network that loses packets, until the
+// client gives up. The port lets go after holdLimitMs, or when the test says so: it closes, and
+// the client's next attempt is refused.
+class UnansweredConnectPort
+{
+public:
+    static constexpr int holdLimitMs = 20000;
+
+    UnansweredConnectPort()
+    {
+        listener = ::socket (AF_INET, SOCK_STREAM, 0);
+
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+        ::bind (listener, reinterpret_cast<sockaddr*> (&address), sizeof (address));
+
+        socklen_t length = sizeof (address);
+        ::getsockname (listener, reinterpret_cast<sockaddr*> (&address), &length);
+        port = ntohs (address.sin_port);
+
+        // A backlog of 0 keeps one connection waiting; this one fills it.
+        ::listen (listener, 0);
+        filler = ::socket (AF_INET, SOCK_STREAM, 0);
+        ::connect (filler, reinterpret_cast<sockaddr*> (&address), sizeof (address));
+
+        holder = std::thread ([this]
+                              {
+                                  gaveUp = ! released.wait (holdLimitMs);
+                                  ::close (listener);
+                              });
+    }
+
+    ~UnansweredConnectPort()
+    {
+        release();
+        holder.join();
+        ::close (filler);
+    }
+
+    juce::String address() const { return Loopback::addressOf (port); }
+
+    // Waits until a client's connection request to the port is pending and has been dropped at
+    // least once (the kernel's table of TCP sockets shows it in SYN-SENT, sent again), so the client
+    // has settled down to wait; checks every few milliseconds.
+    bool waitForDroppedConnectAttempt (int timeoutMs) const
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
+
+        while (! hasRetriedConnect())
+        {
+            if (juce::Time::getMillisecondCounter() >= deadline)
+                return false;
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
+
+        return true;
+    }
+
+    // The port let go at its limit, not because the test released it.
+    bool hasGivenUp() const { return gaveUp; }
+
+    void release() { released.signal(); }
+
+private:
+    bool hasRetriedConnect() const
+    {
+        // "sl local_address rem_address st tx_queue:rx_queue tr:tm->when retrnsmt ...": the remote
+        // address in hex as the kernel stores it (127.0.0.1 is 0100007F here) with the port in hex,
+        // state 02 for SYN-SENT, and how often the request was sent again. Read as a stream: the
+        // kernel gives its files no length, which JUCE's file reading trusts.
+        const auto remote = (juce::String ("0100007F:") + juce::String::toHexString (port).paddedLeft ('0', 4).toUpperCase()).toStdString();
+        std::ifstream table ("/proc/net/tcp");
+
+        for (std::string line; std::getline (table, line);)
+        {
+            std::istringstream fields (line);
+            std::string slot, local, remoteAddress, state, queues, timer, retransmits;
+            if (fields >> slot >> local >> remoteAddress >> state >> queues >> timer >> retransmits && remoteAddress == remote
+                && state == "02" && std::stoul (retransmits, nullptr, 16) > 0)
+                return true;
+        }
+
+        return false;
+    }
+
+    int port = 0;
+    int listener = -1;
+    int filler = -1;
+    juce::WaitableEvent released { true };
+    std::atomic<bool> gaveUp { false };
+    std::thread holder;
 };
