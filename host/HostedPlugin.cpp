@@ -178,11 +178,16 @@ bool HostedPlugin::setParameterNormalised (const juce::String& key, float normal
 
 bool HostedPlugin::setParameterPlain (const juce::String& key, double plainValue)
 {
+    return setParameterText (key, juce::String (plainValue, 6));
+}
+
+bool HostedPlugin::setParameterText (const juce::String& key, const juce::String& text)
+{
     auto* parameter = findParameter (key);
     if (parameter == nullptr)
         return false;
 
-    const auto normalised = parameter->getValueForText (juce::String (plainValue, 6));
+    const auto normalised = parameter->getValueForText (text);
     parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalised));
     return true;
 }

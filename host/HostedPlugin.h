@@ -80,6 +80,10 @@ public:
     // Returns false for an unknown parameter; the plug-in clamps values outside the range.
     bool setParameterPlain (const juce::String& key, double plainValue);
 
+    // The same for text as a user types it in a host's parameter box: a number (a unit may
+    // follow) or the name of a choice.
+    bool setParameterText (const juce::String& key, const juce::String& text);
+
     // The plug-in's own text for the parameter's current value.
     juce::String getParameterText (const juce::String& key) const;
 

@@ -31,7 +31,7 @@ usage:
   kovrin-host render IN.wav OUT.wav [options]
       Processes a WAV file through the plug-in and writes 32-bit float WAV.
         --plugin BUNDLE  the module to load (default: the one this build made)
-        --set ID=VALUE   set a parameter to a plain value (repeatable)
+        --set ID=VALUE   set a parameter to a plain value or a choice's name (repeatable)
         --norm ID=VALUE  set a parameter to a normalised value 0..1 (repeatable)
         --tempo BPM      host tempo (default 120), time signature 4/4
         --playing        transport playing: the position advances by each block (default stopped)
@@ -41,8 +41,9 @@ usage:
         --mono           run mono->mono (the input channels are averaged), else stereo->stereo
 
 Parameters are named by their name (the flanger's string IDs), their VST3 ID (decimal or 0x-hex),
-or byps/Bypass. Plain values are converted by the plug-in itself: the value's text goes through
-its VST3 string-to-value conversion, and the resulting text is printed back ("set" lines).
+or byps/Bypass. Plain values are converted by the plug-in itself: the value's text, as typed,
+goes through its VST3 string-to-value conversion (a number, or a choice's name such as "tri"),
+and the resulting text is printed back ("set" lines).
 
 Output is plain text: "key: value" lines, and tab-separated rows that start with their kind.
 Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
@@ -158,9 +159,8 @@ Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
                 return false;
             }
 
-            const double value = valueText.getDoubleValue();
-            const bool found = normalised ? plugin.setParameterNormalised (key, static_cast<float> (value))
-                                          : plugin.setParameterPlain (key, value);
+            const bool found = normalised ? plugin.setParameterNormalised (key, static_cast<float> (valueText.getDoubleValue()))
+                                          : plugin.setParameterText (key, valueText);
             if (! found)
             {
                 std::cerr << "error: no parameter " << key << '\n';
