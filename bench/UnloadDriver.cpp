@@ -17,6 +17,7 @@
 // once against a module built with AddressSanitizer).
 
 #include "LeanVst3Plugin.h"
+#include "tests/support/LoopbackServer.h"
 
 #include <juce_core/juce_core.h>
 
@@ -49,22 +50,9 @@ namespace
     struct ProxyStandIn
     {
         explicit ProxyStandIn (bool acceptsConnections)
+            : listener (Loopback::openSocket (true, port, acceptsConnections ? 16 : 0)),
+              filler (acceptsConnections ? -1 : Loopback::connectTo (port))
         {
-            listener = ::socket (AF_INET, SOCK_STREAM, 0);
-            sockaddr_in address {};
-            address.sin_family = AF_INET;
-            address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
-            ::bind (listener, reinterpret_cast<sockaddr*> (&address), sizeof (address));
-            socklen_t length = sizeof (address);
-            ::getsockname (listener, reinterpret_cast<sockaddr*> (&address), &length);
-            port = ntohs (address.sin_port);
-            ::listen (listener, acceptsConnections ? 16 : 0);
-
-            if (! acceptsConnections)
-            {
-                filler = ::socket (AF_INET, SOCK_STREAM, 0);
-                ::connect (filler, reinterpret_cast<sockaddr*> (&address), sizeof (address));
-            }
         }
 
         ~ProxyStandIn()
@@ -74,9 +62,9 @@ namespace
                 ::close (filler);
         }
 
-        int listener = -1;
-        int filler = -1;
         int port = 0;
+        const int listener;
+        const int filler;
     };
 
     // A UDP port 53 on the first name server of resolv.conf, which must be a loopback address: it

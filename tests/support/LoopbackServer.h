@@ -23,8 +23,9 @@
 
 namespace Loopback
 {
-    // A TCP socket bound to an ephemeral port of 127.0.0.1; listening when asked to.
-    inline int openSocket (bool listening, int& port)
+    // A TCP socket bound to an ephemeral port of 127.0.0.1; listening when asked to, with a queue
+    // of backlog connections waiting to be accepted.
+    inline int openSocket (bool listening, int& port, int backlog = 8)
     {
         const int handle = ::socket (AF_INET, SOCK_STREAM, 0);
 
@@ -39,7 +40,22 @@ namespace Loopback
         port = ntohs (address.sin_port);
 
         if (listening)
-            ::listen (handle, 8);
+            ::listen (handle, backlog);
+
+        return handle;
+    }
+
+    // A TCP connection to a port of 127.0.0.1, which the kernel completes while the port's queue
+    // has room, whether or not anyone accepts it.
+    inline int connectTo (int port)
+    {
+        const int handle = ::socket (AF_INET, SOCK_STREAM, 0);
+
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+        address.sin_port = htons (static_cast<uint16_t> (port));
+        ::connect (handle, reinterpret_cast<sockaddr*> (&address), sizeof (address));
 
         return handle;
     }
@@ -268,21 +284,9 @@ public:
 
     UnansweredConnectPort()
     {
-        listener = ::socket (AF_INET, SOCK_STREAM, 0);
-
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
-        ::bind (listener, reinterpret_cast<sockaddr*> (&address), sizeof (address));
-
-        socklen_t length = sizeof (address);
-        ::getsockname (listener, reinterpret_cast<sockaddr*> (&address), &length);
-        port = ntohs (address.sin_port);
-
         // A backlog of 0 keeps one connection waiting; this one fills it.
-        ::listen (listener, 0);
-        filler = ::socket (AF_INET, SOCK_STREAM, 0);
-        ::connect (filler, reinterpret_cast<sockaddr*> (&address), sizeof (address));
+        listener = Loopback::openSocket (true, port, 0);
+        filler = Loopback::connectTo (port);
 
         holder = std::thread ([this]
                               {
