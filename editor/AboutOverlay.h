@@ -2,6 +2,8 @@
 
 #include "Overlay.h"
 
+#include "controls/LeftButtonOnly.h"
+
 #include <memory>
 
 // The about panel: the product's logo or image, its name, version and a link to the maker's web
@@ -18,11 +20,11 @@ public:
 
     juce::Component logoBox;
     std::unique_ptr<juce::Drawable> appLogo;
-    juce::DrawableButton appLogoButton { "APP", juce::DrawableButton::ImageStretched };
+    LeftButtonOnly<juce::DrawableButton> appLogoButton { "APP", juce::DrawableButton::ImageStretched };
     juce::ImageComponent imageComponent;
     juce::Label nameLabel;
     juce::Label versionLabel;
-    juce::HyperlinkButton siteLink;
+    LeftButtonOnly<juce::HyperlinkButton> siteLink;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AboutOverlay)

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "controls/LeftButtonOnly.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 struct PresetListEntry;
 
 // The icon at the left of a browser row: a group's kind, or a preset's favourite star, which a
-// click switches (the row's handler then marks the preset).
-class BrowserItemButton : public juce::ToggleButton
+// left click switches (the row's handler then marks the preset).
+class BrowserItemButton : public LeftButtonOnly<juce::ToggleButton>
 {
 public:
     BrowserItemButton();

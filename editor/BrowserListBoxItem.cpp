@@ -6,7 +6,6 @@
 
 BrowserListBoxItem::BrowserListBoxItem (BrowserListBoxItemDelegate* itemDelegate) : delegate (itemDelegate)
 {
-    setInterceptsMouseClicks (false, true);
     iconButton.onClick = [this] { favouriteClicked(); };
     addAndMakeVisible (iconButton);
 }

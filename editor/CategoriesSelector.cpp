@@ -16,7 +16,7 @@ void CategoriesSelector::setCategories (const std::vector<juce::String>& names)
 {
     for (const auto& name : names)
     {
-        auto button = std::make_unique<juce::ToggleButton> (name.toUpperCase());
+        auto button = std::make_unique<LeftButtonOnly<juce::ToggleButton>> (name.toUpperCase());
         button->setColour (juce::TextButton::buttonColourId, juce::Colour (0xff252525));
         button->setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff00b8f8));
         button->setColour (juce::TextButton::textColourOffId, juce::Colour (0x00000000));

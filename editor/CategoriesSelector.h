@@ -2,6 +2,7 @@
 
 #include "CategoriesSelectorDelegate.h"
 
+#include "controls/LeftButtonOnly.h"
 #include "controls/PresetButtonLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -37,7 +38,7 @@ public:
     std::vector<juce::String> selection;
     bool proportionalLayout = false;
     PresetButtonLookAndFeel lookAndFeel;
-    std::vector<std::unique_ptr<juce::ToggleButton>> buttons;
+    std::vector<std::unique_ptr<LeftButtonOnly<juce::ToggleButton>>> buttons;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CategoriesSelector)

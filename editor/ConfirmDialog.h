@@ -3,6 +3,8 @@
 #include "ConfirmDialogDelegate.h"
 #include "Dialog.h"
 
+#include "controls/LeftButtonOnly.h"
+
 // Asks before the browser deletes (mode 0) or overwrites (mode 1) a preset: the question, the
 // confirm button on the left and CANCEL on the right. Either button closes the question and tells
 // the delegate the answer.
@@ -23,8 +25,8 @@ public:
 
     ConfirmDialogDelegate* const delegate;
     juce::Label question;
-    juce::TextButton confirmButton;
-    juce::TextButton cancelButton;
+    LeftButtonOnly<juce::TextButton> confirmButton;
+    LeftButtonOnly<juce::TextButton> cancelButton;
     int mode = 0;
 
 private:

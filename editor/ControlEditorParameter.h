@@ -3,6 +3,7 @@
 #include "ControlEditorParameterDelegate.h"
 #include "ControlEditorTarget.h"
 
+#include "controls/LeftButtonOnly.h"
 #include "controls/PresetButtonLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -47,8 +48,8 @@ public:
     juce::Label nameLabel;
     juce::TextEditor valueBox;
     juce::Label unitLabel;
-    juce::TextButton okButton { "OK" };
-    juce::TextButton defaultButton { "Set to default value" };
+    LeftButtonOnly<juce::TextButton> okButton { "OK" };
+    LeftButtonOnly<juce::TextButton> defaultButton { "Set to default value" };
     PresetButtonLookAndFeel lookAndFeel;
 
 private:

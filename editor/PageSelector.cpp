@@ -16,7 +16,7 @@ void PageSelector::setPages (const std::vector<std::string>& names, int selected
 {
     for (size_t i = 0; i < names.size(); ++i)
     {
-        auto button = std::make_unique<juce::ToggleButton>();
+        auto button = std::make_unique<LeftButtonOnly<juce::ToggleButton>>();
         button->setLookAndFeel (&buttonLookAndFeel);
         button->setButtonText (juce::String::fromUTF8 (names[i].data(), static_cast<int> (names[i].size())));
         button->setRadioGroupId (1);

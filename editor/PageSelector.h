@@ -3,6 +3,7 @@
 #include "PageSelectorDelegate.h"
 
 #include "controls/ButtonLookAndFeel.h"
+#include "controls/LeftButtonOnly.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -23,7 +24,7 @@ public:
     void setPages (const std::vector<std::string>& names, int selected);
 
     PageSelectorDelegate* delegate = nullptr;
-    std::vector<std::unique_ptr<juce::ToggleButton>> buttons;
+    std::vector<std::unique_ptr<LeftButtonOnly<juce::ToggleButton>>> buttons;
     ButtonLookAndFeel buttonLookAndFeel;
 
 private:

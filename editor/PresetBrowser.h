@@ -8,6 +8,7 @@
 #include "PresetPackInfoView.h"
 #include "SaveAsDialog.h"
 
+#include "controls/LeftButtonOnly.h"
 #include "controls/PresetButtonLookAndFeel.h"
 
 #include <optional>
@@ -67,10 +68,10 @@ public:
     BrowserListBoxModel groupsModel;
     BrowserListBoxModel presetsModel;
     juce::TextEditor searchBox;
-    juce::TextButton saveButton;
-    juce::TextButton saveAsButton;
-    juce::TextButton deleteButton;
-    juce::TextButton doneButton;
+    LeftButtonOnly<juce::TextButton> saveButton;
+    LeftButtonOnly<juce::TextButton> saveAsButton;
+    LeftButtonOnly<juce::TextButton> deleteButton;
+    LeftButtonOnly<juce::TextButton> doneButton;
     PresetButtonLookAndFeel lookAndFeel;
     ConfirmDialog confirmDialog { this };
     SaveAsDialog saveAsDialog { this };

@@ -4,6 +4,8 @@
 #include "Dialog.h"
 #include "SaveAsDialogDelegate.h"
 
+#include "controls/LeftButtonOnly.h"
+
 // Asks for the name and the categories of a new preset. It keeps the last name and category
 // switches from one use to the next; SAVE (or Return) submits a name that is not empty once the
 // white space at its ends is gone. A name the delegate refuses stays in the box, with the reason
@@ -32,8 +34,8 @@ public:
     SaveAsDialogDelegate* const delegate;
     juce::Label title;
     juce::TextEditor nameBox;
-    juce::TextButton saveButton;
-    juce::TextButton cancelButton;
+    LeftButtonOnly<juce::TextButton> saveButton;
+    LeftButtonOnly<juce::TextButton> cancelButton;
     juce::Label message;
 
 private:

@@ -1,6 +1,7 @@
 #include "ControlFixture.h"
 
 #include "controls/ButtonLookAndFeel.h"
+#include "controls/LeftButtonOnly.h"
 #include "controls/OnOffContainer.h"
 #include "controls/RadioContainer.h"
 
@@ -130,6 +131,48 @@ TEST_F (ControlFixture, OnOffTextsComeFromTwoLabelsAndARightClickDoesNotSwitch)
     click (*twoLabels.button, { 50, 50 });
     EXPECT_EQ (plainValue (FP::inputFilterType), 1.0f);
     EXPECT_TRUE (oneLabel.button->getToggleState()); // the second toggle follows the parameter
+}
+
+// A gesture is its press's: a left press clicks however the buttons are let go, and a right or
+// middle press never clicks, even when the left button joins it and is let go last.
+TEST_F (ControlFixture, LeftButtonOnlyClicksOnAPressOfTheLeftButtonAlone)
+{
+    using Mods = juce::ModifierKeys;
+    const int left = Mods::leftButtonModifier, right = Mods::rightButtonModifier, middle = Mods::middleButtonModifier;
+
+    const struct
+    {
+        const char* gesture;
+        std::vector<int> buttonsHeld; // in turn, each a mouse event, then all released
+        int clicks;
+    } cases[] = {
+        { "left", { left }, 1 },
+        { "right", { right }, 0 },
+        { "middle", { middle }, 0 },
+        { "left, right joins, left lets go first", { left, left | right, right }, 1 },
+        { "right, left joins, right lets go first", { right, right | left, left }, 0 },
+        { "middle, left joins, middle lets go first", { middle, middle | left, left }, 0 },
+    };
+
+    LeftButtonOnly<juce::TextButton> button ("OK");
+    parent.addAndMakeVisible (button);
+    button.setBounds (10, 10, 100, 30);
+    const juce::Point<int> at (50, 15);
+
+    for (const auto& c : cases)
+    {
+        int clicks = 0;
+        button.onClick = [&clicks] { ++clicks; };
+
+        mouse (button, at, {});
+        for (const int held : c.buttonsHeld)
+            mouse (button, at, Mods (held));
+        release (button, at);
+
+        EXPECT_EQ (clicks, c.clicks) << c.gesture;
+    }
+
+    parent.removeChildComponent (&button);
 }
 
 namespace

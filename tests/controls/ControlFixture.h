@@ -241,6 +241,15 @@ protected:
         release (target, local);
     }
 
+    // A press and release of one mouse button: juce::ModifierKeys::leftButtonModifier,
+    // rightButtonModifier or middleButtonModifier.
+    void clickWith (juce::Component& target, juce::Point<int> local, juce::ModifierKeys::Flags button)
+    {
+        mouse (target, local, {});
+        mouse (target, local, juce::ModifierKeys (button));
+        release (target, local);
+    }
+
     FlangerProcessor processor;
     juce::Component parent;
     RecordingDelegate delegate;

@@ -320,9 +320,9 @@ TEST_F (PluginHeaderTest, ArrowsAndDiceDoNothingWithoutADelegate)
     EXPECT_EQ (plainValue (FP::dryWet), wet);
 }
 
-// The header's buttons answer the left button only: a right click on any of them changes no
-// value, loads no preset, opens no overlay and no link.
-TEST_F (PluginHeaderTest, RightClicksOnTheHeadersButtonsDoNothing)
+// The header's buttons answer the left button only: a right or middle click on any of them
+// changes no value, loads no preset, opens no overlay and no link.
+TEST_F (PluginHeaderTest, RightAndMiddleClicksOnTheHeadersButtonsDoNothing)
 {
     LinkRecorder links;
     auto& window = openEditor();
@@ -338,22 +338,26 @@ TEST_F (PluginHeaderTest, RightClicksOnTheHeadersButtonsDoNothing)
     juce::Button* buttons[] = { &h.diceButton, &h.previousArrow, &h.nextArrow, &h.presetNameButton, &h.title,
                                 &h.appLogoButton, &h.makerLogoButton, &h.newVersionNotice };
 
-    for (auto* button : buttons)
+    for (auto mouseButton : { juce::ModifierKeys::rightButtonModifier, juce::ModifierKeys::middleButtonModifier })
     {
-        SCOPED_TRACE (button->getName() + " " + button->getButtonText());
+        for (auto* button : buttons)
+        {
+            SCOPED_TRACE (button->getName() + " " + button->getButtonText()
+                          + (mouseButton == juce::ModifierKeys::rightButtonModifier ? " right" : " middle"));
 
-        // The notice covers the title while it shows.
-        h.newVersionNotice.setVisible (button == &h.newVersionNotice);
-        ASSERT_TRUE (button->isShowing());
-        click (*button, button->getLocalBounds().getCentre(), true);
-        window.timerCallback();
+            // The notice covers the title while it shows.
+            h.newVersionNotice.setVisible (button == &h.newVersionNotice);
+            ASSERT_TRUE (button->isShowing());
+            clickWith (*button, button->getLocalBounds().getCentre(), mouseButton);
+            window.timerCallback();
 
-        for (const auto& [index, value] : values)
-            EXPECT_EQ (plainValue (index), value) << parameter (index)->id;
-        EXPECT_EQ (processor.currentPreset, current);
-        EXPECT_EQ (shownName(), current->name) << "no edit marks the preset";
-        EXPECT_FALSE (h.presetBrowser->isVisible());
-        EXPECT_FALSE (h.aboutOverlay->isVisible());
+            for (const auto& [index, value] : values)
+                EXPECT_EQ (plainValue (index), value) << parameter (index)->id;
+            EXPECT_EQ (processor.currentPreset, current);
+            EXPECT_EQ (shownName(), current->name) << "no edit marks the preset";
+            EXPECT_FALSE (h.presetBrowser->isVisible());
+            EXPECT_FALSE (h.aboutOverlay->isVisible());
+        }
     }
 
     EXPECT_EQ (links.waitForOpenedLinks(), "");
