@@ -25,11 +25,6 @@ namespace
         return stream.str();
     }
 
-    std::string_view viewOf (const juce::String& text)
-    {
-        return std::string_view (text.toRawUTF8());
-    }
-
     // A typed number as a float: one beyond the floats lands on the largest float of its sign,
     // which the parameter's range then limits.
     float toFloat (double value)
@@ -151,7 +146,7 @@ bool ControlEditorParameter::readText (float& value) const
     if (showsNames())
     {
         int named = 0;
-        if (! ValueText::readNamedValue (viewOf (text), parameter->valueText, static_cast<int> (parameter->minimum),
+        if (! ValueText::readNamedValue (text.toRawUTF8(), parameter->valueText, static_cast<int> (parameter->minimum),
                                          static_cast<int> (parameter->maximum), named))
             return false;
 
@@ -161,7 +156,7 @@ bool ControlEditorParameter::readText (float& value) const
 
     // Any other value is the number the text starts with; a unit may follow.
     ValueText::Number number;
-    if (! ValueText::readNumber (viewOf (text), number, ValueText::Separator::pointOrComma))
+    if (! ValueText::readNumber (text.toRawUTF8(), number, ValueText::Separator::pointOrComma))
         return false;
 
     value = toFloat (number.value);

@@ -27,12 +27,6 @@ namespace
     {
         return { cells, weight };
     }
-
-    // A radio group's buttons carry the names of the parameter's values, which hosts show too.
-    std::vector<std::string> namesOf (int index)
-    {
-        return FlangerParameterList::valueNames (index);
-    }
 }
 
 FlangerDesign::FlangerDesign() : PluginDesign (900, 330, 0.8f, 1.5f)
@@ -121,16 +115,16 @@ std::map<int, ControlDescription> FlangerDesign::getControlDescriptions()
         { dryWet, describe ("Dry/Wet", slider) },
         { inputGain, describe ("Gain", knob) },
         { inputFilterFrequency, describe ("Filter", filterPad, {}, { inputFilterResonance }) },
-        { inputFilterType, describe ("Filter Type", radio, namesOf (inputFilterType)) },
+        { inputFilterType, describe ("Filter Type", radio, FlangerParameterList::valueNames (inputFilterType)) },
         { delayTime, describe ("Time", knob) },
         { delayFeedback, describe ("Feedback", knob) },
-        { lfoSyncModeA, describe ("Sync", radio, namesOf (lfoSyncModeA)) },
+        { lfoSyncModeA, describe ("Sync", radio, FlangerParameterList::valueNames (lfoSyncModeA)) },
         { lfoFreeRateA, describe ("Rate", knob) },
         { lfoSyncRateA, describe ("Rate", knob) },
         { lfoOffsetA, describe ("Offset", knob) },
         { lfoDepthA, describe ("Depth", slider) },
         { lfoAMeter, describe ("", meter) },
-        { lfoSyncModeB, describe ("Sync", radio, namesOf (lfoSyncModeB)) },
+        { lfoSyncModeB, describe ("Sync", radio, FlangerParameterList::valueNames (lfoSyncModeB)) },
         { lfoFreeRateB, describe ("Rate", knob) },
         { lfoSyncRateB, describe ("Rate", knob) },
         { lfoOffsetB, describe ("Offset", knob) },
@@ -143,10 +137,10 @@ std::map<int, ControlDescription> FlangerDesign::getControlDescriptions()
         { lfoPhaseA, describe ("Phase", knob) },
         { lfoPhaseB, describe ("Phase", knob) },
         { width, describe ("Width", knob) },
-        { lfoTypeA, describe ("Shape", radio, namesOf (lfoTypeA)) },
-        { lfoTypeB, describe ("Shape", radio, namesOf (lfoTypeB)) },
-        { lfoBDestination, describe ("Dest", radio, namesOf (lfoBDestination)) },
-        { polarity, describe ("Polarity", radio, namesOf (polarity)) },
+        { lfoTypeA, describe ("Shape", radio, FlangerParameterList::valueNames (lfoTypeA)) },
+        { lfoTypeB, describe ("Shape", radio, FlangerParameterList::valueNames (lfoTypeB)) },
+        { lfoBDestination, describe ("Dest", radio, FlangerParameterList::valueNames (lfoBDestination)) },
+        { polarity, describe ("Polarity", radio, FlangerParameterList::valueNames (polarity)) },
     };
 }
 
