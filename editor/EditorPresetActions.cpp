@@ -36,6 +36,9 @@ void Editor::selectCurrentPreset()
 
 void Editor::refreshPresetList()
 {
+    // The browser's entries changed: a star was clicked. The mark goes to the settings file at
+    // once, merged with what other instances marked, whose marks then show here too.
+    processor.saveFavourites();
     showFilteredPresets (false);
 }
 

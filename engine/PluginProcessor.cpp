@@ -69,14 +69,12 @@ PluginProcessor::PluginProcessor (const BusesProperties& buses, std::unique_ptr<
     userGroup->displayName = "User Presets";
     userGroup->description = "Your own amazing presets!";
 
-    createSettingsFile();
     loadFavourites();
 }
 
 PluginProcessor::~PluginProcessor()
 {
     saveFavourites();
-    settings.reset();
 }
 
 const juce::String PluginProcessor::getName() const
@@ -231,7 +229,14 @@ void PluginProcessor::loadFactoryPresets()
 
 void PluginProcessor::loadUserPresets()
 {
+    saveFavourites();
     presetStore.loadUserPresets (userPresetFolder(), defaultState);
+}
+
+void PluginProcessor::reloadUserPresetsAndFavourites()
+{
+    loadUserPresets();
+    loadFavourites();
 }
 
 juce::File PluginProcessor::userPresetFolder() const
@@ -274,24 +279,29 @@ juce::File PluginProcessor::settingsFileLocation() const
    #endif
 }
 
-void PluginProcessor::createSettingsFile()
-{
-    settings = PresetSettings::open (settingsFileLocation(), juce::String (product.name));
-}
-
 void PluginProcessor::loadFavourites()
 {
-    if (settings != nullptr)
-        presetStore.applyFavouritesText (settings->getValue (favouritesKey));
+    syncFavourites();
 }
 
 void PluginProcessor::saveFavourites()
 {
-    if (settings == nullptr)
-        return;
+    if (presetStore.hasFavouriteChanges())
+        syncFavourites();
+}
 
-    settings->setValue (favouritesKey, presetStore.favouritesText());
-
-    const juce::ScopedLock sl (settings->getLock());
-    settings->saveIfNeeded();
+void PluginProcessor::syncFavourites()
+{
+    // The file is read afresh under the settings lock and only this instance's changes are merged
+    // in, so the marks other instances and processes wrote meanwhile stay. When nothing can be
+    // read or written, the instance keeps its marks and its changes stay unwritten.
+    juce::String text;
+    const bool done = PresetSettings::update (settingsFileLocation(), juce::String (product.name), favouritesKey,
+                                              [&] (const juce::String& held)
+                                              {
+                                                  text = presetStore.withFavouriteChanges (held);
+                                                  return text;
+                                              });
+    if (done)
+        presetStore.applyFavouritesText (text);
 }

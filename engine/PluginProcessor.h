@@ -63,11 +63,25 @@ public:
     virtual bool loadPreset (int index, bool fromFilteredList);
     std::vector<Preset*> filteredPresets();
     bool selectPresetByName (const juce::String& name, bool load);
+    // Reads the user preset folder again (after saveFavourites, so no unwritten mark goes with the
+    // presets it replaces); the current preset stays current while its file is there.
     void loadUserPresets();
     void loadFactoryPresets();
     juce::Image makeUserGroupImage() const;
+
+    // The favourite marks live in the settings file that every instance shares. loadFavourites
+    // takes the marks the file holds now, marks made by other instances and processes included,
+    // after writing this instance's own changes. saveFavourites writes only the marks this
+    // instance set or took away since and has not written yet, merged into what the file holds
+    // now, and then takes the file's marks as loadFavourites does; without such a change it
+    // touches no file. A write that cannot be made now (the file locked by a process that hangs,
+    // say) is made by a later call.
     void loadFavourites();
     void saveFavourites();
+
+    // Catches up with what other instances did on disk since: the user preset folder and the
+    // favourite marks are read again, this instance's unwritten marks written first.
+    void reloadUserPresetsAndFavourites();
 
     // The user preset folder: documents folder, "KOVRIN", product name.
     juce::File userPresetFolder() const;
@@ -144,7 +158,6 @@ public:
 
     const void* const factoryArchive;
     const size_t factoryArchiveSize;
-    std::unique_ptr<juce::PropertiesFile> settings;
 
     // Editor state kept while the editor is closed.
     int selectedPage = 0;
@@ -153,7 +166,8 @@ public:
     float editorHeight = -1.0f;
 
 private:
-    void createSettingsFile();
+    // Writes this instance's mark changes, if any, into the settings file and takes the file's marks.
+    void syncFavourites();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

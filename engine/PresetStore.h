@@ -41,13 +41,20 @@ public:
     // which a factory preset or another file may share.
     bool selectUserPresetFile (const juce::File& file, bool load);
 
-    // The "favorites" value of the settings file: one "group/name" line per favourite, lines of
-    // favourites that are absent now (a user preset on a drive not mounted, say) included.
-    juce::String favouritesText() const;
-
-    // Marks the presets the text names; the lines of presets that are not here are kept for the
-    // next favouritesText() and mark their presets when a scan finds them again.
+    // The favourite marks and the "favorites" value of the settings file ("group/name" lines).
+    // Takes the marks the text gives: a preset is a favourite exactly when a line names it. The
+    // lines of presets that are not here (a user preset on a drive not mounted, or one another
+    // instance saved) mark their presets when a scan finds them. The text is what the instance
+    // last read or wrote: marks changed since are its own changes.
     void applyFavouritesText (const juce::String& text);
+
+    // True when marks were set or taken away since the text was last applied.
+    bool hasFavouriteChanges() const;
+
+    // The text with this instance's changes merged in: the lines of the presets whose marks
+    // changed are taken out or put in at their place in the preset list's order; every other line
+    // stays as the text has it. The text itself when nothing changed.
+    juce::String withFavouriteChanges (const juce::String& text) const;
 
     juce::CriticalSection& getLock() noexcept { return lock; }
 
@@ -70,16 +77,16 @@ private:
     // current position.
     bool selectPresetAt (size_t index, bool load);
 
-    // A favourite line of a preset that is not in the store, kept as it was read.
-    struct AbsentFavourite
+    // A favourite named by a line of the favourites text.
+    struct FavouriteName
     {
         juce::String group;
         juce::String name;
-        juce::String line;
+
+        bool names (const Preset& preset) const;
     };
 
-    bool markFavourite (const juce::String& group, const juce::String& name);
-    bool isAbsentFavourite (const juce::String& group, const juce::String& name) const;
+    bool isSyncedFavourite (const Preset& preset) const;
     void restoreAbsentFavourite (Preset& preset);
     void keepAbsentFavourite (const Preset& preset);
 
@@ -90,7 +97,8 @@ private:
     const PresetParser& presetParser;
     const ParameterList& parameterList;
     const juce::String extension;
-    std::vector<AbsentFavourite> absentFavourites; // in the settings file's order, which is name order
+    std::vector<FavouriteName> syncedFavourites; // as the settings file held them when last read or written
+    std::vector<FavouriteName> absentFavourites; // favourites of presets that are not here
     juce::CriticalSection lock;
 
     JUCE_DECLARE_NON_COPYABLE (PresetStore)

@@ -123,13 +123,14 @@ protected:
         ASSERT_EQ (processor.currentPreset, preset);
     }
 
-    // Every file under the home folder but the settings file and the desktop's caches, relative to
-    // the home folder.
+    // Every file under the home folder but the settings file (and its lock) and the desktop's
+    // caches, relative to the home folder.
     std::vector<juce::String> filesAtHome() const
     {
+        const auto settingsFolder = scopedHome.settingsFile().getParentDirectory();
         std::vector<juce::String> files;
         for (const auto& file : scopedHome.folder.findChildFiles (juce::File::findFiles, true, "*"))
-            if (file != scopedHome.settingsFile() && ! file.isAChildOf (scopedHome.folder.getChildFile (".cache")))
+            if (! file.isAChildOf (settingsFolder) && ! file.isAChildOf (scopedHome.folder.getChildFile (".cache")))
                 files.push_back (file.getRelativePathFrom (scopedHome.folder));
         std::sort (files.begin(), files.end());
         return files;

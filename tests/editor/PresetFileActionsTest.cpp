@@ -207,7 +207,7 @@ TEST_F (BrowserFixture, FavouriteMarksOfUserPresetsSurviveTheRescansOfSavesAndDe
     choosePreset (userPresetOf (kept));
     confirmWith (shown.deleteButton);
     EXPECT_EQ (presetRows(), std::vector<juce::String>());
-    EXPECT_FALSE (processor.presetStore.favouritesText().contains ("KEEP"));
+    EXPECT_FALSE (favouritesOnDisk (scopedHome.settingsFile()).contains ("KEEP"));
 
     clickRow (shown.groupsList, 0);
     saveAs ("Keep");
@@ -249,7 +249,6 @@ TEST_F (BrowserFixture, AFailedWriteKeepsTheEditedSoundAndTellsTheUser)
         editor->timerCallback();
         ASSERT_EQ (shownName(), "*MINE");
 
-        auto* current = processor.currentPreset;
         const auto presetCount = processor.presets.size();
 
         {
@@ -265,10 +264,10 @@ TEST_F (BrowserFixture, AFailedWriteKeepsTheEditedSoundAndTellsTheUser)
                 confirmWith (shown.saveButton);
         }
 
-        // Nothing rescanned or reloaded: the same preset objects, the edit and its marker.
-        EXPECT_EQ (processor.currentPreset, current);
+        // Nothing reloaded: the same presets, MINE still current, the edit and its marker.
+        ASSERT_NE (processor.currentPreset, nullptr);
+        EXPECT_EQ (processor.currentPreset, userPresetOf (mine));
         EXPECT_EQ (processor.presets.size(), presetCount);
-        EXPECT_EQ (userPresetOf (mine), current);
         EXPECT_NEAR (plainValue (FP::dryWet), 77.0f, 1.0e-3f);
         editor->timerCallback();
         EXPECT_EQ (shownName(), "*MINE");
@@ -293,7 +292,6 @@ TEST_F (BrowserFixture, AFailedDeleteKeepsThePresetAndTellsTheUser)
     processor.loadUserPresets();
     auto& shown = openBrowser();
     choosePreset (userPresetOf (mine));
-    auto* current = processor.currentPreset;
 
     FilePermissionsEnforced enforced;
 
@@ -303,7 +301,8 @@ TEST_F (BrowserFixture, AFailedDeleteKeepsThePresetAndTellsTheUser)
         confirmWith (shown.deleteButton);
 
         EXPECT_TRUE (mine.existsAsFile());
-        EXPECT_EQ (processor.currentPreset, current);
+        ASSERT_NE (processor.currentPreset, nullptr);
+        EXPECT_EQ (processor.currentPreset, userPresetOf (mine));
         EXPECT_EQ (shown.message.getText(), folder ? "Not deleted: the file could not be deleted" : "Not deleted: the file is read-only");
         EXPECT_TRUE (shown.message.isVisible());
     }

@@ -9,19 +9,8 @@ namespace
     class PresetStoreTest : public TemporaryHome
     {
     protected:
-        void writeSettings (const juce::String& favourites)
-        {
-            ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory().wasOk());
-            juce::PropertiesFile file (settingsFile(), PresetSettings::options ("KOVRIN Flanger"));
-            file.setValue ("favorites", favourites);
-            ASSERT_TRUE (file.save());
-        }
-
-        juce::String readSettings()
-        {
-            juce::PropertiesFile file (settingsFile(), PresetSettings::options ("KOVRIN Flanger"));
-            return file.getValue ("favorites");
-        }
+        void writeSettings (const juce::String& favourites) { writeFavouritesOnDisk (settingsFile(), favourites); }
+        juce::String readSettings() const { return favouritesOnDisk (settingsFile()); }
     };
 }
 
@@ -270,7 +259,7 @@ TEST_F (PresetStoreTest, AccentedNamesAreUpperCasedMatchedAndSearchedAlikeInEver
         }
     }
 
-    EXPECT_EQ (readSettings(), utf8 ("USER/CAF\xc3\x89\n")) << "written back under the name it has now";
+    EXPECT_EQ (readSettings(), utf8 ("USER/CAF\xc3\xa9\n")) << "an instance that changed no mark leaves the line as it is";
 }
 
 TEST_F (PresetStoreTest, RescanKeepsTheFavouriteMarksOfRemainingUserPresets)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/PresetSettings.h"
 #include "engine/flanger/FlangerProcessor.h"
 
 #include "tests/support/ScopedHome.h"
@@ -64,6 +65,21 @@ inline juce::String presetDocument (const std::vector<std::pair<juce::String, ju
         text << "<key>" << key << "</key><real>" << value << "</real>";
 
     return text + "</dict></plist>\n";
+}
+
+// The "favorites" value of the settings file as it is on disk now; empty without a file.
+inline juce::String favouritesOnDisk (const juce::File& settingsFile)
+{
+    return juce::PropertiesFile (settingsFile, PresetSettings::options ("KOVRIN Flanger")).getValue ("favorites");
+}
+
+// Writes the settings file's "favorites" value behind every instance's back, as another process does.
+inline void writeFavouritesOnDisk (const juce::File& settingsFile, const juce::String& text)
+{
+    ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory().wasOk());
+    juce::PropertiesFile file (settingsFile, PresetSettings::options ("KOVRIN Flanger"));
+    file.setValue ("favorites", text);
+    ASSERT_TRUE (file.save());
 }
 
 // One category of the C library's locale switched, for as long as it lives, to the first of the

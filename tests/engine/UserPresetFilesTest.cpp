@@ -181,6 +181,8 @@ TEST_F (UserPresetFilesTest, TheProcessorWritesAndDeletesOnlyInTheUserFolder)
     auto* mine = presetNamed (processor, "MINE", true);
     ASSERT_NE (mine, nullptr);
     mine->setFavourite (true);
+    processor.saveFavourites();
+    ASSERT_TRUE (favouritesOnDisk (settingsFile()).contains ("USER/MINE"));
     ASSERT_TRUE (processor.deleteUserPreset (*mine).wasOk());
     EXPECT_FALSE (file.exists());
     processor.loadUserPresets();
@@ -188,7 +190,7 @@ TEST_F (UserPresetFilesTest, TheProcessorWritesAndDeletesOnlyInTheUserFolder)
     processor.loadUserPresets();
     ASSERT_NE (presetNamed (processor, "MINE", true), nullptr);
     EXPECT_FALSE (presetNamed (processor, "MINE", true)->favourite);
-    EXPECT_FALSE (processor.presetStore.favouritesText().contains ("MINE"));
+    EXPECT_FALSE (favouritesOnDisk (settingsFile()).contains ("MINE"));
 }
 
 TEST_F (UserPresetFilesTest, UserPresetsAreFoundByTheirFileNotTheirName)
