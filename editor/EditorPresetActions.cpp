@@ -42,6 +42,29 @@ void Editor::refreshPresetList()
     showFilteredPresets (false);
 }
 
+void Editor::rescanUserPresets()
+{
+    bool hadCurrent = false;
+    {
+        const juce::ScopedLock sl (processor.getPresetStoreLock());
+        hadCurrent = processor.currentPreset != nullptr;
+    }
+
+    processor.reloadUserPresetsAndFavourites();
+    showFilteredPresets (false);
+
+    bool hasCurrent = false;
+    {
+        const juce::ScopedLock sl (processor.getPresetStoreLock());
+        hasCurrent = processor.currentPreset != nullptr;
+    }
+
+    // The current preset's file went: nothing is current, so SAVE and DELETE have nothing to act
+    // on (SAVE AS writes the sound again).
+    if (hadCurrent && ! hasCurrent)
+        presetBrowser().selectPreset (-1, nullptr);
+}
+
 void Editor::showFilteredPresets (bool justLoaded)
 {
     // The current preset's row is its position in the filtered list the browser shows, which

@@ -30,4 +30,6 @@ public:
     virtual void searchTextChanged (juce::String text) = 0;
     virtual void refreshPresetList() = 0;
     virtual void randomiseParameters() = 0;
+    // The user preset folder and the favourite marks as they are on disk now.
+    virtual void rescanUserPresets() = 0;
 };

@@ -170,3 +170,9 @@ void PluginHeader::refreshPresetList()
     if (delegate != nullptr)
         delegate->refreshPresetList();
 }
+
+void PluginHeader::rescanUserPresets()
+{
+    if (delegate != nullptr)
+        delegate->rescanUserPresets();
+}

@@ -70,21 +70,8 @@ void PresetBrowser::addButtons()
     deleteButton.setColour (juce::TextButton::textColourOnId, PresetChrome::red);
     doneButton.setColour (juce::TextButton::textColourOnId, PresetChrome::grey);
 
-    saveButton.onClick = [this]
-    {
-        clearMessage();
-        pendingSaveAs.reset();
-        confirmDialog.setMode (1);
-        confirmDialog.setVisible (true);
-    };
-
-    deleteButton.onClick = [this]
-    {
-        clearMessage();
-        pendingSaveAs.reset();
-        confirmDialog.setMode (0);
-        confirmDialog.setVisible (true);
-    };
+    saveButton.onClick = [this] { askToConfirm (1); };
+    deleteButton.onClick = [this] { askToConfirm (0); };
 
     saveAsButton.onClick = [this]
     {
@@ -116,6 +103,14 @@ void PresetBrowser::visibilityChanged()
         clearMessage();
         return;
     }
+
+    // Other instances may have saved, deleted or marked presets while the browser was closed.
+    if (delegate != nullptr)
+        delegate->rescanUserPresets();
+
+    // The current preset may have changed meanwhile (the header's arrows): its row is in view.
+    if (const int row = presetsList.getSelectedRow(); row >= 0)
+        presetsList.scrollToEnsureRowIsOnscreen (row);
 
     presetsList.toFront (true);
     confirmDialog.toFront (true);
@@ -298,6 +293,36 @@ void PresetBrowser::itemChanged (PresetListEntry*)
         delegate->refreshPresetList();
 }
 
+bool PresetBrowser::currentPresetIsStillThere (int mode)
+{
+    if (delegate == nullptr)
+        return true;
+
+    // Another instance may have deleted its file since: the rescan leaves no preset current then,
+    // and SAVE and DELETE are switched off.
+    delegate->rescanUserPresets();
+
+    auto& button = mode == 1 ? saveButton : deleteButton;
+    if (button.isEnabled())
+        return true;
+
+    showMessage (mode == 1 ? "Not saved: the preset was deleted meanwhile; SAVE AS saves the sound again"
+                           : "Not deleted: the preset was deleted meanwhile");
+    return false;
+}
+
+void PresetBrowser::askToConfirm (int mode)
+{
+    clearMessage();
+    pendingSaveAs.reset();
+
+    if (! currentPresetIsStillThere (mode))
+        return;
+
+    confirmDialog.setMode (mode);
+    confirmDialog.setVisible (true);
+}
+
 void PresetBrowser::confirmed (int mode)
 {
     if (mode == 1)
@@ -308,12 +333,21 @@ void PresetBrowser::confirmed (int mode)
             return;
 
         if (pending.has_value())
+        {
+            // The name goes to the file that holds a preset of that name now.
+            delegate->rescanUserPresets();
             delegate->savePresetAs (pending->name, pending->categories);
-        else
+        }
+        else if (currentPresetIsStillThere (mode))
+        {
             delegate->saveCurrentPreset();
+        }
     }
     else if (mode == 0)
     {
+        if (! currentPresetIsStillThere (mode))
+            return;
+
         presetsList.deselectAllRows();
 
         if (delegate != nullptr)
@@ -336,6 +370,10 @@ juce::Result PresetBrowser::saveAs (juce::String name, std::vector<juce::String>
     const auto check = delegate->checkPresetName (name);
     if (check.failed())
         return juce::Result::fail ("Not saved: " + check.getErrorMessage());
+
+    // Whether the name is taken is told by the folder as it is now, with what other instances
+    // saved since.
+    delegate->rescanUserPresets();
 
     if (delegate->replacesUserPreset (name))
         askToOverwrite ({ name, std::move (categories) });

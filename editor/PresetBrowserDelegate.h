@@ -26,4 +26,8 @@ public:
     virtual void categoriesChanged (std::vector<juce::String> categories) = 0;
     virtual void searchTextChanged (juce::String text) = 0;
     virtual void refreshPresetList() = 0;
+    // Reads the user preset folder and the favourite marks again, so that the lists and the checks
+    // that follow see what other instances saved, deleted and marked meanwhile; the lists and the
+    // current preset's row come back through the usual calls (setPresets, selectPreset).
+    virtual void rescanUserPresets() = 0;
 };

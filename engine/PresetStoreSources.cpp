@@ -141,10 +141,12 @@ void PresetStore::loadUserPresets (const juce::File& folder, const juce::ValueTr
 {
     const juce::ScopedLock sl (lock);
 
-    // A rescan follows every save and delete; the favourite marks of the files that are still
-    // there are carried over rather than lost, and those of files that are gone are kept as
-    // absent favourites until the files come back.
+    // A rescan follows every save and delete, and catches up with what other instances saved and
+    // deleted; the favourite marks of the files that are still there are carried over rather than
+    // lost, and those of files that are gone are kept as absent favourites until the files come
+    // back. The current preset stays current while its file is there; when it is gone, none is.
     std::set<juce::String> favouriteFiles;
+    juce::File currentFile;
 
     for (auto it = presets.begin(); it != presets.end();)
     {
@@ -161,7 +163,10 @@ void PresetStore::loadUserPresets (const juce::File& folder, const juce::ValueTr
         }
 
         if (currentPreset == it->get())
+        {
+            currentFile = currentPreset->sourceFile;
             currentPreset = nullptr;
+        }
 
         it = presets.erase (it);
     }
@@ -193,6 +198,9 @@ void PresetStore::loadUserPresets (const juce::File& folder, const juce::ValueTr
             preset->setFavourite (true);
 
         restoreAbsentFavourite (*preset);
+        if (currentFile != juce::File() && file == currentFile)
+            currentPreset = preset.get();
+
         presets.push_back (std::move (preset));
     }
 

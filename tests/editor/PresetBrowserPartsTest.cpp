@@ -32,6 +32,7 @@ namespace
         }
         void searchTextChanged (juce::String text) override { record ("search " + text); }
         void refreshPresetList() override { record ("refresh"); }
+        void rescanUserPresets() override { record ("rescan"); }
 
         PresetBrowser& browser;
         std::vector<juce::String> calls;
@@ -157,7 +158,9 @@ TEST_F (BrowserPartsTest, EveryUserActionBecomesOneDelegateCall)
 
     // The presets list's selection is cleared before a group or a delete is reported; a row
     // chosen again reports nothing; every keystroke hands over the whole search text; the
-    // categories come in the order they were switched on.
+    // categories come in the order they were switched on; SAVE, DELETE and a name to save as
+    // have the user presets read again first, SAVE and DELETE both for the question and for the
+    // act.
     EXPECT_EQ (recorder.calls, (std::vector<juce::String> {
                                    "group DEEP SPACE 1 @-1",
                                    "categories [pads] @-1",
@@ -167,8 +170,13 @@ TEST_F (BrowserPartsTest, EveryUserActionBecomesOneDelegateCall)
                                    "search ne @-1",
                                    "search  @-1",
                                    "preset 1 @1",
+                                   "rescan @1",
+                                   "rescan @1",
                                    "save @1",
+                                   "rescan @1",
+                                   "rescan @1",
                                    "delete @-1",
+                                   "rescan @-1",
                                    "save as Orbit [lead,bass] @-1",
                                    "refresh @-1",
                                }));

@@ -403,6 +403,48 @@ TEST_F (BrowserFixture, AnotherGroupOpensAtItsTopOrJustFarEnoughToShowTheCurrent
     }
 }
 
+TEST_F (BrowserFixture, ShownAgainTheBrowserShowsTheCurrentPreset)
+{
+    auto& shown = openBrowser();
+    auto& list = shown.presetsList;
+    auto& view = *list.getViewport();
+    const int rowHeight = list.getRowHeight();
+
+    // The list scrolled away from the current preset before the browser was closed; meanwhile
+    // the header's arrows may have chosen another.
+    const struct
+    {
+        int scrolledTo;        // pixels
+        int arrow;             // -1 back, 0 none, 1 forward
+        const char* current;
+    } cases[] = {
+        { 1000, 0, "4BARS" },
+        { 0, -1, "WIDTH & CLARITY" }, // back past the start
+        { 0, 0, "WIDTH & CLARITY" },
+        { 1000, 1, "4BARS" },         // forward past the end
+        { 1000, 1, "ASTRAL" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.current);
+        view.setViewPosition (0, c.scrolledTo);
+        shown.setVisible (false);
+        if (c.arrow != 0)
+        {
+            auto& arrow = c.arrow < 0 ? header().previousArrow : header().nextArrow;
+            click (arrow, arrow.getLocalBounds().getCentre());
+        }
+        ASSERT_EQ (processor.currentPreset->name, c.current);
+
+        shown.setVisible (true);
+        const int row = rowOf (processor.currentPreset);
+        EXPECT_EQ (list.getSelectedRow(), row);
+        EXPECT_GE (row * rowHeight, view.getViewPositionY()) << "the current preset's row is in view";
+        EXPECT_LE ((row + 1) * rowHeight, view.getViewPositionY() + view.getMaximumVisibleHeight());
+    }
+}
+
 TEST_F (BrowserFixture, DoneAndAClickBesideThePanelCloseTheBrowser)
 {
     auto& shown = openBrowser();
