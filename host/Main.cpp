@@ -42,8 +42,9 @@ usage:
 
 Parameters are named by their name (the flanger's string IDs), their VST3 ID (decimal or 0x-hex),
 or byps/Bypass. Plain values are converted by the plug-in itself: the value's text, as typed,
-goes through its VST3 string-to-value conversion (a number, or a choice's name such as "tri"),
-and the resulting text is printed back ("set" lines).
+goes through its VST3 string-to-value conversion (a number, a number and its unit, or a choice's
+name such as "tri"), and the resulting text is printed back ("set" lines). A text the plug-in
+cannot read stops the command before it writes anything, with the values the parameter takes.
 
 Output is plain text: "key: value" lines, and tab-separated rows that start with their kind.
 Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
@@ -145,7 +146,30 @@ Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
         return plugin;
     }
 
-    // Applies "ID=VALUE" settings and prints what the plug-in made of each.
+    // What a parameter takes, in the plug-in's own texts: a choice the names of its values or the
+    // number of one (VST3 counts a discrete parameter's values from 0), any other parameter a
+    // number from the text of its lowest value to that of its highest, with its unit when the
+    // plug-in gives one.
+    juce::String valuesTaken (const juce::AudioProcessorParameter& parameter)
+    {
+        const int steps = HostedPlugin::stepCountOf (parameter);
+
+        if (steps > 0)
+        {
+            juce::StringArray names;
+            for (int step = 0; step <= steps; ++step)
+                names.add (parameter.getText (static_cast<float> (step) / static_cast<float> (steps), 1024));
+
+            return names.joinIntoString (", ") + " or a number 0 to " + juce::String (steps);
+        }
+
+        const auto unit = parameter.getLabel();
+        return "a number " + parameter.getText (0.0f, 1024) + " to " + parameter.getText (1.0f, 1024)
+               + (unit.isNotEmpty() ? " " + unit : juce::String());
+    }
+
+    // Applies "ID=VALUE" settings and prints what the plug-in made of each. A plain value whose
+    // text the plug-in cannot read stops the settings there: the plug-in would keep its value.
     bool applySettings (HostedPlugin& plugin, const juce::StringArray& settings, bool normalised)
     {
         for (const auto& setting : settings)
@@ -159,15 +183,25 @@ Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
                 return false;
             }
 
-            const bool found = normalised ? plugin.setParameterNormalised (key, static_cast<float> (valueText.getDoubleValue()))
-                                          : plugin.setParameterText (key, valueText);
-            if (! found)
+            auto* parameter = plugin.findParameter (key);
+            if (parameter == nullptr)
             {
                 std::cerr << "error: no parameter " << key << '\n';
                 return false;
             }
 
-            auto* parameter = plugin.findParameter (key);
+            if (! normalised && ! plugin.readsParameterText (key, valueText))
+            {
+                std::cerr << "error: cannot set " << key << " to \"" << valueText << "\": " << parameter->getName (1024)
+                          << " takes " << valuesTaken (*parameter) << '\n';
+                return false;
+            }
+
+            if (normalised)
+                plugin.setParameterNormalised (key, static_cast<float> (valueText.getDoubleValue()));
+            else
+                plugin.setParameterText (key, valueText);
+
             print ("set\t" + key + "\t" + valueText + "\t" + juce::String (parameter->getValue(), 6) + "\t"
                    + plugin.getParameterText (key));
         }

@@ -236,3 +236,47 @@ TEST_F (HostParameterTextTest, EveryParametersTextsConvertBackToTheirValues)
 
     EXPECT_EQ (discrete, static_cast<int> (discreteValueCounts.size()));
 }
+
+TEST_F (HostParameterTextTest, TheHostTellsTextsThePlugInReadsFromTextsItCannot)
+{
+    // The plug-in answers a text it cannot read with the parameter's current value: the cases
+    // that name the value the parameter already has are the ones that tell the two apart.
+    plugin->setParameterText ("LFOTypeA", "sin");
+    plugin->setParameterText ("InputFilterFrequency", "1000");
+    plugin->setParameterText ("LFOSyncRateA", "1/4");
+
+    const struct
+    {
+        const char* id;
+        const char* text;
+        bool read;
+    } cases[] = {
+        { "LFOTypeA", "sin", true },
+        { "LFOTypeA", "SIN", true },
+        { "LFOTypeA", "0", true },
+        { "LFOTypeA", "tri", true },
+        { "LFOTypeA", "abc", false },
+        { "LFOTypeA", "sine", false },
+        { "LFOTypeA", "", false },
+        { "LFOSyncRateA", "1/4", true },
+        { "LFOSyncRateA", "10", true },
+        { "LFOSyncRateA", "1/5", false },
+        { "InputFilterFrequency", "1000", true },
+        { "InputFilterFrequency", "1k", true },
+        { "InputFilterFrequency", "1000.00", true },
+        { "InputFilterFrequency", "20", true },
+        { "InputFilterFrequency", "1kx", false },
+        { "InputFilterFrequency", "loud", false },
+        { "NoSuchParameter", "1", false },
+    };
+
+    const auto before = savedValues (*plugin);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.id) + " \"" + c.text + "\"");
+        EXPECT_EQ (plugin->readsParameterText (c.id, c.text), c.read);
+    }
+
+    EXPECT_EQ (savedValues (*plugin), before) << "asking changes no value of the instance asked about";
+}
