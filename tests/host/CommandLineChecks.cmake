@@ -2,6 +2,7 @@
 #   CHECK=settings: --set texts the plug-in reads are set; one it cannot read stops the command
 #                   with an error that says what the parameter takes, exits non-zero and leaves
 #                   the output file as it was (absent, or untouched).
+#   CHECK=help:     every command answers --help and -h with its usage and exit status 0.
 # HOST is kovrin-host, BUNDLE the module, SOX the sox program, WORK a folder of the test's own.
 
 set(faults "")
@@ -93,8 +94,20 @@ if(CHECK STREQUAL "settings")
     if(exit_code EQUAL 0 OR NOT kept STREQUAL "not audio")
         fault("render --set LFOTypeA=abc over an existing file: exit status ${exit_code}, the file now holds \"${kept}\"")
     endif()
+elseif(CHECK STREQUAL "help")
+    foreach(command info layouts state editor render)
+        foreach(flag --help -h)
+            run_host(${command} ${flag})
+            if(NOT exit_code EQUAL 0)
+                fault("${command} ${flag}: exit status ${exit_code}")
+            endif()
+            if(NOT out MATCHES "usage:\n  kovrin-host ${command} ")
+                fault("${command} ${flag}: no usage of ${command} on stdout")
+            endif()
+        endforeach()
+    endforeach()
 else()
-    message(FATAL_ERROR "CHECK must be settings")
+    message(FATAL_ERROR "CHECK must be settings or help")
 endif()
 
 if(NOT faults STREQUAL "")
