@@ -83,7 +83,7 @@ bool ControlEditorParameter::showsNames() const
 
 bool ControlEditorParameter::showsPeriod() const
 {
-    return parameter != nullptr && parameter->unit == ParameterUnit::rate && (parameter->flags & ParameterFlags::rateInHz) == 0;
+    return parameter != nullptr && ValueText::showsPeriod (parameter->unit, parameter->flags);
 }
 
 void ControlEditorParameter::setUp (const ControlEditorTarget& target)
@@ -154,12 +154,18 @@ bool ControlEditorParameter::readText (float& value) const
         return true;
     }
 
-    // Any other value is the number the text starts with; a unit may follow.
-    ValueText::Number number;
-    if (! ValueText::readNumber (text.toRawUTF8(), number, ValueText::Separator::pointOrComma))
+    // Any other value is a number, bare or followed by a unit the panel shows: an entry with a
+    // range of its own takes its label; a parameter's own range every unit its control shows the
+    // value in ("s" for a second or more of a time in ms, "k" or "kHz" for thousands of hertz).
+    const auto label = unitLabel.getText().toStdString();
+    const ValueText::Units ownLabel { { label } };
+    const auto& units = useCustomRange || parameter == nullptr ? ownLabel : ValueText::unitsOf (parameter->unit, parameter->flags);
+
+    double number = 0.0;
+    if (! ValueText::readTypedNumber (text.toRawUTF8(), units, number))
         return false;
 
-    value = toFloat (number.value);
+    value = toFloat (number);
 
     // A period of 0 ms is the fastest rate there is: the top of the range.
     if (showsPeriod())
@@ -198,19 +204,13 @@ void ControlEditorParameter::finish()
 
 juce::String ControlEditorParameter::unitText (const Parameter& p)
 {
-    switch (p.unit)
-    {
-        case ParameterUnit::percent:      return "%";
-        case ParameterUnit::seconds:      return "s";
-        case ParameterUnit::milliseconds: return "ms";
-        case ParameterUnit::degrees:
-        case ParameterUnit::angle:        return juce::String (juce::CharPointer_UTF8 ("\xc2\xb0"));
-        case ParameterUnit::rate:         return (p.flags & ParameterFlags::rateInHz) != 0 ? "Hz" : "ms";
-        case ParameterUnit::frequency:    return "Hz";
-        case ParameterUnit::semitones:    return "st";
-        case ParameterUnit::decibels:     return "dB";
-        default:                          return {};
-    }
+    // The first of the units the value is typed in is the one it is shown in.
+    const auto& units = ValueText::unitsOf (p.unit, p.flags);
+    if (units.empty())
+        return {};
+
+    const auto shown = units.front().text;
+    return juce::String::fromUTF8 (shown.data(), static_cast<int> (shown.size()));
 }
 
 void ControlEditorParameter::resized()

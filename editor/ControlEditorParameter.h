@@ -10,9 +10,10 @@
 
 // One panel of the control editor: one parameter's name, its value as text to edit, its unit, "OK"
 // and "Set to default value". A parameter whose values are named is shown and typed by those
-// names (or its number); rates without the Hz flag are shown and typed as periods in ms; an entry
-// with a range of its own is shown and typed in that range. Escape closes the panel without
-// applying anything.
+// names (or its number); any other value is typed as a number, bare or in a unit the panel shows;
+// rates without the Hz flag are shown and typed as periods in ms; an entry with a range of its own
+// is shown and typed in that range and its own unit. Escape closes the panel without applying
+// anything.
 class ControlEditorParameter : public juce::Component
 {
 public:
@@ -31,7 +32,7 @@ public:
     // Sets the parameter to its default ("Set to default value").
     void setToDefault();
 
-    // The unit a parameter's value is typed in, by its unit code.
+    // The unit a parameter's value is shown in, by its unit code and flags.
     static juce::String unitText (const Parameter& parameter);
 
     ControlEditorParameterDelegate* delegate = nullptr;

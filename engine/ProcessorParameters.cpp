@@ -131,13 +131,23 @@ namespace
         const uint64_t index;
     };
 
+    // The units a host's box takes after a continuous parameter's number: those its control shows,
+    // except for a rate its control shows as a period: the host's texts give that rate in Hz, so
+    // in Hz it is typed.
+    const ValueText::Units& hostUnitsOf (const Parameter& p)
+    {
+        return ValueText::showsPeriod (p.unit, p.flags) ? ValueText::unitsOf (ParameterUnit::rate, ParameterFlags::rateInHz)
+                                                        : ValueText::unitsOf (p.unit, p.flags);
+    }
+
     class FloatParameter : public juce::AudioParameterFloat
     {
     public:
         FloatParameter (const juce::ParameterID& id, const juce::String& name, juce::NormalisableRange<float> range,
-                        float defaultValue, KernelLink link)
+                        float defaultValue, const ValueText::Units& typedUnits, KernelLink link)
             : juce::AudioParameterFloat (id, name, range, defaultValue,
                                          juce::AudioParameterFloatAttributes().withLabel ({}).withStringFromValueFunction (textOfGridValue)),
+              units (typedUnits),
               kernelLink (link),
               position (convertTo0to1 (get()))
         {
@@ -147,15 +157,15 @@ namespace
         // the value tree all ask for it at every change, and the converters behind it are costly.
         float getValue() const override { return position.load (std::memory_order_relaxed); }
 
-        // The number the text starts with (a unit may follow), limited to the range.
+        // The number typed, bare or followed by a unit its control shows, limited to the range.
         float getValueForText (const juce::String& text) const override
         {
-            ValueText::Number number;
-            if (! ValueText::readNumber (viewOf (text), number, ValueText::Separator::pointOrComma))
+            double value = 0.0;
+            if (! ValueText::readTypedNumber (viewOf (text), units, value))
                 return convertTo0to1 (get());
 
             const auto& range = getNormalisableRange();
-            return convertTo0to1 (static_cast<float> (juce::jlimit<double> (range.start, range.end, number.value)));
+            return convertTo0to1 (static_cast<float> (juce::jlimit<double> (range.start, range.end, value)));
         }
 
     protected:
@@ -167,6 +177,7 @@ namespace
         }
 
     private:
+        const ValueText::Units& units;
         const KernelLink kernelLink;
         std::atomic<float> position;
     };
@@ -238,7 +249,7 @@ namespace
         bool isDiscrete() const override { return true; }
 
         // A parameter with named values takes each value's name (any case) or its number; any
-        // other parameter takes the number its text starts with, as JUCE reads integers. Text that
+        // other parameter takes a number alone, an integer having no unit to follow it. Text that
         // is neither keeps the parameter where it is.
         float getValueForText (const juce::String& text) const override
         {
@@ -252,9 +263,9 @@ namespace
             }
             else
             {
-                ValueText::Number number;
-                if (ValueText::readNumber (viewOf (text), number, ValueText::Separator::pointOrComma))
-                    return convertTo0to1 (static_cast<float> (juce::jlimit<double> (range.start, range.end, std::round (number.value))));
+                double number = 0.0;
+                if (ValueText::readTypedNumber (viewOf (text), {}, number))
+                    return convertTo0to1 (static_cast<float> (juce::jlimit<double> (range.start, range.end, std::round (number))));
             }
 
             return convertTo0to1 (static_cast<float> (get()));
@@ -298,6 +309,6 @@ namespace ProcessorParameters
             return std::make_unique<BoolParameter> (id, name, p.defaultValue != 0.0f, p.valueText, link);
         }
 
-        return std::make_unique<FloatParameter> (id, name, rangeOf (p), p.defaultValue, link);
+        return std::make_unique<FloatParameter> (id, name, rangeOf (p), p.defaultValue, hostUnitsOf (p), link);
     }
 }

@@ -8,8 +8,10 @@
 #include <memory>
 
 // The host parameters a processor builds from its kernel's parameter list. Text typed in a
-// host's parameter box is read by our own number reader (ValueText), never by JUCE's; text that
-// names no value keeps the parameter where it is.
+// host's parameter box is read by our own number reader (ValueText), never by JUCE's: a number,
+// bare or followed by a unit its control shows ("1k" and "1.5 kHz" on a frequency), or a choice's
+// name. Text that gives no value, a number with anything else after it among them, keeps the
+// parameter where it is.
 //
 // Each parameter hands every new plain value to its kernel itself, on the thread that set it: host
 // automation reaches the kernel's mailbox without the value tree's listener list (a lock) and

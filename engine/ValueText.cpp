@@ -1,5 +1,7 @@
 #include "ValueText.h"
 
+#include "ParameterUnit.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -38,6 +40,28 @@ namespace
         }
 
         return n == name.size() && ! name.empty();
+    }
+
+    // The text equals the unit, letters in any case.
+    bool isUnit (std::string_view text, std::string_view unit)
+    {
+        if (text.size() != unit.size())
+            return false;
+
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if (lowerCase (text[i]) != lowerCase (unit[i]))
+                return false;
+
+        return true;
+    }
+
+    std::string_view withoutBlanks (std::string_view text)
+    {
+        while (! text.empty() && isBlank (text.front()))
+            text.remove_prefix (1);
+        while (! text.empty() && isBlank (text.back()))
+            text.remove_suffix (1);
+        return text;
     }
 }
 
@@ -137,6 +161,67 @@ namespace ValueText
                 return false;
 
         value = number.value;
+        return true;
+    }
+
+    const Units& unitsOf (int32_t unit, int32_t flags)
+    {
+        static const Units none;
+        static const Units percent { { "%" } };
+        static const Units seconds { { "s" } };
+        static const Units milliseconds { { "ms" }, { "s", 1000.0 } };
+        static const Units degrees { { "\xc2\xb0" } };
+        static const Units hertz { { "Hz" } };
+        static const Units frequency { { "Hz" }, { "kHz", 1000.0 }, { "k", 1000.0 } };
+        static const Units semitones { { "st" } };
+        static const Units decibels { { "dB" } };
+
+        switch (unit)
+        {
+            case ParameterUnit::percent:      return percent;
+            case ParameterUnit::seconds:      return seconds;
+            case ParameterUnit::milliseconds: return milliseconds;
+            case ParameterUnit::degrees:
+            case ParameterUnit::angle:        return degrees;
+            case ParameterUnit::rate:         return showsPeriod (unit, flags) ? milliseconds : hertz;
+            case ParameterUnit::frequency:    return frequency;
+            case ParameterUnit::semitones:    return semitones;
+            case ParameterUnit::decibels:     return decibels;
+            default:                          return none;
+        }
+    }
+
+    bool showsPeriod (int32_t unit, int32_t flags)
+    {
+        return unit == ParameterUnit::rate && (flags & ParameterFlags::rateInHz) == 0;
+    }
+
+    bool readTypedNumber (std::string_view text, const Units& units, double& value)
+    {
+        Number number;
+        if (! readNumber (text, number, Separator::pointOrComma))
+            return false;
+
+        // The whole rest must be one unit: a prefix of the rest would let "1kx" or "1 2" through.
+        // readNumber takes an "e" only with digits after it, so a unit's letters are never eaten
+        // as an exponent.
+        const auto rest = withoutBlanks (text.substr (number.length));
+        double factor = 1.0;
+
+        if (! rest.empty())
+        {
+            const auto unit = std::find_if (units.begin(), units.end(), [rest] (const Unit& u) { return isUnit (rest, u.text); });
+            if (unit == units.end())
+                return false;
+
+            factor = unit->factor;
+        }
+
+        const double result = number.value * factor;
+        if (! std::isfinite (result))
+            return false;
+
+        value = result;
         return true;
     }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 // Reads numbers from value texts that come from outside: values in state chunks and preset
 // files, and text typed into a host's parameter box or the control editor. JUCE's own conversion
@@ -36,6 +38,33 @@ namespace ValueText
 
     // True when the whole text, blanks around it aside, is one finite number.
     bool readWholeNumber (std::string_view text, double& value, Separator separator = Separator::point);
+
+    // A unit that may follow a typed number, and what one of it is worth in the number's own unit
+    // (a thousand for "kHz" after a frequency in Hz).
+    struct Unit
+    {
+        std::string_view text;
+        double factor = 1.0;
+    };
+
+    using Units = std::vector<Unit>;
+
+    // The units a control shows a parameter's value in, by the parameter's unit code and flags, the
+    // one its value text and the control editor's label show first: "%", "s", "ms" (with "s" for
+    // seconds, as a control shows a second or more), degrees, "Hz" for a rate with the Hz flag, the
+    // period in "ms" or "s" for a rate without it, "Hz" for a frequency (with "k" and "kHz" for
+    // thousands), "st", "dB". Units shown without a suffix (plain numbers, integers, switches)
+    // have none: their numbers are typed bare.
+    const Units& unitsOf (int32_t unit, int32_t flags);
+
+    // A rate without the Hz flag is shown as its period, in ms.
+    bool showsPeriod (int32_t unit, int32_t flags);
+
+    // Reads a value typed in a box: a number (a decimal comma reads as a point) followed by
+    // nothing, or by one of the units in any case, with or without blanks between; the number
+    // times the unit's worth. False for anything else after the number ("1kx", "1 2", "12abc"),
+    // and whenever readNumber gives no number or the product is not finite.
+    bool readTypedNumber (std::string_view text, const Units& units, double& value);
 
     // The name of each whole value of a parameter whose values are named; an empty text for a
     // value that has none.

@@ -127,17 +127,20 @@ std::vector<HostedParameterInfo> HostedPlugin::getParameterInfos() const
 
         info.vstId = static_cast<uint32_t> (info.id.getLargeIntValue());
 
-        // JUCE reports a VST3 stepCount of n as n + 1 steps and a continuous parameter as its
-        // default step count; undo that to show what the module declares.
-        const int steps = parameter->getNumSteps();
-        info.stepCount = parameter->isDiscrete() && steps > 0 && steps != juce::AudioProcessor::getDefaultNumParameterSteps()
-                             ? steps - 1
-                             : 0;
+        info.stepCount = stepCountOf (*parameter);
 
         infos.push_back (info);
     }
 
     return infos;
+}
+
+int HostedPlugin::stepCountOf (const juce::AudioProcessorParameter& parameter)
+{
+    // JUCE reports a VST3 stepCount of n as n + 1 steps and a continuous parameter as its default
+    // step count; undo that to give what the module declares.
+    const int steps = parameter.getNumSteps();
+    return parameter.isDiscrete() && steps > 0 && steps != juce::AudioProcessor::getDefaultNumParameterSteps() ? steps - 1 : 0;
 }
 
 juce::AudioProcessorParameter* HostedPlugin::findParameter (const juce::String& key) const
@@ -190,6 +193,36 @@ bool HostedPlugin::setParameterText (const juce::String& key, const juce::String
     const auto normalised = parameter->getValueForText (text);
     parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalised));
     return true;
+}
+
+bool HostedPlugin::readsParameterText (const juce::String& key, const juce::String& text)
+{
+    if (findParameter (key) == nullptr)
+        return false;
+
+    if (scratch == nullptr)
+    {
+        juce::String error;
+        scratch = load (juce::File (description.fileOrIdentifier), setup, error);
+        if (scratch == nullptr)
+            return false;
+    }
+
+    auto* parameter = scratch->findParameter (key);
+    if (parameter == nullptr)
+        return false;
+
+    // The parameter's value reaches the plug-in with the next block, as a host's automation
+    // does: an empty block carries it there at once.
+    const auto readAt = [&] (float end)
+    {
+        parameter->setValueNotifyingHost (end);
+        juce::AudioBuffer<float> empty (juce::jmax (setup.input.size(), setup.output.size()), 0);
+        scratch->process (empty);
+        return parameter->getValueForText (text);
+    };
+
+    return readAt (0.0f) == readAt (1.0f);
 }
 
 bool HostedPlugin::sendNormalisedValueUnchecked (const juce::String& key, float value)

@@ -84,6 +84,18 @@ public:
     // follow) or the name of a choice.
     bool setParameterText (const juce::String& key, const juce::String& text);
 
+    // Whether the plug-in reads the text as a value of the parameter (false for an unknown one).
+    // A VST3 plug-in cannot say so itself: a text it cannot read comes back as the parameter's
+    // current value, so asking this instance could not tell such a text from one that names the
+    // current value. A second, scratch instance of the plug-in (made on the first call) is asked
+    // instead, with its parameter at one end of its range and then at the other: a text that is
+    // read gives the same value both times, one that is not gives back each end. This instance
+    // is not touched.
+    bool readsParameterText (const juce::String& key, const juce::String& text);
+
+    // The VST3 step count the parameter declares: 0 for a continuous one, else its values - 1.
+    static int stepCountOf (const juce::AudioProcessorParameter& parameter);
+
     // The plug-in's own text for the parameter's current value.
     juce::String getParameterText (const juce::String& key) const;
 
@@ -118,6 +130,7 @@ private:
     Setup setup;
     HostPlayHead playHead;
     juce::MidiBuffer midi;
+    std::unique_ptr<HostedPlugin> scratch; // readsParameterText's
 };
 
 // The parameter edits the plug-in reports to the host (IComponentHandler::performEdit) while a

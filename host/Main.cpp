@@ -10,25 +10,34 @@
 
 namespace
 {
-    const char* const usage = R"(kovrin-host: loads a VST3 module through JUCE's VST3 hosting, as a DAW does.
+    const char* const header = "kovrin-host: loads a VST3 module through JUCE's VST3 hosting, as a DAW does.\n\nusage:\n";
 
-usage:
-  kovrin-host info BUNDLE
+    // Each command's usage, on its own for "COMMAND --help" and all together for "--help".
+    const struct CommandUsage
+    {
+        const char* name;
+        const char* text;
+    } commandUsages[] = {
+        { "info", R"(  kovrin-host info BUNDLE
       The module's factory and classes (read from GetPluginFactory directly), JUCE's plug-in
       description, and every parameter: index, VST3 ID, name, normalised default, default text,
       VST3 step count, flags, and the texts of sample values. Also MIDI, tail, programs and layouts.
-  kovrin-host layouts BUNDLE
+)" },
+        { "layouts", R"(  kovrin-host layouts BUNDLE
       Which bus layouts the plug-in accepts: mono->mono, stereo->stereo, stereo->mono,
       mono->stereo, 5.1->5.1.
-  kovrin-host state BUNDLE [--in FILE] [--set ID=VALUE ...] [--norm ID=VALUE ...] [--out FILE]
+)" },
+        { "state", R"(  kovrin-host state BUNDLE [--in FILE] [--set ID=VALUE ...] [--norm ID=VALUE ...] [--out FILE]
       Restores the component state chunk from FILE (if given), sets parameters, then prints the
       chunk the component reports (IComponent::getState) as a hex dump and saves it to FILE.
-  kovrin-host editor BUNDLE [--resize WxH ...] [--show SECONDS]
+)" },
+        { "editor", R"(  kovrin-host editor BUNDLE [--resize WxH ...] [--show SECONDS]
       Opens the plug-in's editor through its VST3 view in a window on the desktop (needs a
       display) and prints the size the view opens at; each --resize asks the view for a size as a
       user dragging the window's corner would and prints the size it accepted. --show keeps the
       window open for that many seconds.
-  kovrin-host render IN.wav OUT.wav [options]
+)" },
+        { "render", R"(  kovrin-host render IN.wav OUT.wav [options]
       Processes a WAV file through the plug-in and writes 32-bit float WAV.
         --plugin BUNDLE  the module to load (default: the one this build made)
         --set ID=VALUE   set a parameter to a plain value or a choice's name (repeatable)
@@ -39,15 +48,43 @@ usage:
         --rate SR        sample rate told to the plug-in (default: the file's; no resampling)
         --bypass         bypass the plug-in through its VST3 bypass parameter
         --mono           run mono->mono (the input channels are averaged), else stereo->stereo
+)" },
+    };
+
+    const char* const footer = R"(
+Every command takes --help (or -h) and prints its own usage.
 
 Parameters are named by their name (the flanger's string IDs), their VST3 ID (decimal or 0x-hex),
 or byps/Bypass. Plain values are converted by the plug-in itself: the value's text, as typed,
-goes through its VST3 string-to-value conversion (a number, or a choice's name such as "tri"),
-and the resulting text is printed back ("set" lines).
+goes through its VST3 string-to-value conversion (a number, a number and its unit, or a choice's
+name such as "tri"), and the resulting text is printed back ("set" lines). A text the plug-in
+cannot read stops the command before it writes anything, with the values the parameter takes.
 
 Output is plain text: "key: value" lines, and tab-separated rows that start with their kind.
 Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
 )";
+
+    const CommandUsage* findCommand (const juce::String& name)
+    {
+        for (const auto& command : commandUsages)
+            if (name == command.name)
+                return &command;
+
+        return nullptr;
+    }
+
+    // The usage of every command, or of one.
+    std::string usageOf (const CommandUsage* only = nullptr)
+    {
+        std::string text = header;
+        for (const auto& command : commandUsages)
+            if (only == nullptr || only == &command)
+                text += command.text;
+
+        return text + footer;
+    }
+
+    const std::string usage = usageOf();
 
     struct Arguments
     {
@@ -62,6 +99,7 @@ Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
         double showSeconds = 0.0;
         bool bypass = false;
         bool mono = false;
+        bool help = false;
     };
 
     bool parseArguments (const juce::StringArray& args, Arguments& result, juce::String& error)
@@ -93,6 +131,7 @@ Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
             else if (arg == "--playing")   result.playing = true;
             else if (arg == "--bypass")    result.bypass = true;
             else if (arg == "--mono")      result.mono = true;
+            else if (arg == "--help" || arg == "-h") result.help = true;
             else if (arg.startsWith ("--"))
                 error = "unknown option " + arg;
             else
@@ -145,7 +184,30 @@ Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
         return plugin;
     }
 
-    // Applies "ID=VALUE" settings and prints what the plug-in made of each.
+    // What a parameter takes, in the plug-in's own texts: a choice the names of its values or the
+    // number of one (VST3 counts a discrete parameter's values from 0), any other parameter a
+    // number from the text of its lowest value to that of its highest, with its unit when the
+    // plug-in gives one.
+    juce::String valuesTaken (const juce::AudioProcessorParameter& parameter)
+    {
+        const int steps = HostedPlugin::stepCountOf (parameter);
+
+        if (steps > 0)
+        {
+            juce::StringArray names;
+            for (int step = 0; step <= steps; ++step)
+                names.add (parameter.getText (static_cast<float> (step) / static_cast<float> (steps), 1024));
+
+            return names.joinIntoString (", ") + " or a number 0 to " + juce::String (steps);
+        }
+
+        const auto unit = parameter.getLabel();
+        return "a number " + parameter.getText (0.0f, 1024) + " to " + parameter.getText (1.0f, 1024)
+               + (unit.isNotEmpty() ? " " + unit : juce::String());
+    }
+
+    // Applies "ID=VALUE" settings and prints what the plug-in made of each. A plain value whose
+    // text the plug-in cannot read stops the settings there: the plug-in would keep its value.
     bool applySettings (HostedPlugin& plugin, const juce::StringArray& settings, bool normalised)
     {
         for (const auto& setting : settings)
@@ -159,15 +221,25 @@ Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
                 return false;
             }
 
-            const bool found = normalised ? plugin.setParameterNormalised (key, static_cast<float> (valueText.getDoubleValue()))
-                                          : plugin.setParameterText (key, valueText);
-            if (! found)
+            auto* parameter = plugin.findParameter (key);
+            if (parameter == nullptr)
             {
                 std::cerr << "error: no parameter " << key << '\n';
                 return false;
             }
 
-            auto* parameter = plugin.findParameter (key);
+            if (! normalised && ! plugin.readsParameterText (key, valueText))
+            {
+                std::cerr << "error: cannot set " << key << " to \"" << valueText << "\": " << parameter->getName (1024)
+                          << " takes " << valuesTaken (*parameter) << '\n';
+                return false;
+            }
+
+            if (normalised)
+                plugin.setParameterNormalised (key, static_cast<float> (valueText.getDoubleValue()));
+            else
+                plugin.setParameterText (key, valueText);
+
             print ("set\t" + key + "\t" + valueText + "\t" + juce::String (parameter->getValue(), 6) + "\t"
                    + plugin.getParameterText (key));
         }
@@ -513,6 +585,16 @@ int main (int argc, char* argv[])
     }
 
     const auto command = args.positional[0];
+
+    if (args.help)
+    {
+        if (const auto* known = findCommand (command))
+            return (std::cout << usageOf (known), 0);
+
+        std::cerr << "error: unknown command " << command << "\n\n" << usage;
+        return 1;
+    }
+
     if (command == "info")     return runInfo (args);
     if (command == "layouts")  return runLayouts (args);
     if (command == "state")    return runState (args);

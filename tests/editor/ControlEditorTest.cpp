@@ -161,15 +161,23 @@ TEST_F (ControlEditorTest, AppliesTypedValuesInTheirUnitsClampedAndSnapped)
         { FP::delayTime, "2,75 ms", 2.75f, "ms" },
         { FP::delayTime, "1e39", 10.0f, "ms" },               // beyond the floats: the range's end
         { FP::inputFilterResonance, "-1e39", -24.0f, "dB" },
+        { FP::inputFilterFrequency, "1k", 1000.0f, "Hz" },     // thousands of hertz
+        { FP::inputFilterFrequency, "1.5 kHz", 1500.0f, "Hz" },
+        { FP::inputFilterFrequency, "2500hz", 2500.0f, "Hz" },
+        { FP::envelopeRelease, "0.5s", 500.0f, "ms" },         // seconds, as the knob shows a second or more
+        { FP::inputFilterResonance, "-3 DB", -3.0f, "dB" },
+        { FP::lfoPhaseA, "-45\xc2\xb0", -45.0f, degree },
+        { FP::dryWet, "55,5 %", 55.5f, "%" },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (parameter (c.index)->id) + " \"" + c.text + "\"");
+        const auto typed = juce::String (juce::CharPointer_UTF8 (c.text));
+        SCOPED_TRACE (juce::String (parameter (c.index)->id) + " \"" + typed + "\"");
         auto& panel = showFlanger (c.index);
         EXPECT_EQ (panel.unitLabel.getText(), c.unit);
 
-        type (panel, c.text);
+        type (panel, typed);
         EXPECT_EQ (plainValue (c.index), c.expected);
         EXPECT_FALSE (overlay.isVisible()) << "Return closes the panel";
     }
@@ -217,6 +225,12 @@ TEST_F (ControlEditorTest, RateWithoutTheHzFlagIsShownAndTypedAsAPeriod)
 
     type (panel, "500");
     EXPECT_EQ (productValue (PanelParameter::periodRate), 2.0f);
+
+    // In the unit the panel shows, or in seconds.
+    type (showProduct (ControlEditorEntry ("RATE", productParameter (PanelParameter::periodRate))), "125 ms");
+    EXPECT_EQ (productValue (PanelParameter::periodRate), 8.0f);
+    type (showProduct (ControlEditorEntry ("RATE", productParameter (PanelParameter::periodRate))), "2s");
+    EXPECT_EQ (productValue (PanelParameter::periodRate), 0.5f);
 
     // A period of 0 ms is the fastest rate: the top of the range.
     type (showProduct (ControlEditorEntry ("RATE", productParameter (PanelParameter::periodRate))), "0");
@@ -286,6 +300,28 @@ TEST_F (ControlEditorTest, TextThatGivesNoValueKeepsTheValueAndThePanelWithTheTe
         click (panel.okButton, panel.okButton.getLocalBounds().getCentre());
         expectKept (panel, text, plainValue (index), 1.0f);
     }
+
+    // A number followed by anything but a unit the panel shows, as it is shown: the number alone
+    // was once taken ("1kx" set 1 Hz, the bottom of the range).
+    const std::pair<int, const char*> trailed[] = {
+        { FP::inputFilterFrequency, "1kx" }, { FP::inputFilterFrequency, "1 k Hz" }, { FP::inputFilterFrequency, "1kk" },
+        { FP::inputFilterFrequency, "12abc" }, { FP::inputFilterFrequency, "1 2" }, { FP::delayTime, "5 Hz" },
+        { FP::dryWet, "50 dB" }, { FP::lfoFreeRateA, "1k" }, { FP::width, "0.5%" }, { FP::envelopeAttack, "1 sec" },
+    };
+
+    for (const auto& [index, text] : trailed)
+    {
+        SCOPED_TRACE (juce::String (parameter (index)->id) + " \"" + text + "\"");
+        const float before = plainValue (index);
+        auto& panel = showFlanger (index);
+        type (panel, text);
+        expectKept (panel, text, plainValue (index), before);
+    }
+
+    setProductValue (PanelParameter::periodRate, 4.0f);
+    auto& period = showProduct (ControlEditorEntry ("RATE", productParameter (PanelParameter::periodRate)));
+    type (period, "2Hz"); // the period is typed, not the rate
+    expectKept (period, "2Hz", productValue (PanelParameter::periodRate), 4.0f);
 
     // Whatever was typed, the kernel never saw anything but numbers.
     for (auto& p : processor.getKernel().getParameters())
@@ -374,6 +410,15 @@ TEST_F (ControlEditorTest, EntryWithARangeOfItsOwnIsShownAndTypedInThatRange)
     EXPECT_NEAR (productValue (PanelParameter::level), 0.5f, 1.0e-6f);
     type (showProduct (entry), "300");
     EXPECT_EQ (productValue (PanelParameter::level), 1.0f);
+
+    // The entry's own unit follows its numbers; another does not.
+    type (showProduct (entry), "50 ST");
+    EXPECT_NEAR (productValue (PanelParameter::level), 0.25f, 1.0e-6f);
+    auto& wrongUnit = showProduct (entry);
+    type (wrongUnit, "100%");
+    EXPECT_NEAR (productValue (PanelParameter::level), 0.25f, 1.0e-6f);
+    EXPECT_TRUE (overlay.isVisible());
+    EXPECT_EQ (wrongUnit.valueBox.getText(), "100%");
 
     auto& reset = showProduct (entry);
     setProductValue (PanelParameter::level, 0.9f);

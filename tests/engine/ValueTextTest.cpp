@@ -1,3 +1,4 @@
+#include "engine/ParameterUnit.h"
 #include "engine/ValueText.h"
 
 #include <gtest/gtest.h>
@@ -119,6 +120,91 @@ TEST (ValueText, TypedNumbersTakeADecimalCommaAndStoredOnesThePointAlone)
     EXPECT_FALSE (ValueText::readWholeNumber ("1,5", value)) << "stored: a number followed by \",5\"";
     ValueText::Number number;
     EXPECT_FALSE (ValueText::readNumber ("1,e99999999999", number, ValueText::Separator::pointOrComma)) << "an absurd exponent still";
+}
+
+TEST (ValueText, TypedNumbersTakeTheUnitsTheirControlShowsAndNothingElse)
+{
+    using namespace ParameterUnit;
+    constexpr int32_t inHz = ParameterFlags::rateInHz;
+    constexpr bool refused = false;
+
+    const struct
+    {
+        int32_t unit;
+        int32_t flags;
+        const char* text;
+        bool read;
+        double value; // when read
+    } cases[] = {
+        { frequency, 0, "1000", true, 1000.0 },
+        { frequency, 0, "1k", true, 1000.0 },
+        { frequency, 0, "1.5 kHz", true, 1500.0 },
+        { frequency, 0, "1KHZ", true, 1000.0 },
+        { frequency, 0, "1000hz", true, 1000.0 },
+        { frequency, 0, "1000 Hz", true, 1000.0 },
+        { frequency, 0, " 1k\t", true, 1000.0 },
+        { frequency, 0, "1,5 kHz", true, 1500.0 },   // a decimal comma, as typed numbers take it
+        { frequency, 0, "1e3", true, 1000.0 },       // an exponent is still a number's
+        { frequency, 0, "1e3Hz", true, 1000.0 },
+        { frequency, 0, "25E-1k", true, 2500.0 },
+        { frequency, 0, "-1k", true, -1000.0 },      // the range limits it, not the reader
+        { frequency, 0, "1kk", refused, 0 },
+        { frequency, 0, "1 k Hz", refused, 0 },      // a unit is one word
+        { frequency, 0, "1kx", refused, 0 },
+        { frequency, 0, "1k2", refused, 0 },
+        { frequency, 0, "12abc", refused, 0 },
+        { frequency, 0, "1 2", refused, 0 },
+        { frequency, 0, "1e", refused, 0 },          // an "e" without digits is no exponent, nor a unit
+        { frequency, 0, "1 e3", refused, 0 },
+        { frequency, 0, "1ms", refused, 0 },         // another control's unit
+        { frequency, 0, "1%", refused, 0 },
+        { frequency, 0, "k", refused, 0 },
+        { frequency, 0, "kHz 1", refused, 0 },
+        { frequency, 0, "1e308k", refused, 0 },      // a finite number whose thousands are not
+        { frequency, 0, "1e99999999999k", refused, 0 },
+        { milliseconds, 0, "20ms", true, 20.0 },
+        { milliseconds, 0, "20 MS", true, 20.0 },
+        { milliseconds, 0, "1.5s", true, 1500.0 },   // as the control shows a second or more
+        { milliseconds, 0, "1,5 S", true, 1500.0 },
+        { milliseconds, 0, "2,75 ms", true, 2.75 },
+        { milliseconds, 0, "2Hz", refused, 0 },
+        { milliseconds, 0, "1 sec", refused, 0 },
+        { milliseconds, 0, "1msec", refused, 0 },
+        { seconds, 0, "1.5s", true, 1.5 },
+        { seconds, 0, "20ms", refused, 0 },
+        { percent, 0, "50 %", true, 50.0 },
+        { percent, 0, "50%", true, 50.0 },
+        { percent, 0, "50%%", refused, 0 },
+        { percent, 0, "50 pct", refused, 0 },
+        { decibels, 0, "-3dB", true, -3.0 },
+        { decibels, 0, "+6 DB", true, 6.0 },
+        { decibels, 0, "-3d", refused, 0 },
+        { degrees, 0, "90\xc2\xb0", true, 90.0 },
+        { degrees, 0, "-90 \xc2\xb0", true, -90.0 },
+        { degrees, 0, "90deg", refused, 0 },
+        { degrees, 0, "90\xc2", refused, 0 },        // half a degree sign
+        { angle, 0, "45\xc2\xb0", true, 45.0 },
+        { semitones, 0, "7st", true, 7.0 },
+        { rate, inHz, "2.5Hz", true, 2.5 },
+        { rate, inHz, "1k", refused, 0 },            // thousands are a frequency's alone
+        { rate, 0, "250ms", true, 250.0 },           // a rate shown as its period is typed as one
+        { rate, 0, "2s", true, 2000.0 },
+        { rate, 0, "4Hz", refused, 0 },
+        { plain, 0, "0.5", true, 0.5 },
+        { plain, 0, "1e-1", true, 0.1 },
+        { plain, 0, "0.5%", refused, 0 },            // no suffix shown, none taken
+        { integer, 0, "3", true, 3.0 },
+        { integer, 0, "3x", refused, 0 },
+        { boolean, 0, "1 on", refused, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string ("unit ") + std::to_string (c.unit) + " \"" + c.text + "\"");
+        double value = 42.0;
+        EXPECT_EQ (ValueText::readTypedNumber (c.text, ValueText::unitsOf (c.unit, c.flags), value), c.read);
+        EXPECT_EQ (value, c.read ? c.value : 42.0) << "a text that gives no value leaves the value alone";
+    }
 }
 
 namespace

@@ -104,6 +104,38 @@ TEST_F (HostParameterTextTest, TypedNumbersTakeADecimalComma)
     EXPECT_EQ (parameter ("LFOTypeA").getValueForText ("2,6"), 0.6f) << "the nearest shape";
 }
 
+TEST_F (HostParameterTextTest, NumbersTakeTheUnitsTheirControlsShow)
+{
+    const struct
+    {
+        const char* id;
+        const char* text;
+        const char* value; // the plug-in's text of the value read
+    } cases[] = {
+        { "InputFilterFrequency", "1k", "1000.00" },
+        { "InputFilterFrequency", "1.5 kHz", "1500.00" },
+        { "InputFilterFrequency", "1KHZ", "1000.00" },
+        { "InputFilterFrequency", "1000 Hz", "1000.00" },
+        { "InputFilterFrequency", "2,5k", "2500.00" },
+        { "InputFilterFrequency", "1e3", "1000.00" },
+        { "DelayTime", "0.005s", "5.00" },
+        { "EnvelopeRelease", "0.5 s", "500.00" },
+        { "EnvelopeAttack", "20ms", "20.00" },
+        { "DryWet", "50 %", "50.00" },
+        { "InputGain", "-3dB", "-3.00" },
+        { "LFOPhaseA", "90\xc2\xb0", "90.00" },
+        { "LFOFreeRateA", "2.5hz", "2.50" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto typed = juce::String (juce::CharPointer_UTF8 (c.text));
+        SCOPED_TRACE (juce::String (c.id) + " \"" + typed + "\"");
+        auto& p = parameter (c.id);
+        EXPECT_EQ (p.getText (p.getValueForText (typed), 64), c.value);
+    }
+}
+
 TEST_F (HostParameterTextTest, TextThatNamesNoValueKeepsTheCurrentValue)
 {
     // The default preset holds LFOSyncRateA at "4/1" and DryWet at 81.28.
@@ -133,6 +165,17 @@ TEST_F (HostParameterTextTest, TextThatNamesNoValueKeepsTheCurrentValue)
         { "DryWet", "nan" },
         { "DryWet", "inf" },
         { "DelayTime", "1e400" },
+        // A number followed by anything but a unit its control shows: the number alone was once
+        // taken ("1kx" set 20 Hz).
+        { "InputFilterFrequency", "1kx" },
+        { "InputFilterFrequency", "1 k Hz" },
+        { "InputFilterFrequency", "1kk" },
+        { "InputFilterFrequency", "12abc" },
+        { "DelayTime", "1 2" },
+        { "DelayTime", "5 Hz" },
+        { "DryWet", "50 dB" },
+        { "DelayFeedback", "0.5%" },
+        { "LFOFreeRateA", "1k" },
     };
 
     for (const auto& c : cases)
@@ -192,4 +235,48 @@ TEST_F (HostParameterTextTest, EveryParametersTextsConvertBackToTheirValues)
     }
 
     EXPECT_EQ (discrete, static_cast<int> (discreteValueCounts.size()));
+}
+
+TEST_F (HostParameterTextTest, TheHostTellsTextsThePlugInReadsFromTextsItCannot)
+{
+    // The plug-in answers a text it cannot read with the parameter's current value: the cases
+    // that name the value the parameter already has are the ones that tell the two apart.
+    plugin->setParameterText ("LFOTypeA", "sin");
+    plugin->setParameterText ("InputFilterFrequency", "1000");
+    plugin->setParameterText ("LFOSyncRateA", "1/4");
+
+    const struct
+    {
+        const char* id;
+        const char* text;
+        bool read;
+    } cases[] = {
+        { "LFOTypeA", "sin", true },
+        { "LFOTypeA", "SIN", true },
+        { "LFOTypeA", "0", true },
+        { "LFOTypeA", "tri", true },
+        { "LFOTypeA", "abc", false },
+        { "LFOTypeA", "sine", false },
+        { "LFOTypeA", "", false },
+        { "LFOSyncRateA", "1/4", true },
+        { "LFOSyncRateA", "10", true },
+        { "LFOSyncRateA", "1/5", false },
+        { "InputFilterFrequency", "1000", true },
+        { "InputFilterFrequency", "1k", true },
+        { "InputFilterFrequency", "1000.00", true },
+        { "InputFilterFrequency", "20", true },
+        { "InputFilterFrequency", "1kx", false },
+        { "InputFilterFrequency", "loud", false },
+        { "NoSuchParameter", "1", false },
+    };
+
+    const auto before = savedValues (*plugin);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.id) + " \"" + c.text + "\"");
+        EXPECT_EQ (plugin->readsParameterText (c.id, c.text), c.read);
+    }
+
+    EXPECT_EQ (savedValues (*plugin), before) << "asking changes no value of the instance asked about";
 }
