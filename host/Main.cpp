@@ -6,6 +6,7 @@
 #include "WavFiles.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 
 namespace
@@ -102,6 +103,22 @@ Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
         bool help = false;
     };
 
+    // The whole text as one finite number: "120abc" or "abc" is no tempo, rather than 120 or 0.
+    bool readWholeNumber (const juce::String& text, double& value)
+    {
+        const auto trimmed = text.trim().toStdString();
+        if (trimmed.empty())
+            return false;
+
+        char* end = nullptr;
+        const double read = std::strtod (trimmed.c_str(), &end);
+        if (end != trimmed.c_str() + trimmed.size() || ! std::isfinite (read))
+            return false;
+
+        value = read;
+        return true;
+    }
+
     bool parseArguments (const juce::StringArray& args, Arguments& result, juce::String& error)
     {
         for (int i = 0; i < args.size(); ++i)
@@ -118,16 +135,32 @@ Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
                 return args[++i];
             };
 
+            auto number = [&] (double& target)
+            {
+                const auto text = value();
+                if (error.isEmpty() && ! readWholeNumber (text, target))
+                    error = arg + " takes a number, not \"" + text + "\"";
+            };
+
+
             if (arg == "--set")            result.plainSettings.add (value());
             else if (arg == "--norm")      result.normalisedSettings.add (value());
             else if (arg == "--plugin")    result.plugin = value();
             else if (arg == "--in")        result.inFile = value();
             else if (arg == "--out")       result.outFile = value();
-            else if (arg == "--tempo")     result.tempo = value().getDoubleValue();
-            else if (arg == "--block")     result.block = value().getIntValue();
-            else if (arg == "--rate")      result.rate = value().getDoubleValue();
+            else if (arg == "--tempo")     number (result.tempo);
+            else if (arg == "--block")
+            {
+                double samples = 0.0;
+                number (samples);
+                if (error.isEmpty() && (samples != std::floor (samples) || samples < 1.0 || samples > 1048576.0))
+                    error = "--block takes a whole number of samples from 1 to 1048576";
+                else
+                    result.block = static_cast<int> (samples);
+            }
+            else if (arg == "--rate")      number (result.rate);
             else if (arg == "--resize")    result.resizes.add (value());
-            else if (arg == "--show")      result.showSeconds = value().getDoubleValue();
+            else if (arg == "--show")      number (result.showSeconds);
             else if (arg == "--playing")   result.playing = true;
             else if (arg == "--bypass")    result.bypass = true;
             else if (arg == "--mono")      result.mono = true;
@@ -235,8 +268,15 @@ Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
                 return false;
             }
 
+            double position = 0.0;
+            if (normalised && ! (readWholeNumber (valueText, position) && position >= 0.0 && position <= 1.0))
+            {
+                std::cerr << "error: cannot set " << key << " to \"" << valueText << "\": --norm takes a number 0 to 1\n";
+                return false;
+            }
+
             if (normalised)
-                plugin.setParameterNormalised (key, static_cast<float> (valueText.getDoubleValue()));
+                plugin.setParameterNormalised (key, static_cast<float> (position));
             else
                 plugin.setParameterText (key, valueText);
 

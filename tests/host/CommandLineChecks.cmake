@@ -1,7 +1,8 @@
 # The command-line host as a user runs it (cmake -P), case by case.
 #   CHECK=settings: --set texts the plug-in reads are set; one it cannot read stops the command
 #                   with an error that says what the parameter takes, exits non-zero and leaves
-#                   the output file as it was (absent, or untouched).
+#                   the output file as it was (absent, or untouched); so does a --norm value or
+#                   an option's number that is not one.
 #   CHECK=help:     every command answers --help and -h with its usage and exit status 0.
 # HOST is kovrin-host, BUNDLE the module, SOX the sox program, WORK a folder of the test's own.
 
@@ -86,6 +87,25 @@ if(CHECK STREQUAL "settings")
     rendered("LFOTypeA=sin" "(^|\n)set\tLFOTypeA\tsin\t0\\.0+\tsin\n")
     rendered("LFOTypeA=0" "(^|\n)set\tLFOTypeA\t0\t0\\.0+\tsin\n")
     rendered("DelayTime=0.5s" "(^|\n)set\tDelayTime\t0\\.5s\t1\\.0+\t10\\.00\n")
+
+    # Normalised values and the numbers of the other options are whole numbers too: the render
+    # stops rather than run at a value nobody asked for.
+    function(render_refused expected)
+        file(REMOVE "${output}")
+        run_host(render "${input}" "${output}" --plugin "${BUNDLE}" ${ARGN})
+        string(FIND "${err}" "${expected}" at)
+        if(exit_code EQUAL 0 OR at EQUAL -1 OR EXISTS "${output}")
+            fault("render ${ARGN}: exit status ${exit_code}, expected \"${expected}\" on stderr and no ${output}")
+        endif()
+        set(faults "${faults}" PARENT_SCOPE)
+    endfunction()
+
+    render_refused("error: cannot set DryWet to \"abc\": --norm takes a number 0 to 1" --norm DryWet=abc)
+    render_refused("error: cannot set DryWet to \"1.5\": --norm takes a number 0 to 1" --norm DryWet=1.5)
+    render_refused("error: --tempo takes a number, not \"120abc\"" --tempo 120abc)
+    render_refused("error: --rate takes a number, not \"fast\"" --rate fast)
+    render_refused("error: --block takes a whole number of samples from 1 to 1048576" --block 512.5)
+    render_refused("error: --block takes a number, not \"512x\"" --block 512x)
 
     # A file already there is left as it was.
     file(WRITE "${output}" "not audio")
