@@ -48,6 +48,12 @@ TEST_F (BrowserFixture, GalleryShowsTheBrowserAndItsDialogs)
     ASSERT_TRUE (userFolder().getChildFile ("Blocked.fgprs").createDirectory().wasOk());
     saveAs ("Blocked");
     writeGalleryPng (*editor, "browser-message");
+
+    // The current preset deleted by another instance: SAVE says so instead of writing it back.
+    choosePreset (presetNamed (processor, "MY TAKE", true));
+    ASSERT_TRUE (userFolder().getChildFile ("My Take.fgprs").deleteFile());
+    clickButton (shown.saveButton);
+    writeGalleryPng (*editor, "browser-deleted-elsewhere");
 }
 
 namespace
