@@ -142,7 +142,6 @@ Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
                     error = arg + " takes a number, not \"" + text + "\"";
             };
 
-
             if (arg == "--set")            result.plainSettings.add (value());
             else if (arg == "--norm")      result.normalisedSettings.add (value());
             else if (arg == "--plugin")    result.plugin = value();
@@ -261,24 +260,28 @@ Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
                 return false;
             }
 
-            if (! normalised && ! plugin.readsParameterText (key, valueText))
-            {
-                std::cerr << "error: cannot set " << key << " to \"" << valueText << "\": " << parameter->getName (1024)
-                          << " takes " << valuesTaken (*parameter) << '\n';
-                return false;
-            }
-
-            double position = 0.0;
-            if (normalised && ! (readWholeNumber (valueText, position) && position >= 0.0 && position <= 1.0))
-            {
-                std::cerr << "error: cannot set " << key << " to \"" << valueText << "\": --norm takes a number 0 to 1\n";
-                return false;
-            }
-
             if (normalised)
+            {
+                double position = 0.0;
+                if (! (readWholeNumber (valueText, position) && position >= 0.0 && position <= 1.0))
+                {
+                    std::cerr << "error: cannot set " << key << " to \"" << valueText << "\": --norm takes a number 0 to 1\n";
+                    return false;
+                }
+
                 plugin.setParameterNormalised (key, static_cast<float> (position));
+            }
             else
+            {
+                if (! plugin.readsParameterText (key, valueText))
+                {
+                    std::cerr << "error: cannot set " << key << " to \"" << valueText << "\": " << parameter->getName (1024)
+                              << " takes " << valuesTaken (*parameter) << '\n';
+                    return false;
+                }
+
                 plugin.setParameterText (key, valueText);
+            }
 
             print ("set\t" + key + "\t" + valueText + "\t" + juce::String (parameter->getValue(), 6) + "\t"
                    + plugin.getParameterText (key));
