@@ -153,7 +153,7 @@ juce::AudioProcessorParameter* HostedPlugin::findParameter (const juce::String& 
         if (parameter->getName (1024) == key)
             return parameter;
 
-    if (key == "byps" || key.equalsIgnoreCase ("bypass"))
+    if (key == "byps")
         return instance->getBypassParameter();
 
     const bool isHex = key.startsWithIgnoreCase ("0x");

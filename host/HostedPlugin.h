@@ -68,8 +68,9 @@ public:
     //==============================================================================
     std::vector<HostedParameterInfo> getParameterInfos() const;
 
-    // Finds a parameter by its name (the flanger names parameters by their string IDs), by its
-    // VST3 ID in decimal or 0x-hex, or "byps"/"Bypass" for the host bypass.
+    // Finds a parameter by its name, exactly (the flanger names parameters by their string IDs,
+    // and the host bypass "Bypass"), or by its VST3 ID in decimal or 0x-hex, or "byps" for the
+    // host bypass.
     juce::AudioProcessorParameter* findParameter (const juce::String& key) const;
 
     bool setParameterNormalised (const juce::String& key, float normalised);
