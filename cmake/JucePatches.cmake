@@ -15,6 +15,11 @@
 #   - a normalised parameter value from the host that is not a finite number is ignored;
 #   - the edit controller holds a switch (a boolean parameter) at 0 or 1, whatever value between
 #     them the host sends, so that reading it back gives what it means;
+#   - getParamValueByString answers kResultFalse for a text the parameter does not read: the
+#     plug-in's parameters say so through ProcessorParameters::TextReading (JUCE's getValueForText
+#     gives the current value for such a text, which a host takes as read);
+#   - the host's bypass switch the client makes is ProcessorParameters::createBypass (same ID, name
+#     and texts), which reads "Off", "On", 0 and 1 alone; JUCE's takes any number a text begins with;
 #   - with one input and one output bus of the same layout, the processor works on the host's
 #     output channels (each input copied over its output, nothing copied in place) instead of
 #     scratch buffers copied in and out at every block;

@@ -1,5 +1,7 @@
 #include "ProcessorParameters.h"
 
+#include "DSPKernel.h"
+#include "Parameter.h"
 #include "ValueText.h"
 
 #include <atomic>
@@ -140,13 +142,29 @@ namespace
                                                         : ValueText::unitsOf (p.unit, p.flags);
     }
 
-    class FloatParameter : public juce::AudioParameterFloat
+    // A JUCE parameter that reads text through readValueText: a text that gives no value keeps
+    // the parameter where it is.
+    template <typename JuceParameter>
+    class TextReadingParameter : public JuceParameter, public ProcessorParameters::TextReading
+    {
+    public:
+        using JuceParameter::JuceParameter;
+
+        float getValueForText (const juce::String& text) const final
+        {
+            // The current value, through the base class: JUCE's parameter kinds make it private.
+            const juce::AudioProcessorParameter& parameter = *this;
+            return readValueText (text).value_or (parameter.getValue());
+        }
+    };
+
+    class FloatParameter : public TextReadingParameter<juce::AudioParameterFloat>
     {
     public:
         FloatParameter (const juce::ParameterID& id, const juce::String& name, juce::NormalisableRange<float> range,
                         float defaultValue, const ValueText::Units& typedUnits, KernelLink link)
-            : juce::AudioParameterFloat (id, name, range, defaultValue,
-                                         juce::AudioParameterFloatAttributes().withLabel ({}).withStringFromValueFunction (textOfGridValue)),
+            : TextReadingParameter (id, name, range, defaultValue,
+                                    juce::AudioParameterFloatAttributes().withLabel ({}).withStringFromValueFunction (textOfGridValue)),
               units (typedUnits),
               kernelLink (link),
               position (convertTo0to1 (get()))
@@ -158,11 +176,11 @@ namespace
         float getValue() const override { return position.load (std::memory_order_relaxed); }
 
         // The number typed, bare or followed by a unit its control shows, limited to the range.
-        float getValueForText (const juce::String& text) const override
+        std::optional<float> readValueText (const juce::String& text) const override
         {
             double value = 0.0;
             if (! ValueText::readTypedNumber (viewOf (text), units, value))
-                return convertTo0to1 (get());
+                return std::nullopt;
 
             const auto& range = getNormalisableRange();
             return convertTo0to1 (static_cast<float> (juce::jlimit<double> (range.start, range.end, value)));
@@ -182,12 +200,16 @@ namespace
         std::atomic<float> position;
     };
 
-    class BoolParameter : public juce::AudioParameterBool
+    // A switch, shown by the names of its two positions, takes either name in any case or its
+    // number, 0 or 1, as an integer parameter with named values does.
+    class SwitchParameter : public TextReadingParameter<juce::AudioParameterBool>
     {
     public:
-        BoolParameter (const juce::ParameterID& id, const juce::String& name, bool defaultValue,
-                       ParameterValueText valueTextFunction, KernelLink link)
-            : juce::AudioParameterBool (id, name, defaultValue, attributesFor (valueTextFunction)),
+        SwitchParameter (const juce::ParameterID& id, const juce::String& name, bool defaultValue,
+                         ParameterValueText valueTextFunction, KernelLink link)
+            : TextReadingParameter (id, name, defaultValue,
+                                    juce::AudioParameterBoolAttributes().withLabel ({}).withStringFromValueFunction (
+                                        [valueTextFunction] (bool value, int) { return juce::String (valueTextFunction (value ? 1 : 0)); })),
               valueText (valueTextFunction),
               kernelLink (link)
         {
@@ -197,48 +219,35 @@ namespace
         // keeps the value as sent and only its reading as a bool rounds it).
         float getValue() const override { return get() ? 1.0f : 0.0f; }
 
-    protected:
-        void valueChanged (bool newValue) override { kernelLink.send (newValue ? 1.0f : 0.0f); }
-
-        const ParameterValueText valueText;
-
-    private:
-        static juce::AudioParameterBoolAttributes attributesFor (ParameterValueText text)
-        {
-            auto attributes = juce::AudioParameterBoolAttributes().withLabel ({});
-            if (text != nullptr)
-                attributes = attributes.withStringFromValueFunction ([text] (bool value, int) { return juce::String (text (value ? 1 : 0)); });
-
-            return attributes;
-        }
-
-        const KernelLink kernelLink;
-    };
-
-    // A switch whose two positions are named (a choice of two) takes either name or a number, as
-    // an integer parameter with named values does; any other text keeps it where it is. A switch
-    // without names reads text as JUCE reads switches.
-    class NamedSwitchParameter : public BoolParameter
-    {
-    public:
-        using BoolParameter::BoolParameter;
-
-        float getValueForText (const juce::String& text) const override
+        std::optional<float> readValueText (const juce::String& text) const override
         {
             int value = 0;
             if (! ValueText::readNamedValue (viewOf (text), valueText, 0, 1, value))
-                return getValue();
+                return std::nullopt;
 
             return value != 0 ? 1.0f : 0.0f;
         }
+
+    protected:
+        void valueChanged (bool newValue) override { kernelLink.send (newValue ? 1.0f : 0.0f); }
+
+    private:
+        const ParameterValueText valueText;
+        const KernelLink kernelLink;
     };
 
-    class IntParameter : public juce::AudioParameterInt
+    // The names of a switch that has none of its own, as JUCE shows a switch.
+    const char* offOrOn (int value)
+    {
+        return value != 0 ? "On" : "Off";
+    }
+
+    class IntParameter : public TextReadingParameter<juce::AudioParameterInt>
     {
     public:
         IntParameter (const juce::ParameterID& id, const juce::String& name, int minimum, int maximum, int defaultValue,
                       ParameterValueText valueTextFunction, KernelLink link)
-            : juce::AudioParameterInt (id, name, minimum, maximum, defaultValue, attributesFor (valueTextFunction)),
+            : TextReadingParameter (id, name, minimum, maximum, defaultValue, attributesFor (valueTextFunction)),
               kernelLink (link),
               valueText (valueTextFunction)
         {
@@ -249,9 +258,8 @@ namespace
         bool isDiscrete() const override { return true; }
 
         // A parameter with named values takes each value's name (any case) or its number; any
-        // other parameter takes a number alone, an integer having no unit to follow it. Text that
-        // is neither keeps the parameter where it is.
-        float getValueForText (const juce::String& text) const override
+        // other parameter takes a number alone, an integer having no unit to follow it.
+        std::optional<float> readValueText (const juce::String& text) const override
         {
             const auto& range = getNormalisableRange();
 
@@ -268,7 +276,7 @@ namespace
                     return convertTo0to1 (static_cast<float> (juce::jlimit<double> (range.start, range.end, std::round (number))));
             }
 
-            return convertTo0to1 (static_cast<float> (get()));
+            return std::nullopt;
         }
 
     protected:
@@ -302,13 +310,13 @@ namespace ProcessorParameters
                                                    static_cast<int> (p.defaultValue), p.valueText, link);
 
         if (p.unit == ParameterUnit::boolean)
-        {
-            if (p.valueText != nullptr)
-                return std::make_unique<NamedSwitchParameter> (id, name, p.defaultValue != 0.0f, p.valueText, link);
-
-            return std::make_unique<BoolParameter> (id, name, p.defaultValue != 0.0f, p.valueText, link);
-        }
+            return std::make_unique<SwitchParameter> (id, name, p.defaultValue != 0.0f, p.valueText != nullptr ? p.valueText : offOrOn, link);
 
         return std::make_unique<FloatParameter> (id, name, rangeOf (p), p.defaultValue, hostUnitsOf (p), link);
+    }
+
+    std::unique_ptr<juce::AudioParameterBool> createBypass()
+    {
+        return std::make_unique<SwitchParameter> (juce::ParameterID { "byps" }, "Bypass", false, offOrOn, KernelLink (nullptr, 0));
     }
 }

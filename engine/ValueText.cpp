@@ -87,21 +87,35 @@ namespace ValueText
 
         const std::size_t mantissaStart = i;
         bool anyDigit = false;
-        bool separatorSeen = false;
+        bool wholePartIsZero = true;
+        std::size_t separatorAt = end;
 
         const auto isSeparator = [separator] (char c) { return c == '.' || (c == ',' && separator == Separator::pointOrComma); };
 
         for (; i < end; ++i)
         {
             if (isDigit (text[i]))
+            {
                 anyDigit = true;
-            else if (isSeparator (text[i]) && ! separatorSeen)
-                separatorSeen = true;
+                if (separatorAt == end && text[i] != '0')
+                    wholePartIsZero = false;
+            }
+            else if (isSeparator (text[i]) && separatorAt == end)
+            {
+                separatorAt = i;
+            }
             else
+            {
                 break;
+            }
         }
 
         if (! anyDigit)
+            return false;
+
+        // "1,500" is 1500 in English and 1.5 in German: no reading of it is safe. "0,500" and
+        // "1,5" have one reading only.
+        if (separatorAt != end && text[separatorAt] == ',' && ! wholePartIsZero && i - separatorAt - 1 == 3)
             return false;
 
         digits.append (text.substr (mantissaStart, i - mantissaStart));
@@ -150,7 +164,7 @@ namespace ValueText
         return true;
     }
 
-    bool readWholeNumber (std::string_view text, double& value, Separator separator)
+    bool readNumberAlone (std::string_view text, double& value, Separator separator)
     {
         Number number;
         if (! readNumber (text, number, separator))
@@ -237,12 +251,16 @@ namespace ValueText
             }
         }
 
+        // A number counts only as the number of an entry: a fraction or a number beyond the
+        // entries names none, and the nearest entry may be the opposite of what was meant ("-1"
+        // on a choice of "+" and "-"). Compared as a double before the cast: a finite double
+        // beyond the int range has no int.
         double number = 0.0;
-        if (! readWholeNumber (text, number, Separator::pointOrComma))
+        if (! readNumberAlone (text, number, Separator::pointOrComma) || number != std::floor (number)
+            || number < static_cast<double> (minimum) || number > static_cast<double> (maximum))
             return false;
 
-        // Limited before the cast: a finite double beyond the int range has no int.
-        value = static_cast<int> (std::round (std::clamp (number, static_cast<double> (minimum), static_cast<double> (maximum))));
+        value = static_cast<int> (number);
         return true;
     }
 }

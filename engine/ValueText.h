@@ -33,11 +33,13 @@ namespace ValueText
     // Reads the number at the start of text, after blanks: an optional sign, digits with an
     // optional decimal separator, and an optional exponent. What follows the number (a unit, say)
     // is not read, as in JUCE. False when the text holds no number there, when the number is not
-    // finite, or when its exponent is absurd.
+    // finite, or when its exponent is absurd. Where a comma may separate, a comma followed by
+    // exactly three digits after a whole part that is not zero ("1,500") gives no number either:
+    // it is a thousand and a half to some writers and one and a half to others.
     bool readNumber (std::string_view text, Number& number, Separator separator = Separator::point);
 
-    // True when the whole text, blanks around it aside, is one finite number.
-    bool readWholeNumber (std::string_view text, double& value, Separator separator = Separator::point);
+    // True when the text, blanks around it aside, is one finite number and nothing else.
+    bool readNumberAlone (std::string_view text, double& value, Separator separator = Separator::point);
 
     // A unit that may follow a typed number, and what one of it is worth in the number's own unit
     // (a thousand for "kHz" after a frequency in Hz).
@@ -72,8 +74,9 @@ namespace ValueText
 
     // Reads a value typed for a parameter whose whole values from minimum to maximum are named:
     // one of the names in any case (blanks anywhere in the text are ignored), or else a number
-    // filling the whole text (a decimal comma reads as a point), taken to the nearest whole value
-    // and limited to the range. False when the text is neither. The host's parameter box and the
-    // control editor both read such values here.
+    // filling the whole text (a decimal comma reads as a point) that is one of those whole values.
+    // False when the text is neither: a fraction ("4.5") or a number beyond the values ("-1",
+    // "6" of six) names no entry. The host's parameter box and the control editor both read such
+    // values here.
     bool readNamedValue (std::string_view text, ValueName name, int minimum, int maximum, int& value);
 }

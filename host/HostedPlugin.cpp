@@ -1,5 +1,7 @@
 #include "HostedPlugin.h"
 
+#include "LeanVst3Plugin.h"
+
 juce::AudioProcessor::BusesLayout makeLayout (const juce::AudioChannelSet& input, const juce::AudioChannelSet& output)
 {
     juce::AudioProcessor::BusesLayout layout;
@@ -151,7 +153,7 @@ juce::AudioProcessorParameter* HostedPlugin::findParameter (const juce::String& 
         if (parameter->getName (1024) == key)
             return parameter;
 
-    if (key == "byps" || key.equalsIgnoreCase ("bypass"))
+    if (key == "byps")
         return instance->getBypassParameter();
 
     const bool isHex = key.startsWithIgnoreCase ("0x");
@@ -186,43 +188,37 @@ bool HostedPlugin::setParameterPlain (const juce::String& key, double plainValue
 
 bool HostedPlugin::setParameterText (const juce::String& key, const juce::String& text)
 {
-    auto* parameter = findParameter (key);
-    if (parameter == nullptr)
+    const auto normalised = readParameterText (key, text);
+    if (! normalised.has_value())
         return false;
 
-    const auto normalised = parameter->getValueForText (text);
-    parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalised));
+    findParameter (key)->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, *normalised));
     return true;
 }
 
-bool HostedPlugin::readsParameterText (const juce::String& key, const juce::String& text)
+std::optional<float> HostedPlugin::readParameterText (const juce::String& key, const juce::String& text)
 {
-    if (findParameter (key) == nullptr)
-        return false;
+    auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (findParameter (key));
+    if (hosted == nullptr)
+        return std::nullopt;
 
-    if (scratch == nullptr)
+    if (textReader == nullptr)
     {
+        LeanVst3Plugin::Setup readerSetup;
+        readerSetup.sampleRate = setup.sampleRate;
+        readerSetup.maxBlockSize = setup.maxBlockSize;
+
         juce::String error;
-        scratch = load (juce::File (description.fileOrIdentifier), setup, error);
-        if (scratch == nullptr)
-            return false;
+        textReader = LeanVst3Plugin::load (juce::File (description.fileOrIdentifier), readerSetup, error);
+        if (textReader == nullptr)
+            return std::nullopt;
     }
 
-    auto* parameter = scratch->findParameter (key);
-    if (parameter == nullptr)
-        return false;
+    const auto id = static_cast<uint32_t> (hosted->getParameterID().getLargeIntValue());
+    if (const auto normalised = textReader->normalisedForText (id, text))
+        return static_cast<float> (*normalised);
 
-    // The parameter's value reaches the plug-in with the next block, as a host's automation
-    // does: an empty block carries it there at once.
-    const auto readAt = [&] (float end)
-    {
-        parameter->setValueNotifyingHost (end);
-        juce::AudioBuffer<float> empty (juce::jmax (setup.input.size(), setup.output.size()), 0);
-        scratch->process (empty);
-        return parameter->getValueForText (text);
-    };
-
-    return readAt (0.0f) == readAt (1.0f);
+    return std::nullopt;
 }
 
 bool HostedPlugin::sendNormalisedValueUnchecked (const juce::String& key, float value)

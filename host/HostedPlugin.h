@@ -5,7 +5,10 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
+
+class LeanVst3Plugin;
 
 // One parameter as the host sees it through the VST3 interface.
 struct HostedParameterInfo
@@ -65,8 +68,9 @@ public:
     //==============================================================================
     std::vector<HostedParameterInfo> getParameterInfos() const;
 
-    // Finds a parameter by its name (the flanger names parameters by their string IDs), by its
-    // VST3 ID in decimal or 0x-hex, or "byps"/"Bypass" for the host bypass.
+    // Finds a parameter by its name, exactly (the flanger names parameters by their string IDs,
+    // and the host bypass "Bypass"), or by its VST3 ID in decimal or 0x-hex, or "byps" for the
+    // host bypass.
     juce::AudioProcessorParameter* findParameter (const juce::String& key) const;
 
     bool setParameterNormalised (const juce::String& key, float normalised);
@@ -81,17 +85,19 @@ public:
     bool setParameterPlain (const juce::String& key, double plainValue);
 
     // The same for text as a user types it in a host's parameter box: a number (a unit may
-    // follow) or the name of a choice.
+    // follow) or the name of a choice. False, and the value kept, for an unknown parameter or a
+    // text the plug-in does not read.
     bool setParameterText (const juce::String& key, const juce::String& text);
 
+    // The normalised value the plug-in reads from the text (IEditController::getParamValueByString);
+    // none for an unknown parameter or a text it does not read. JUCE's hosting cannot say so: for a
+    // text the plug-in refuses it reads a number of its own from the text. A second instance of the
+    // plug-in, driven through the plain VST3 interface (made on the first call), is asked instead;
+    // this instance is not touched.
+    std::optional<float> readParameterText (const juce::String& key, const juce::String& text);
+
     // Whether the plug-in reads the text as a value of the parameter (false for an unknown one).
-    // A VST3 plug-in cannot say so itself: a text it cannot read comes back as the parameter's
-    // current value, so asking this instance could not tell such a text from one that names the
-    // current value. A second, scratch instance of the plug-in (made on the first call) is asked
-    // instead, with its parameter at one end of its range and then at the other: a text that is
-    // read gives the same value both times, one that is not gives back each end. This instance
-    // is not touched.
-    bool readsParameterText (const juce::String& key, const juce::String& text);
+    bool readsParameterText (const juce::String& key, const juce::String& text) { return readParameterText (key, text).has_value(); }
 
     // The VST3 step count the parameter declares: 0 for a continuous one, else its values - 1.
     static int stepCountOf (const juce::AudioProcessorParameter& parameter);
@@ -130,7 +136,7 @@ private:
     Setup setup;
     HostPlayHead playHead;
     juce::MidiBuffer midi;
-    std::unique_ptr<HostedPlugin> scratch; // readsParameterText's
+    std::unique_ptr<LeanVst3Plugin> textReader; // readParameterText's
 };
 
 // The parameter edits the plug-in reports to the host (IComponentHandler::performEdit) while a

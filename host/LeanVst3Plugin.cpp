@@ -19,6 +19,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include <X11/Xlib.h>
 
@@ -447,9 +448,15 @@ std::optional<uint32_t> LeanVst3Plugin::findParameter (const juce::String& title
 
 std::optional<double> LeanVst3Plugin::normalisedForPlain (uint32_t id, double plainValue) const
 {
-    const auto text = juce::String (plainValue, 6);
-    std::array<Vst::TChar, 128> characters {};
-    text.copyToUTF16 (reinterpret_cast<juce::CharPointer_UTF16::CharType*> (characters.data()), sizeof (characters));
+    return normalisedForText (id, juce::String (plainValue, 6));
+}
+
+std::optional<double> LeanVst3Plugin::normalisedForText (uint32_t id, const juce::String& text) const
+{
+    // The whole text, however long, with its closing zero.
+    const auto utf16 = text.toUTF16();
+    const auto units = utf16.sizeInBytes() / sizeof (*utf16.getAddress());
+    std::vector<Vst::TChar> characters (utf16.getAddress(), utf16.getAddress() + units);
 
     Vst::ParamValue normalised = 0.0;
     if (instance->controller->getParamValueByString (id, characters.data(), normalised) != kResultOk)

@@ -44,6 +44,10 @@ public:
     // (IEditController::getParamValueByString).
     std::optional<double> normalisedForPlain (uint32_t id, double plainValue) const;
 
+    // The normalised value the plug-in itself reads from a text as a user types it in a DAW's
+    // parameter box (IEditController::getParamValueByString); none when it reads none.
+    std::optional<double> normalisedForText (uint32_t id, const juce::String& text) const;
+
     // Queues a change that the next block carries at its first sample, as a DAW plays automation
     // back; false when the queues of that block are full.
     bool queueChange (uint32_t id, double normalised);

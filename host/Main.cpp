@@ -5,9 +5,12 @@
 #include "ModuleFactoryInfo.h"
 #include "WavFiles.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <iostream>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -35,19 +38,20 @@ namespace
         { "editor", R"(  kovrin-host editor BUNDLE [--resize WxH ...] [--show SECONDS]
       Opens the plug-in's editor through its VST3 view in a window on the desktop (needs a
       display) and prints the size the view opens at; each --resize asks the view for a size as a
-      user dragging the window's corner would and prints the size it accepted. --show keeps the
-      window open for that many seconds.
+      user dragging the window's corner would and prints the size it accepted (1 to 65536 pixels
+      each way). --show keeps the window open for that many seconds, up to 3600.
 )" },
         { "render", R"(  kovrin-host render IN.wav OUT.wav [options]
       Processes a WAV file through the plug-in and writes 32-bit float WAV.
         --plugin BUNDLE  the module to load (default: the one this build made)
         --set ID=VALUE   set a parameter to a plain value or a choice's name (repeatable)
         --norm ID=VALUE  set a parameter to a normalised value 0..1 (repeatable)
-        --tempo BPM      host tempo (default 120), time signature 4/4
+        --tempo BPM      host tempo, 1 to 999 (default 120), time signature 4/4
         --playing        transport playing: the position advances by each block (default stopped)
-        --block N        block size in samples (default 512)
-        --rate SR        sample rate told to the plug-in (default: the file's; no resampling)
-        --bypass         bypass the plug-in through its VST3 bypass parameter
+        --block N        block size in samples, 1 to 1048576 (default 512)
+        --rate SR        sample rate told to the plug-in, 8000 to 768000 (default: the file's; no
+                         resampling)
+        --bypass         bypass the plug-in through its VST3 bypass parameter, as --set Bypass=On
         --mono           run mono->mono (the input channels are averaged), else stereo->stereo
 )" },
     };
@@ -55,11 +59,13 @@ namespace
     const char* const footer = R"(
 Every command takes --help (or -h) and prints its own usage.
 
-Parameters are named by their name (the flanger's string IDs), their VST3 ID (decimal or 0x-hex),
-or byps/Bypass. Plain values are converted by the plug-in itself: the value's text, as typed,
-goes through its VST3 string-to-value conversion (a number, a number and its unit, or a choice's
-name such as "tri"), and the resulting text is printed back ("set" lines). A text the plug-in
-cannot read stops the command before it writes anything, with the values the parameter takes.
+Parameters are named by their name exactly as info lists it (the flanger's string IDs, in their
+case, and Bypass), by their VST3 ID (decimal or 0x-hex), or the bypass by byps. Plain values are
+converted by the plug-in itself: the value's text, as typed, goes through its VST3 string-to-value
+conversion (a number, a number and its unit, or a choice's name such as "tri"), and the resulting
+text is printed back ("set" lines). A text the plug-in cannot read stops the command before it
+writes anything, with the values the parameter takes. --set Bypass=On bypasses the plug-in as
+--bypass does. Option values are plain decimal numbers (no exponent, no hex).
 
 Output is plain text: "key: value" lines, and tab-separated rows that start with their kind.
 Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
@@ -90,7 +96,8 @@ Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
     struct Arguments
     {
         juce::StringArray positional;
-        juce::StringArray plainSettings, normalisedSettings, resizes;
+        juce::StringArray plainSettings, normalisedSettings;
+        std::vector<std::pair<int, int>> resizes; // width and height
         juce::String inFile, outFile;
         juce::String plugin { KOVRIN_DEFAULT_BUNDLE };
         double tempo = 120.0;
@@ -103,20 +110,35 @@ Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
         bool help = false;
     };
 
-    // The whole text as one finite number: "120abc" or "abc" is no tempo, rather than 120 or 0.
-    bool readWholeNumber (const juce::String& text, double& value)
+    // A plain decimal number, as a user types an option's value: digits with an optional sign and
+    // decimal point, nothing else ("120abc", "0x78", "1e-300", "inf" are none).
+    bool readDecimal (const juce::String& text, double& value)
     {
         const auto trimmed = text.trim().toStdString();
-        if (trimmed.empty())
+        const auto* first = trimmed.data();
+        const auto* last = trimmed.data() + trimmed.size();
+
+        if (first != last && (*first == '-' || *first == '+'))
+            ++first;
+
+        const auto digits = std::count_if (first, last, [] (char c) { return c >= '0' && c <= '9'; });
+        const auto points = std::count (first, last, '.');
+        if (digits == 0 || points > 1 || digits + points != last - first)
             return false;
 
-        char* end = nullptr;
-        const double read = std::strtod (trimmed.c_str(), &end);
-        if (end != trimmed.c_str() + trimmed.size() || ! std::isfinite (read))
+        double read = 0.0;
+        const auto result = std::from_chars (first, last, read, std::chars_format::fixed);
+        if (result.ec != std::errc() || result.ptr != last)
             return false;
 
-        value = read;
+        value = trimmed.front() == '-' ? -read : read;
         return true;
+    }
+
+    // A plain decimal number with no fraction.
+    bool readWholeDecimal (const juce::String& text, double& value)
+    {
+        return readDecimal (text, value) && ! text.containsChar ('.');
     }
 
     bool parseArguments (const juce::StringArray& args, Arguments& result, juce::String& error)
@@ -135,11 +157,19 @@ Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
                 return args[++i];
             };
 
-            auto number = [&] (double& target)
+            // A number within the option's bounds; whole numbers only where a fraction means nothing.
+            auto number = [&] (double& target, double minimum, double maximum, bool whole = false)
             {
                 const auto text = value();
-                if (error.isEmpty() && ! readWholeNumber (text, target))
-                    error = arg + " takes a number, not \"" + text + "\"";
+                if (error.isNotEmpty())
+                    return;
+
+                double read = 0.0;
+                if ((whole ? readWholeDecimal (text, read) : readDecimal (text, read)) && read >= minimum && read <= maximum)
+                    target = read;
+                else
+                    error = arg + " takes " + (whole ? "a whole number" : "a number") + " from " + juce::String (static_cast<juce::int64> (minimum))
+                            + " to " + juce::String (static_cast<juce::int64> (maximum)) + ", not \"" + text + "\"";
             };
 
             if (arg == "--set")            result.plainSettings.add (value());
@@ -147,19 +177,32 @@ Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
             else if (arg == "--plugin")    result.plugin = value();
             else if (arg == "--in")        result.inFile = value();
             else if (arg == "--out")       result.outFile = value();
-            else if (arg == "--tempo")     number (result.tempo);
+            else if (arg == "--tempo")     number (result.tempo, 1.0, 999.0);
             else if (arg == "--block")
             {
-                double samples = 0.0;
-                number (samples);
-                if (error.isEmpty() && (samples != std::floor (samples) || samples < 1.0 || samples > 1048576.0))
-                    error = "--block takes a whole number of samples from 1 to 1048576";
-                else
-                    result.block = static_cast<int> (samples);
+                double samples = result.block;
+                number (samples, 1.0, 1048576.0, true);
+                result.block = static_cast<int> (samples);
             }
-            else if (arg == "--rate")      number (result.rate);
-            else if (arg == "--resize")    result.resizes.add (value());
-            else if (arg == "--show")      number (result.showSeconds);
+            else if (arg == "--rate")      number (result.rate, 8000.0, 768000.0);
+            else if (arg == "--resize")
+            {
+                const auto request = value();
+                double width = 0.0, height = 0.0;
+                const auto side = [] (const juce::String& text, double& pixels)
+                {
+                    return readWholeDecimal (text, pixels) && pixels >= 1.0 && pixels <= 65536.0;
+                };
+
+                const bool read = side (request.upToFirstOccurrenceOf ("x", false, true), width)
+                                  && side (request.fromFirstOccurrenceOf ("x", false, true), height);
+
+                if (read)
+                    result.resizes.emplace_back (static_cast<int> (width), static_cast<int> (height));
+                else if (error.isEmpty())
+                    error = "--resize takes WxH, each a whole number from 1 to 65536, not \"" + request + "\"";
+            }
+            else if (arg == "--show")      number (result.showSeconds, 0.0, 3600.0);
             else if (arg == "--playing")   result.playing = true;
             else if (arg == "--bypass")    result.bypass = true;
             else if (arg == "--mono")      result.mono = true;
@@ -172,15 +215,6 @@ Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
             if (error.isNotEmpty())
                 return false;
         }
-
-        if (result.block <= 0)
-            error = "--block must be positive";
-        else if (result.tempo <= 0.0)
-            error = "--tempo must be positive";
-        else if (result.rate < 0.0)
-            error = "--rate must be positive";
-        else if (result.showSeconds < 0.0)
-            error = "--show must not be negative";
 
         return error.isEmpty();
     }
@@ -238,6 +272,16 @@ Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
                + (unit.isNotEmpty() ? " " + unit : juce::String());
     }
 
+    // " (did you mean NAME?)" when a parameter's name matches the key in another case, else nothing.
+    juce::String sameNameInAnotherCase (HostedPlugin& plugin, const juce::String& key)
+    {
+        for (auto* parameter : plugin.getInstance().getParameters())
+            if (parameter->getName (1024).equalsIgnoreCase (key))
+                return " (did you mean " + parameter->getName (1024) + "?)";
+
+        return {};
+    }
+
     // Applies "ID=VALUE" settings and prints what the plug-in made of each. A plain value whose
     // text the plug-in cannot read stops the settings there: the plug-in would keep its value.
     bool applySettings (HostedPlugin& plugin, const juce::StringArray& settings, bool normalised)
@@ -256,14 +300,14 @@ Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
             auto* parameter = plugin.findParameter (key);
             if (parameter == nullptr)
             {
-                std::cerr << "error: no parameter " << key << '\n';
+                std::cerr << "error: no parameter " << key << sameNameInAnotherCase (plugin, key) << '\n';
                 return false;
             }
 
             if (normalised)
             {
                 double position = 0.0;
-                if (! (readWholeNumber (valueText, position) && position >= 0.0 && position <= 1.0))
+                if (! (readDecimal (valueText, position) && position >= 0.0 && position <= 1.0))
                 {
                     std::cerr << "error: cannot set " << key << " to \"" << valueText << "\": --norm takes a number 0 to 1\n";
                     return false;
@@ -513,16 +557,8 @@ Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
 
         printKey ("editor", sizeText (editor->getSize()));
 
-        for (const auto& request : args.resizes)
-        {
-            const int width = request.upToFirstOccurrenceOf ("x", false, true).getIntValue();
-            const int height = request.fromFirstOccurrenceOf ("x", false, true).getIntValue();
-
-            if (width <= 0 || height <= 0)
-                return (std::cerr << "error: expected --resize WxH, got " << request << '\n', 1);
-
+        for (const auto& [width, height] : args.resizes)
             print ("resize\t" + juce::String (width) + "x" + juce::String (height) + "\t" + sizeText (editor->requestSize (width, height)));
-        }
 
         if (args.showSeconds > 0.0)
             HostedEditor::runMessageLoopFor (static_cast<int> (args.showSeconds * 1000.0));
@@ -577,7 +613,9 @@ Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
         if (! applySettings (*plugin, args.plainSettings, false) || ! applySettings (*plugin, args.normalisedSettings, true))
             return 1;
 
-        plugin->setBypass (args.bypass);
+        // A --set Bypass=... stands unless --bypass is given.
+        if (args.bypass)
+            plugin->setBypass (true);
 
         const float inputPeak = audio.getMagnitude (0, length);
         plugin->process (audio);

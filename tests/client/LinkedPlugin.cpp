@@ -15,6 +15,7 @@
 
 #include <cstring>
 #include <ostream>
+#include <vector>
 
 using namespace Steinberg;
 using namespace Vst3Queries;
@@ -251,6 +252,13 @@ Vst::ParamID LinkedPlugin::vstId (const juce::String& title) const
     }
 
     return Vst::kNoParamId;
+}
+
+tresult LinkedPlugin::readText (Vst::ParamID id, const juce::String& text, double& normalised) const
+{
+    const auto utf16 = text.toUTF16();
+    std::vector<Vst::TChar> characters (utf16.getAddress(), utf16.getAddress() + utf16.sizeInBytes() / sizeof (*utf16.getAddress()));
+    return controller->getParamValueByString (id, characters.data(), normalised);
 }
 
 //==============================================================================

@@ -90,6 +90,10 @@ public:
     // The VST3 ID of the parameter with this title (the flanger's titles are its string IDs).
     Steinberg::Vst::ParamID vstId (const juce::String& title) const;
 
+    // What the edit controller answers a host that asks it to read a typed text
+    // (IEditController::getParamValueByString), and the normalised value it gives.
+    Steinberg::tresult readText (Steinberg::Vst::ParamID id, const juce::String& text, double& normalised) const;
+
 private:
     Steinberg::Vst::IComponent* component = nullptr;
     Steinberg::Vst::IEditController* controller = nullptr;

@@ -154,10 +154,12 @@ TEST_F (ControlEditorTest, AppliesTypedValuesInTheirUnitsClampedAndSnapped)
         { FP::lfoFreeRateA, "0.026", 0.025f, "Hz" },
         { FP::lfoPhaseA, "90", 90.0f, degree },
         { FP::dryWet, "55.5", 55.5f, "%" },
-        { FP::lfoTypeA, "2.6", 3.0f, "" },                    // a choice takes the nearest entry
-        { FP::polarity, "0.7", 1.0f, "" },                    // a switch too
+        { FP::lfoTypeA, "3.0", 3.0f, "" },                    // a choice takes its entry's number
+        { FP::polarity, "1", 1.0f, "" },                      // a switch too
         { FP::width, "1e-1", 0.1f, "" },
         { FP::lfoFreeRateA, "1,5", 1.5f, "Hz" },              // a decimal comma
+        { FP::lfoFreeRateA, "0,250", 0.25f, "Hz" },           // three digits after a whole part of zero too
+        { FP::delayTime, "1.500", 1.5f, "ms" },               // a point is a point
         { FP::delayTime, "2,75 ms", 2.75f, "ms" },
         { FP::delayTime, "1e39", 10.0f, "ms" },               // beyond the floats: the range's end
         { FP::inputFilterResonance, "-1e39", -24.0f, "dB" },
@@ -247,8 +249,8 @@ TEST_F (ControlEditorTest, RateWithoutTheHzFlagIsShownAndTypedAsAPeriod)
 
 TEST_F (ControlEditorTest, TextThatGivesNoValueKeepsTheValueAndThePanelWithTheText)
 {
-    // Neither a number nor a name: the texts JUCE's reader turned into 0, "not a number" or an
-    // infinity among them.
+    // Neither a number nor a name, among them texts a looser reader of numbers takes as 0, "not a
+    // number" or an infinity.
     const char* texts[] = { "nan", "NaN", "-nan", "inf", "-inf", "Infinity", "1e999", "-1e999", "", "   ", "abc",
                             "-", "--5", "e5", ".", ",", "\xe2\x80\x93" "5" };
 
@@ -285,10 +287,12 @@ TEST_F (ControlEditorTest, TextThatGivesNoValueKeepsTheValueAndThePanelWithTheTe
         expectKept (shape, typed, plainValue (FP::lfoTypeA), 2.0f);
     }
 
-    // Names of no value of the parameter, and "OK" in place of Return.
+    // Names and numbers of no value of the parameter, and "OK" in place of Return.
     const std::pair<int, const char*> unnamed[] = {
         { FP::lfoTypeA, "sine" }, { FP::lfoSyncRateA, "3/4" }, { FP::lfoSyncModeA, "Beats" },
         { FP::inputFilterType, "On" }, { FP::polarity, "+-" }, { FP::lfoBDestination, "Time 2" },
+        { FP::lfoTypeA, "2.6" }, { FP::lfoTypeA, "6" }, { FP::lfoTypeA, "9" }, { FP::lfoSyncRateA, "4.5" },
+        { FP::lfoSyncRateA, "0.25" }, { FP::polarity, "-1" }, { FP::polarity, "0.7" }, { FP::inputFilterType, "2" },
     };
 
     for (const auto& [index, text] : unnamed)
@@ -301,12 +305,13 @@ TEST_F (ControlEditorTest, TextThatGivesNoValueKeepsTheValueAndThePanelWithTheTe
         expectKept (panel, text, plainValue (index), 1.0f);
     }
 
-    // A number followed by anything but a unit the panel shows, as it is shown: the number alone
-    // was once taken ("1kx" set 1 Hz, the bottom of the range).
+    // A number followed by anything but a unit the panel shows, as it is shown, is no value, not
+    // the number it starts with; nor is a number whose comma may be a thousands group.
     const std::pair<int, const char*> trailed[] = {
         { FP::inputFilterFrequency, "1kx" }, { FP::inputFilterFrequency, "1 k Hz" }, { FP::inputFilterFrequency, "1kk" },
         { FP::inputFilterFrequency, "12abc" }, { FP::inputFilterFrequency, "1 2" }, { FP::delayTime, "5 Hz" },
         { FP::dryWet, "50 dB" }, { FP::lfoFreeRateA, "1k" }, { FP::width, "0.5%" }, { FP::envelopeAttack, "1 sec" },
+        { FP::inputFilterFrequency, "1,500" }, { FP::inputFilterFrequency, "2,000 Hz" }, { FP::dryWet, "1,000" },
     };
 
     for (const auto& [index, text] : trailed)
@@ -344,7 +349,7 @@ TEST_F (ControlEditorTest, ChoicesAreShownAndTypedByTheirNames)
         { FP::lfoSyncRateB, 9.0f, "5/16", "4", 4.0f },         // a number still gives that value
         { FP::lfoTypeA, 1.0f, "tri", "SQR", 4.0f },
         { FP::lfoTypeB, 5.0f, "rand", "iSaw", 3.0f },
-        { FP::lfoTypeA, 0.0f, "sin", "9", 5.0f },              // limited to the range
+        { FP::lfoTypeA, 0.0f, "sin", "5", 5.0f },
         { FP::lfoSyncModeA, 1.0f, "Free", "beat", 0.0f },
         { FP::lfoBDestination, 2.0f, "Width", "feedback", 1.0f },
         { FP::polarity, 0.0f, "+", "-", 1.0f },

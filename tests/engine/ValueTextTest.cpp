@@ -72,17 +72,17 @@ TEST (ValueText, ReadsVeryLongDigitRuns)
     EXPECT_FALSE (ValueText::readNumber (std::string (400, '9'), number)) << "beyond any double";
 }
 
-TEST (ValueText, AWholeNumberLeavesNothingButBlanks)
+TEST (ValueText, ANumberAloneLeavesNothingButBlanks)
 {
     double value = 0.0;
-    EXPECT_TRUE (ValueText::readWholeNumber (" 4 ", value));
+    EXPECT_TRUE (ValueText::readNumberAlone (" 4 ", value));
     EXPECT_EQ (value, 4.0);
-    EXPECT_TRUE (ValueText::readWholeNumber ("4.000000", value));
+    EXPECT_TRUE (ValueText::readNumberAlone ("4.000000", value));
     EXPECT_EQ (value, 4.0);
 
-    EXPECT_FALSE (ValueText::readWholeNumber ("3/4", value));
-    EXPECT_FALSE (ValueText::readWholeNumber ("4 Hz", value));
-    EXPECT_FALSE (ValueText::readWholeNumber ("1e99999999999", value));
+    EXPECT_FALSE (ValueText::readNumberAlone ("3/4", value));
+    EXPECT_FALSE (ValueText::readNumberAlone ("4 Hz", value));
+    EXPECT_FALSE (ValueText::readNumberAlone ("1e99999999999", value));
 }
 
 TEST (ValueText, TypedNumbersTakeADecimalCommaAndStoredOnesThePointAlone)
@@ -115,11 +115,56 @@ TEST (ValueText, TypedNumbersTakeADecimalCommaAndStoredOnesThePointAlone)
     }
 
     double value = 0.0;
-    EXPECT_TRUE (ValueText::readWholeNumber (" 1,5 ", value, ValueText::Separator::pointOrComma));
+    EXPECT_TRUE (ValueText::readNumberAlone (" 1,5 ", value, ValueText::Separator::pointOrComma));
     EXPECT_EQ (value, 1.5);
-    EXPECT_FALSE (ValueText::readWholeNumber ("1,5", value)) << "stored: a number followed by \",5\"";
+    EXPECT_FALSE (ValueText::readNumberAlone ("1,5", value)) << "stored: a number followed by \",5\"";
     ValueText::Number number;
     EXPECT_FALSE (ValueText::readNumber ("1,e99999999999", number, ValueText::Separator::pointOrComma)) << "an absurd exponent still";
+}
+
+TEST (ValueText, ACommaBeforeExactlyThreeDigitsAfterAWholePartIsNoNumber)
+{
+    // A thousand and a half to some writers, one and a half to others.
+    constexpr bool ambiguous = false;
+    const struct
+    {
+        const char* text;
+        bool read;
+        double value; // when read
+    } cases[] = {
+        { "1,000", ambiguous, 0 },
+        { "1,500", ambiguous, 0 },
+        { "-1,500", ambiguous, 0 },
+        { "+12,345", ambiguous, 0 },
+        { "1,500 Hz", ambiguous, 0 },
+        { "1,500e2", ambiguous, 0 },
+        { "1,500.5", ambiguous, 0 },
+        { "10,250", ambiguous, 0 },
+        { "1,5", true, 1.5 },
+        { "1,50", true, 1.5 },
+        { "1,5000", true, 1.5 },
+        { "0,125", true, 0.125 },  // a whole part of zero is never a thousands group
+        { "-0,500", true, -0.5 },
+        { "00,250", true, 0.25 },
+        { ",500", true, 0.5 },
+        { "1.500", true, 1.5 },    // a point is always the decimal point
+        { "1.000", true, 1.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        ValueText::Number number;
+        number.value = 42.0;
+        EXPECT_EQ (ValueText::readNumber (c.text, number, ValueText::Separator::pointOrComma), c.read);
+        EXPECT_EQ (number.value, c.read ? c.value : 42.0);
+    }
+
+    // Stored values take the point alone: "1,500" is the number 1 followed by other text, as ever.
+    ValueText::Number stored;
+    ASSERT_TRUE (ValueText::readNumber ("1,500", stored));
+    EXPECT_EQ (stored.value, 1.0);
+    EXPECT_EQ (stored.length, 1u);
 }
 
 TEST (ValueText, TypedNumbersTakeTheUnitsTheirControlShowsAndNothingElse)
@@ -144,6 +189,9 @@ TEST (ValueText, TypedNumbersTakeTheUnitsTheirControlShowsAndNothingElse)
         { frequency, 0, "1000 Hz", true, 1000.0 },
         { frequency, 0, " 1k\t", true, 1000.0 },
         { frequency, 0, "1,5 kHz", true, 1500.0 },   // a decimal comma, as typed numbers take it
+        { frequency, 0, "0,125k", true, 125.0 },
+        { frequency, 0, "1,500", refused, 0 },       // a thousands group or a decimal comma: no telling
+        { frequency, 0, "1,500 Hz", refused, 0 },
         { frequency, 0, "1e3", true, 1000.0 },       // an exponent is still a number's
         { frequency, 0, "1e3Hz", true, 1000.0 },
         { frequency, 0, "25E-1k", true, 2500.0 },
@@ -237,10 +285,20 @@ TEST (ValueText, NamedValuesReadTheirNamesInAnyCaseOrTheirNumbers)
         { shapeName, 5, "iSaw", 3 },
         { shapeName, 5, " r a n d\t", 5 },   // blanks anywhere are ignored
         { shapeName, 5, "2", 2 },
-        { shapeName, 5, " 2.6 ", 3 },         // the nearest value
-        { shapeName, 5, "2,4", 2 },           // a decimal comma
-        { shapeName, 5, "9", 5 },             // limited to the range
-        { shapeName, 5, "-1e300", 0 },
+        { shapeName, 5, "5", 5 },
+        { shapeName, 5, " 2.0 ", 2 },         // a whole number, however written
+        { shapeName, 5, "2,0", 2 },           // with a decimal comma too
+        { shapeName, 5, "-0", 0 },
+        { shapeName, 5, "2e0", 2 },
+        { shapeName, 5, " 2.6 ", none },      // a fraction names no entry
+        { shapeName, 5, "4.5", none },
+        { shapeName, 5, "0.25", none },
+        { shapeName, 5, "2,4", none },
+        { shapeName, 5, "6", none },          // nor does a number beyond the entries
+        { shapeName, 5, "9", none },
+        { shapeName, 5, "-1", none },
+        { shapeName, 5, "-1e300", none },
+        { shapeName, 5, "1e300", none },
         { shapeName, 5, "sine", none },
         { shapeName, 5, "tr", none },
         { shapeName, 5, "2 tri", none },
@@ -252,7 +310,7 @@ TEST (ValueText, NamedValuesReadTheirNamesInAnyCaseOrTheirNumbers)
         { signName, 1, "-", 1 },              // a name that would be no number
         { signName, 1, " + ", 0 },
         { signName, 1, "1", 1 },
-        { signName, 1, "-1", 0 },
+        { signName, 1, "-1", none },          // not "+", the opposite of what was meant
         { signName, 1, "--", none },
     };
 

@@ -1,8 +1,10 @@
 # The command-line host as a user runs it (cmake -P), case by case.
 #   CHECK=settings: --set texts the plug-in reads are set; one it cannot read stops the command
 #                   with an error that says what the parameter takes, exits non-zero and leaves
-#                   the output file as it was (absent, or untouched); so does a --norm value or
-#                   an option's number that is not one.
+#                   the output file as it was (absent, or untouched); so does an unknown ID (named
+#                   in its right case when it has one), a --norm value or an option's value that
+#                   is no plain decimal number within the option's bounds. --set Bypass=On renders
+#                   what --bypass renders.
 #   CHECK=help:     every command answers --help and -h with its usage and exit status 0.
 # HOST is kovrin-host, BUNDLE the module, SOX the sox program, WORK a folder of the test's own.
 
@@ -88,8 +90,8 @@ if(CHECK STREQUAL "settings")
     rendered("LFOTypeA=0" "(^|\n)set\tLFOTypeA\t0\t0\\.0+\tsin\n")
     rendered("DelayTime=0.5s" "(^|\n)set\tDelayTime\t0\\.5s\t1\\.0+\t10\\.00\n")
 
-    # Normalised values and the numbers of the other options are whole numbers too: the render
-    # stops rather than run at a value nobody asked for.
+    # Normalised values and the values of the other options are plain decimal numbers within
+    # their bounds: the render stops before it runs at a value nobody asked for.
     function(render_refused expected)
         file(REMOVE "${output}")
         run_host(render "${input}" "${output}" --plugin "${BUNDLE}" ${ARGN})
@@ -102,10 +104,59 @@ if(CHECK STREQUAL "settings")
 
     render_refused("error: cannot set DryWet to \"abc\": --norm takes a number 0 to 1" --norm DryWet=abc)
     render_refused("error: cannot set DryWet to \"1.5\": --norm takes a number 0 to 1" --norm DryWet=1.5)
-    render_refused("error: --tempo takes a number, not \"120abc\"" --tempo 120abc)
-    render_refused("error: --rate takes a number, not \"fast\"" --rate fast)
-    render_refused("error: --block takes a whole number of samples from 1 to 1048576" --block 512.5)
-    render_refused("error: --block takes a number, not \"512x\"" --block 512x)
+    render_refused("error: cannot set DryWet to \"5e-1\": --norm takes a number 0 to 1" --norm DryWet=5e-1)
+    foreach(tempo 120abc 0x78 1.2e2 inf nan 0 1000 -120 " ")
+        render_refused("error: --tempo takes a number from 1 to 999, not \"${tempo}\"" --tempo "${tempo}")
+    endforeach()
+    foreach(rate fast 1e-300 0x1p16 48000Hz 0 7999 768001)
+        render_refused("error: --rate takes a number from 8000 to 768000, not \"${rate}\"" --rate "${rate}")
+    endforeach()
+    foreach(block 512.5 512x 512.0 0 1048577 0x200 5e2)
+        render_refused("error: --block takes a whole number from 1 to 1048576, not \"${block}\"" --block "${block}")
+    endforeach()
+
+    # The editor's options stop the command before any window opens.
+    string(REPEAT 9 400 huge)
+    foreach(option --show=1e300 --show=99999999999 --show=${huge} --show=-1 --show=3601 --resize=99999999999x100
+                   --resize=100.5x100 --resize=0x78x100 --resize=100x)
+        string(REPLACE "=" ";" option "${option}")
+        run_host(editor "${BUNDLE}" ${option})
+        list(GET option 0 name)
+        if(NOT exit_code EQUAL 1 OR NOT err MATCHES "^error: ${name} takes ")
+            fault("editor ${option}: exit status ${exit_code}, expected \"error: ${name} takes ...\" on stderr")
+        endif()
+    endforeach()
+
+    # IDs are matched in their exact case, the bypass's as every other; one that matches in
+    # another case is named.
+    render_refused("error: no parameter drywet (did you mean DryWet?)\n" --set drywet=50)
+    render_refused("error: no parameter bypass (did you mean Bypass?)\n" --set bypass=On)
+    render_refused("error: no parameter BYPASS (did you mean Bypass?)\n" --norm BYPASS=1)
+    render_refused("error: no parameter Loudness\n" --set Loudness=1)
+
+    # The bypass parameter set by --set or --norm bypasses as --bypass does: the same file.
+    set(bypassed "${WORK}/bypassed.wav")
+    file(REMOVE "${bypassed}")
+    run_host(render "${input}" "${bypassed}" --plugin "${BUNDLE}" --bypass)
+    if(NOT exit_code EQUAL 0 OR NOT out MATCHES "\nbypassed: yes\n")
+        fault("render --bypass: exit status ${exit_code}, not bypassed")
+    endif()
+    foreach(setting "--set Bypass=On" "--set Bypass=1" "--norm Bypass=1" "--set Bypass=Off --bypass")
+        separate_arguments(setting)
+        file(REMOVE "${output}")
+        run_host(render "${input}" "${output}" --plugin "${BUNDLE}" ${setting})
+        execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${bypassed}" "${output}" RESULT_VARIABLE differs)
+        if(NOT exit_code EQUAL 0 OR NOT out MATCHES "\nbypassed: yes\n" OR NOT differs EQUAL 0)
+            fault("render ${setting}: exit status ${exit_code}, not the file --bypass renders")
+        endif()
+    endforeach()
+    file(REMOVE "${output}")
+    run_host(render "${input}" "${output}" --plugin "${BUNDLE}" --set Bypass=Off)
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${bypassed}" "${output}" RESULT_VARIABLE differs)
+    if(NOT exit_code EQUAL 0 OR NOT out MATCHES "\nbypassed: no\n" OR differs EQUAL 0)
+        fault("render --set Bypass=Off: exit status ${exit_code}, bypassed")
+    endif()
+    refused("Bypass=12abc" "Bypass takes Off, On or a number 0 to 1")
 
     # A file already there is left as it was.
     file(WRITE "${output}" "not audio")

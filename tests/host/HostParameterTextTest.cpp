@@ -1,10 +1,12 @@
 // Text typed into a host's parameter box, read by the plug-in through the VST3 edit controller
-// (getParamValueByString), and the plug-in's own texts read back.
+// (getParamValueByString), which answers kResultFalse for a text it does not read, and the
+// plug-in's own texts read back.
 
 #include "FlangerModule.h"
 
 #include <cmath>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace
@@ -56,7 +58,7 @@ TEST_F (HostParameterTextTest, DivisionNamesAndTheirNumbersGiveTheirIndex)
             EXPECT_EQ (rate.getValueForText (juce::String (index)), divisionPosition (index));
         }
 
-        // The texts the fault turned into other divisions.
+        // Names that start with a number are read as the names, not as that number.
         EXPECT_EQ (rate.getText (rate.getValueForText ("32/1"), 64), "32/1");
         EXPECT_EQ (rate.getText (rate.getValueForText ("8/1"), 64), "8/1");
         EXPECT_EQ (rate.getText (rate.getValueForText ("1/3"), 64), "1/3");
@@ -101,7 +103,17 @@ TEST_F (HostParameterTextTest, TypedNumbersTakeADecimalComma)
 
     auto& rate = parameter ("LFOFreeRateA");
     EXPECT_EQ (rate.getText (rate.getValueForText ("1,5"), 64), "1.50");
-    EXPECT_EQ (parameter ("LFOTypeA").getValueForText ("2,6"), 0.6f) << "the nearest shape";
+    EXPECT_EQ (parameter ("LFOTypeA").getValueForText ("2,0"), 0.4f);
+
+    // A comma before exactly three digits may be a decimal comma or a thousands group; before
+    // other digits, or after a whole part of zero, it is a decimal comma, and a point is a point.
+    auto& frequency = parameter ("InputFilterFrequency");
+    EXPECT_EQ (plugin->readParameterText ("InputFilterFrequency", "1,500"), std::nullopt);
+    EXPECT_EQ (plugin->readParameterText ("InputFilterFrequency", "1,000 Hz"), std::nullopt);
+    EXPECT_EQ (frequency.getText (frequency.getValueForText ("1,5k"), 64), "1500.00");
+    EXPECT_EQ (frequency.getText (frequency.getValueForText ("0,125k"), 64), "125.00");
+    EXPECT_EQ (frequency.getText (frequency.getValueForText ("1.500"), 64), "20.00") << "1.5 Hz, limited to the range";
+    EXPECT_EQ (frequency.getText (frequency.getValueForText ("1500"), 64), "1500.00");
 }
 
 TEST_F (HostParameterTextTest, NumbersTakeTheUnitsTheirControlsShow)
@@ -136,9 +148,8 @@ TEST_F (HostParameterTextTest, NumbersTakeTheUnitsTheirControlsShow)
     }
 }
 
-TEST_F (HostParameterTextTest, TextThatNamesNoValueKeepsTheCurrentValue)
+TEST_F (HostParameterTextTest, TextThatNamesNoValueIsRefusedAndKeepsTheValue)
 {
-    // The default preset holds LFOSyncRateA at "4/1" and DryWet at 81.28.
     const struct
     {
         const char* id;
@@ -156,7 +167,7 @@ TEST_F (HostParameterTextTest, TextThatNamesNoValueKeepsTheCurrentValue)
         { "LFOBDestination", "abc" },
         { "Polarity", "+-" },
         { "InputFilterType", "abc" },
-        { "InputFilterType", "On" },        // the switch's texts were once "Off" and "On"
+        { "InputFilterType", "On" },        // a switch with names of its own takes those alone
         { "DryWet", "loud" },
         { "DryWet", "-" },
         { "DryWet", "1e99999999999" },
@@ -165,8 +176,8 @@ TEST_F (HostParameterTextTest, TextThatNamesNoValueKeepsTheCurrentValue)
         { "DryWet", "nan" },
         { "DryWet", "inf" },
         { "DelayTime", "1e400" },
-        // A number followed by anything but a unit its control shows: the number alone was once
-        // taken ("1kx" set 20 Hz).
+        // A number followed by anything but a unit its control shows is no value, not the number
+        // it starts with ("1kx" is not 1 Hz).
         { "InputFilterFrequency", "1kx" },
         { "InputFilterFrequency", "1 k Hz" },
         { "InputFilterFrequency", "1kk" },
@@ -176,19 +187,77 @@ TEST_F (HostParameterTextTest, TextThatNamesNoValueKeepsTheCurrentValue)
         { "DryWet", "50 dB" },
         { "DelayFeedback", "0.5%" },
         { "LFOFreeRateA", "1k" },
+        // A choice's number names one of its entries, or none.
+        { "LFOSyncRateA", "4.5" },
+        { "LFOSyncRateB", "0.25" },
+        { "LFOSyncRateA", "18" },
+        { "Polarity", "-1" },
+        { "Polarity", "0.5" },
+        { "LFOTypeA", "6" },
+        { "LFOTypeB", "2,6" },
+        { "LFOBDestination", "3" },
+        { "InputFilterType", "2" },
+        // A thousands group or a decimal comma: no telling.
+        { "InputFilterFrequency", "1,500" },
+        { "DryWet", "1,000" },
+        // The host's bypass switch takes its names and 0 or 1, as the other switches do.
+        { "Bypass", "12abc" },
+        { "Bypass", "1e309" },
+        { "Bypass", "1k" },
+        { "Bypass", "nan" },
+        { "Bypass", "" },
+        { "Bypass", "2" },
+        { "Bypass", "0.5" },
+        { "Bypass", "yes" },
+        { "Bypass", "true" },
     };
 
-    for (const auto& c : cases)
+    // Both ends of every switch and choice: a refused text leaves either where it is.
+    for (const float start : { 0.0f, 1.0f })
     {
-        SCOPED_TRACE (juce::String (c.id) + " \"" + c.text + "\"");
-        auto& p = parameter (c.id);
-        EXPECT_EQ (p.getValueForText (c.text), p.getValue());
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.id) + " \"" + c.text + "\" from " + juce::String (start));
+            auto& p = parameter (c.id);
+            p.setValueNotifyingHost (start);
+            const float before = p.getValue();
+
+            EXPECT_EQ (plugin->readParameterText (c.id, c.text), std::nullopt);
+            EXPECT_FALSE (plugin->setParameterText (c.id, c.text));
+            EXPECT_EQ (p.getValue(), before);
+        }
     }
 
-    // A finite number beyond the range is limited to it, as before.
+    // A finite number beyond a continuous range is limited to it.
     EXPECT_EQ (parameter ("DryWet").getValueForText ("1e5"), 1.0f);
     EXPECT_EQ (parameter ("DryWet").getValueForText ("-3 %"), 0.0f);
-    EXPECT_EQ (parameter ("LFOTypeA").getValueForText ("4"), 0.8f);
+    EXPECT_EQ (parameter ("InputFilterFrequency").getValueForText ("30k"), 1.0f);
+    EXPECT_EQ (parameter ("LFOTypeA").getValueForText ("5"), 1.0f);
+}
+
+TEST_F (HostParameterTextTest, TheBypassSwitchTakesItsNamesInAnyCaseAndZeroOrOne)
+{
+    const std::pair<const char*, float> cases[] = {
+        { "On", 1.0f }, { "on", 1.0f }, { " ON ", 1.0f }, { "1", 1.0f }, { "1.0", 1.0f },
+        { "Off", 0.0f }, { "off", 0.0f }, { "OFF", 0.0f }, { "0", 0.0f }, { "-0", 0.0f },
+    };
+
+    auto& bypass = parameter ("Bypass");
+    EXPECT_EQ (bypass.getText (0.0f, 64), "Off");
+    EXPECT_EQ (bypass.getText (1.0f, 64), "On");
+
+    for (const float start : { 0.0f, 1.0f })
+    {
+        for (const auto& [text, value] : cases)
+        {
+            SCOPED_TRACE (juce::String ("\"") + text + "\" from " + juce::String (start));
+            bypass.setValueNotifyingHost (start);
+            EXPECT_EQ (plugin->readParameterText ("Bypass", text), value);
+            EXPECT_TRUE (plugin->setParameterText ("Bypass", text));
+            EXPECT_EQ (bypass.getValue(), value);
+            EXPECT_EQ (plugin->isBypassed(), value == 1.0f);
+        }
+    }
 }
 
 TEST_F (HostParameterTextTest, EveryParametersTextsConvertBackToTheirValues)
@@ -239,8 +308,7 @@ TEST_F (HostParameterTextTest, EveryParametersTextsConvertBackToTheirValues)
 
 TEST_F (HostParameterTextTest, TheHostTellsTextsThePlugInReadsFromTextsItCannot)
 {
-    // The plug-in answers a text it cannot read with the parameter's current value: the cases
-    // that name the value the parameter already has are the ones that tell the two apart.
+    // The cases that name the value the parameter already has are read as much as any other.
     plugin->setParameterText ("LFOTypeA", "sin");
     plugin->setParameterText ("InputFilterFrequency", "1000");
     plugin->setParameterText ("LFOSyncRateA", "1/4");
