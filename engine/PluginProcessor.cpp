@@ -74,7 +74,10 @@ PluginProcessor::PluginProcessor (const BusesProperties& buses, std::unique_ptr<
 
 PluginProcessor::~PluginProcessor()
 {
-    saveFavourites();
+    // A release never waits: a change that finds the settings lock taken beyond a few
+    // milliseconds, or the file unwritable, is not written.
+    if (presetStore.hasFavouriteChanges())
+        writeFavouriteChanges();
 }
 
 const juce::String PluginProcessor::getName() const
@@ -281,27 +284,60 @@ juce::File PluginProcessor::settingsFileLocation() const
 
 void PluginProcessor::loadFavourites()
 {
-    syncFavourites();
+    const auto contents = PresetSettings::read (settingsFileLocation());
+
+    // A file that cannot be read tells nothing: the marks stay as they are. One that is no
+    // settings file holds no marks (the next write puts it aside).
+    if (contents.found != PresetSettings::Found::unreadable)
+        takeFavourites (contents.values[favouritesKey]);
 }
 
 void PluginProcessor::saveFavourites()
 {
-    if (presetStore.hasFavouriteChanges())
-        syncFavourites();
+    if (presetStore.hasFavouriteChanges() && ! writeFavouriteChanges())
+        loadFavourites();
 }
 
-void PluginProcessor::syncFavourites()
+bool PluginProcessor::writeFavouriteChanges()
 {
     // The file is read afresh under the settings lock and only this instance's changes are merged
-    // in, so the marks other instances and processes wrote meanwhile stay. When nothing can be
-    // read or written, the instance keeps its marks and its changes stay unwritten.
+    // in, so the marks other instances and processes wrote meanwhile stay.
     juce::String text;
-    const bool done = PresetSettings::update (settingsFileLocation(), juce::String (product.name), favouritesKey,
-                                              [&] (const juce::String& held)
-                                              {
-                                                  text = presetStore.withFavouriteChanges (held);
-                                                  return text;
-                                              });
-    if (done)
+    const auto outcome = PresetSettings::update (settingsFileLocation(), favouritesKey, [&] (const juce::String& held)
+    {
+        text = presetStore.withFavouriteChanges (held);
+        return text;
+    });
+
+    if (outcome != PresetSettings::Outcome::written && outcome != PresetSettings::Outcome::unchanged)
+        return false;
+
+    presetStore.applyFavouritesText (text);
+    return true;
+}
+
+void PluginProcessor::takeFavourites (const juce::String& text)
+{
+    const juce::ScopedLock sl (getPresetStoreLock());
+
+    if (! presetStore.hasFavouriteChanges())
+    {
         presetStore.applyFavouritesText (text);
+        return;
+    }
+
+    // The marks become the file's with this instance's unwritten changes merged in, while the
+    // file's text becomes what they are changes against: they stay to be written.
+    presetStore.applyFavouritesText (presetStore.withFavouriteChanges (text));
+
+    std::vector<bool> marks;
+    marks.reserve (presets.size());
+    for (const auto& preset : presets)
+        marks.push_back (preset->favourite);
+
+    presetStore.applyFavouritesText (text);
+
+    for (size_t i = 0; i < presets.size(); ++i)
+        if (presets[i]->favourite != marks[i])
+            presets[i]->setFavourite (marks[i]);
 }

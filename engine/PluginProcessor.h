@@ -70,12 +70,13 @@ public:
     juce::Image makeUserGroupImage() const;
 
     // The favourite marks live in the settings file that every instance shares. loadFavourites
-    // takes the marks the file holds now, marks made by other instances and processes included,
-    // after writing this instance's own changes. saveFavourites writes only the marks this
-    // instance set or took away since and has not written yet, merged into what the file holds
-    // now, and then takes the file's marks as loadFavourites does; without such a change it
-    // touches no file. A write that cannot be made now (the file locked by a process that hangs,
-    // say) is made by a later call.
+    // only reads: it takes the marks the file holds now, marks made by other instances and
+    // processes included, while the marks this instance set or took away and has not written yet
+    // stay as they are, still to be written. It takes no lock and never waits; a file that cannot
+    // be read leaves the marks as they are. saveFavourites writes those changes, merged into what
+    // the file holds now, and then takes the file's marks; without a change it touches no file. A
+    // change that cannot be written now (the lock taken by another process, the file unreadable
+    // or the disk full) stays pending for the next call, and the file's marks are taken with it.
     void loadFavourites();
     void saveFavourites();
 
@@ -166,8 +167,13 @@ public:
     float editorHeight = -1.0f;
 
 private:
-    // Writes this instance's mark changes, if any, into the settings file and takes the file's marks.
-    void syncFavourites();
+    // Writes this instance's mark changes into the settings file and takes the file's marks; false
+    // when nothing was written, the changes still pending.
+    bool writeFavouriteChanges();
+
+    // Takes the marks of a favourites text read from the settings file, keeping this instance's
+    // unwritten changes.
+    void takeFavourites (const juce::String& text);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

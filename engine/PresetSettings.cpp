@@ -1,5 +1,6 @@
 #include "PresetSettings.h"
 
+#include "AtomicFile.h"
 #include "PresetInput.h"
 
 #include <chrono>
@@ -9,8 +10,10 @@
 
 #if ! JUCE_WINDOWS
  #include <cerrno>
+ #include <cstdio>
  #include <fcntl.h>
  #include <sys/file.h>
+ #include <sys/stat.h>
  #include <unistd.h>
 #endif
 
@@ -23,10 +26,13 @@ namespace
     constexpr int plainMagic = static_cast<int> (juce::ByteOrder::makeInt ('P', 'R', 'O', 'P'));
     constexpr int compressedMagic = static_cast<int> (juce::ByteOrder::makeInt ('C', 'P', 'R', 'P'));
 
+    // JUCE's XML settings format: a PROPERTIES element with one VALUE element per key.
+    const char* const xmlTag = "PROPERTIES";
+    const char* const xmlValueTag = "VALUE";
+
     // The body of a binary settings file, unpacked; false when it unpacks beyond any size we write.
-    bool readBody (juce::FileInputStream& stream, bool compressed, juce::MemoryBlock& body)
+    bool readBody (juce::InputStream& rest, bool compressed, juce::MemoryBlock& body)
     {
-        juce::SubregionStream rest (&stream, 4, -1, false);
         juce::GZIPDecompressorInputStream unpacked (rest);
         juce::InputStream& source = compressed ? static_cast<juce::InputStream&> (unpacked) : rest;
 
@@ -44,10 +50,10 @@ namespace
         }
     }
 
-    // True when the body holds exactly what JUCE writes: a count, then that many pairs of
-    // zero-terminated key and value texts, and nothing after them. A body cut short (truncated
+    // Takes the pairs of a body that holds exactly what JUCE writes: a count, then that many pairs
+    // of zero-terminated key and value texts, and nothing after them. A body cut short (truncated
     // compressed data, say) fails: JUCE would read the part before the cut and lose the rest.
-    bool holdsCompleteProperties (const juce::MemoryBlock& body)
+    bool readProperties (const juce::MemoryBlock& body, juce::StringPairArray& values)
     {
         const auto* bytes = static_cast<const char*> (body.getData());
         const auto size = body.getSize();
@@ -60,6 +66,7 @@ namespace
             return false;
 
         size_t position = 4;
+        juce::String key;
 
         for (juce::int64 text = 0; text < 2 * static_cast<juce::int64> (count); ++text)
         {
@@ -67,21 +74,205 @@ namespace
             if (end == nullptr || (text % 2 == 0 && end == bytes + position))
                 return false; // cut off, or an empty key, which JUCE never writes
 
+            const auto value = juce::String::fromUTF8 (bytes + position, static_cast<int> (end - (bytes + position)));
+            if (text % 2 == 0)
+                key = value;
+            else
+                values.set (key, value);
+
             position = static_cast<size_t> (end - bytes) + 1;
         }
 
         return position == size;
     }
 
-    bool keepAsBackup (const juce::File& location)
+    // The values of JUCE's XML settings format, read as JUCE reads them.
+    bool readXmlProperties (const juce::MemoryBlock& bytes, juce::StringPairArray& values)
     {
-        return location.moveFileTo (PresetSettings::backupLocation (location));
+        const auto* data = static_cast<const char*> (bytes.getData());
+        if (! PresetInput::isStrictUtf8 (data, bytes.getSize()))
+            return false;
+
+        const auto root = PresetInput::parseXml (juce::String::fromUTF8 (data, static_cast<int> (bytes.getSize())));
+        if (root == nullptr || ! root->hasTagName (xmlTag))
+            return false;
+
+        for (auto* e : root->getChildWithTagNameIterator (xmlValueTag))
+        {
+            const auto name = e->getStringAttribute ("name");
+            if (name.isEmpty())
+                continue;
+
+            values.set (name, e->getFirstChildElement() != nullptr
+                                  ? e->getFirstChildElement()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                                  : e->getStringAttribute ("val"));
+        }
+
+        return true;
     }
 
-    // Whoever holds the lock only reads and writes a file of a few kilobytes; a wait longer than
-    // this means a holder that hangs, and the caller keeps its change for a later try instead of
+    PresetSettings::Found parse (const juce::MemoryBlock& bytes, juce::StringPairArray& values)
+    {
+        if (bytes.getSize() >= 4)
+        {
+            const auto magic = static_cast<int> (juce::ByteOrder::littleEndianInt (bytes.getData()));
+
+            if (magic == plainMagic || magic == compressedMagic)
+            {
+                juce::MemoryInputStream rest (static_cast<const char*> (bytes.getData()) + 4, bytes.getSize() - 4, false);
+                juce::MemoryBlock body;
+                return readBody (rest, magic == compressedMagic, body) && readProperties (body, values)
+                           ? PresetSettings::Found::settings
+                           : PresetSettings::Found::notSettings;
+            }
+        }
+
+        return readXmlProperties (bytes, values) ? PresetSettings::Found::settings : PresetSettings::Found::notSettings;
+    }
+
+    // The whole file at location. Anything but a regular file (a folder, a pipe, a device) is
+    // unreadable: it is never opened in a way that could block.
+    PresetSettings::Found readBytes (const juce::File& location, juce::MemoryBlock& bytes)
+    {
+       #if JUCE_WINDOWS
+        if (! location.exists())
+            return PresetSettings::Found::nothing;
+
+        if (! location.existsAsFile())
+            return PresetSettings::Found::unreadable;
+
+        juce::FileInputStream stream (location);
+        if (! stream.openedOk())
+            return PresetSettings::Found::unreadable;
+
+        if (stream.getTotalLength() > maxFileBytes)
+            return PresetSettings::Found::notSettings;
+
+        stream.readIntoMemoryBlock (bytes, static_cast<juce::ssize_t> (maxFileBytes + 1));
+        if (stream.getStatus().failed())
+            return PresetSettings::Found::unreadable;
+       #else
+        const int descriptor = ::open (location.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (descriptor < 0)
+            return errno == ENOENT ? PresetSettings::Found::nothing : PresetSettings::Found::unreadable;
+
+        const auto found = [&]
+        {
+            struct stat status {};
+            if (::fstat (descriptor, &status) != 0 || ! S_ISREG (status.st_mode))
+                return PresetSettings::Found::unreadable;
+
+            if (status.st_size > maxFileBytes)
+                return PresetSettings::Found::notSettings;
+
+            char buffer[8192];
+
+            for (;;)
+            {
+                const auto n = ::read (descriptor, buffer, sizeof (buffer));
+                if (n == 0)
+                    return PresetSettings::Found::settings;
+
+                if (n < 0)
+                {
+                    if (errno == EINTR)
+                        continue;
+
+                    return PresetSettings::Found::unreadable;
+                }
+
+                bytes.append (buffer, static_cast<size_t> (n));
+                if (static_cast<juce::int64> (bytes.getSize()) > maxFileBytes)
+                    return PresetSettings::Found::notSettings;
+            }
+        }();
+
+        ::close (descriptor);
+
+        if (found != PresetSettings::Found::settings)
+            return found;
+       #endif
+
+        return static_cast<juce::int64> (bytes.getSize()) > maxFileBytes ? PresetSettings::Found::notSettings
+                                                                          : PresetSettings::Found::settings;
+    }
+
+    juce::File numberedBackup (const juce::File& location, int number)
+    {
+        return location.getSiblingFile (location.getFileName() + (number > 1 ? "(" + juce::String (number) + ")" : juce::String()) + ".bak");
+    }
+
+    enum class Move { done, taken, impossible };
+
+    // Moves from to to unless something is at to already, decided by the file system in one step,
+    // so two processes never pick the same free name.
+    Move moveUnlessTaken (const juce::File& from, const juce::File& to)
+    {
+       #if JUCE_WINDOWS
+        if (to.exists())
+            return Move::taken;
+
+        return from.moveFileTo (to) ? Move::done : Move::impossible;
+       #else
+        const auto source = from.getFullPathName().toStdString();
+        const auto target = to.getFullPathName().toStdString();
+
+       #if defined (__linux__)
+        if (::renameat2 (AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+            return Move::done;
+
+        if (errno == EEXIST)
+            return Move::taken;
+
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+            return Move::impossible;
+       #endif
+
+        // A file system without that rename: a second name, which link() never puts over another.
+        if (::link (source.c_str(), target.c_str()) == 0)
+        {
+            if (::unlink (source.c_str()) == 0)
+                return Move::done;
+
+            ::unlink (target.c_str());
+            return Move::impossible;
+        }
+
+        if (errno == EEXIST)
+            return Move::taken;
+
+        // Nor links (FAT, say): the lock the callers hold keeps processes of ours from racing here.
+        if (to.exists())
+            return Move::taken;
+
+        return ::rename (source.c_str(), target.c_str()) == 0 ? Move::done : Move::impossible;
+       #endif
+    }
+
+    // A temporary name beside the file, of the shape isLeftoverTemporary knows.
+    juce::File temporaryBeside (const juce::File& location)
+    {
+        for (;;)
+        {
+            const auto candidate = location.getSiblingFile (location.getFileNameWithoutExtension() + "_temp"
+                                                            + juce::String::toHexString (juce::Random::getSystemRandom().nextInt())
+                                                            + location.getFileExtension());
+            if (! candidate.exists())
+                return candidate;
+        }
+    }
+
+    void clearLeftoverTemporaries (const juce::File& location)
+    {
+        for (const auto& file : location.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*"))
+            if (PresetSettings::isLeftoverTemporary (file, location) && ! file.isSymbolicLink())
+                file.deleteFile();
+    }
+
+    // Whoever holds the lock only reads and writes a file of a few kilobytes. A change that finds
+    // it taken for longer is kept by its instance and written at the next chance, rather than
     // holding up the message thread or a host's release.
-    constexpr auto longestWait = std::chrono::milliseconds (500);
+    constexpr auto longestWait = std::chrono::milliseconds (5);
 
     // Instances of this process take the mutex; processes take an advisory lock on a file beside
     // the settings file. The lock file lives in the user's own settings folder, created for the
@@ -155,7 +346,7 @@ namespace
                 if (std::chrono::steady_clock::now() >= deadline)
                     return false;
 
-                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+                std::this_thread::sleep_for (std::chrono::microseconds (500));
             }
            #endif
         }
@@ -170,26 +361,6 @@ namespace
 
         JUCE_DECLARE_NON_COPYABLE (SettingsFileLock)
     };
-
-    // Opens the file at location as settings, putting an unusable file aside first; null when such
-    // a file cannot be put aside.
-    std::unique_ptr<juce::PropertiesFile> openUsable (const juce::File& location, const juce::String& productName)
-    {
-        // The favourite marks are the user's: a file that cannot be used is put aside before a
-        // new one can replace it, never overwritten.
-        if (location.exists() && ! PresetSettings::isUsable (location) && ! keepAsBackup (location))
-            return {};
-
-        auto file = std::make_unique<juce::PropertiesFile> (location, PresetSettings::options (productName));
-        if (file->isValidFile())
-            return file;
-
-        file.reset();
-        if (! keepAsBackup (location))
-            return {};
-
-        return std::make_unique<juce::PropertiesFile> (location, PresetSettings::options (productName));
-    }
 }
 
 namespace PresetSettings
@@ -210,35 +381,95 @@ namespace PresetSettings
         return o;
     }
 
-    bool isUsable (const juce::File& location)
+    Contents read (const juce::File& location)
     {
-        if (! location.exists())
-            return true;
+        Contents contents;
+        juce::MemoryBlock bytes;
 
-        if (! PresetInput::isRegularFile (location) || location.getSize() > maxFileBytes)
-            return false;
+        contents.found = readBytes (location, bytes);
+        if (contents.found == Found::settings)
+            contents.found = parse (bytes, contents.values);
 
-        juce::FileInputStream stream (location);
-        if (! stream.openedOk())
-            return false;
+        if (contents.found != Found::settings)
+            contents.values.clear();
 
-        const int magic = stream.readInt();
-        if (magic == plainMagic || magic == compressedMagic)
+        return contents;
+    }
+
+    juce::MemoryBlock encode (const juce::StringPairArray& values)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt (compressedMagic);
+
         {
-            juce::MemoryBlock body;
-            return readBody (stream, magic == compressedMagic, body) && holdsCompleteProperties (body);
+            juce::GZIPCompressorOutputStream zipped (out, 9);
+            zipped.writeInt (values.size());
+
+            for (int i = 0; i < values.size(); ++i)
+            {
+                zipped.writeString (values.getAllKeys()[i]);
+                zipped.writeString (values.getAllValues()[i]);
+            }
         }
 
-        // XML, as far as it can be parsed safely; JUCE's own reading decides the rest.
-        juce::String text;
-        return PresetInput::readText (location, text)
-               && PresetInput::isSafeToParse (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        return out.getMemoryBlock();
+    }
+
+    Outcome update (const juce::File& location, const juce::String& key,
+                    const std::function<juce::String (const juce::String&)>& change)
+    {
+        const SettingsFileLock lock (location);
+        if (! lock.isLocked())
+            return Outcome::busy;
+
+        // The favourite marks are the user's: a file that cannot be read is never written over,
+        // and one that is not a settings file is kept aside before a new one replaces it.
+        auto contents = read (location);
+        if (contents.found == Found::unreadable)
+            return Outcome::unreadable;
+
+        if (contents.found == Found::notSettings && ! putAside (location))
+            return Outcome::failed;
+
+        const auto before = contents.values[key];
+        const auto after = change (before);
+        if (after == before)
+            return Outcome::unchanged;
+
+        // No writer of ours works while the lock is held: a temporary file now is one whose writer
+        // was killed mid-write.
+        clearLeftoverTemporaries (location);
+
+        contents.values.set (key, after);
+        const auto bytes = encode (contents.values);
+        return AtomicFile::replace (location, temporaryBeside (location), bytes.getData(), bytes.getSize()).wasOk()
+                   ? Outcome::written
+                   : Outcome::failed;
+    }
+
+    bool putAside (const juce::File& location)
+    {
+        // Far more backups than anyone keeps; the search ends there rather than never.
+        constexpr int mostBackups = 10000;
+
+        for (int number = 1; number <= mostBackups; ++number)
+        {
+            switch (moveUnlessTaken (location, numberedBackup (location, number)))
+            {
+                case Move::done:       return true;
+                case Move::impossible: return false;
+                case Move::taken:      break;
+            }
+        }
+
+        return false;
     }
 
     juce::File backupLocation (const juce::File& location)
     {
-        const auto backup = location.getSiblingFile (location.getFileName() + ".bak");
-        return backup.exists() ? backup.getNonexistentSibling() : backup;
+        for (int number = 1;; ++number)
+            if (const auto backup = numberedBackup (location, number); ! backup.exists())
+                return backup;
     }
 
     juce::File lockLocation (const juce::File& location)
@@ -246,28 +477,19 @@ namespace PresetSettings
         return location.getSiblingFile (location.getFileName() + ".lock");
     }
 
-    bool update (const juce::File& location, const juce::String& productName, const juce::String& key,
-                 const std::function<juce::String (const juce::String&)>& change)
+    bool isLeftoverTemporary (const juce::File& file, const juce::File& location)
     {
-        const SettingsFileLock lock (location);
-        if (! lock.isLocked())
+        if (file.getParentDirectory() != location.getParentDirectory())
             return false;
 
-        const auto file = openUsable (location, productName);
-        if (file == nullptr)
+        const auto name = file.getFileName();
+        const auto prefix = location.getFileNameWithoutExtension() + "_temp";
+        const auto extension = location.getFileExtension();
+
+        if (! name.startsWith (prefix) || ! name.endsWith (extension))
             return false;
 
-        const auto before = file->getValue (key);
-        const auto after = change (before);
-        if (after == before)
-            return true;
-
-        file->setValue (key, after);
-        if (file->save())
-            return true;
-
-        // Nothing half-done is left for the object's destructor to save.
-        file->setNeedsToBeSaved (false);
-        return false;
+        const auto digits = name.substring (prefix.length(), name.length() - extension.length());
+        return digits.isNotEmpty() && digits.containsOnly ("0123456789abcdef");
     }
 }

@@ -5,35 +5,70 @@
 #include <functional>
 
 // The per-user settings file that keeps the favourite marks. Every instance of the plug-in, in
-// this process and in others (a second host, say), shares it: each change is read, merged and
-// written under one lock, never written from an instance's own old copy.
+// this process and in others (a second host, say), shares it. Each write replaces the file whole
+// (AtomicFile), so a reader sees the old file or the new one and needs no lock; a change is read,
+// merged and written under one lock, never written from an instance's own old copy.
 namespace PresetSettings
 {
-    // The options the file is read and written with (JUCE's compressed binary format). Nothing is
-    // saved by a timer: update() saves at once, under the lock.
+    // JUCE's settings options for the file: its name and folder, and the storage format (JUCE's
+    // compressed binary properties) that read() takes and update() writes.
     juce::PropertiesFile::Options options (const juce::String& productName);
 
-    // Reads the file at location afresh and hands the value stored under key (empty when absent) to
-    // change; when change gives back another text, that text is stored under key and the file
-    // saved, replaced whole so that it is never left half-written, other keys kept. All of it runs
-    // under a lock that every instance in every process takes for this file, held only for the
-    // read and the write. A file there that cannot be used is put aside as a backup copy first
-    // (see backupLocation) and a new one started: not a regular file, too large, a compressed body
-    // that unpacks beyond any size we write or stops short, XML that the parser cannot take
-    // safely, or anything JUCE cannot read as settings.
-    // False when nothing could be read or stored: the lock was not had within a short wait (a
-    // moment's work for whoever holds it), an unusable file could not be put aside (it is then
-    // left alone, neither read nor overwritten), or the save failed. change has not been called,
-    // or what it gave was not stored.
-    bool update (const juce::File& location, const juce::String& productName, const juce::String& key,
-                 const std::function<juce::String (const juce::String&)>& change);
+    enum class Found
+    {
+        nothing,     // no file there
+        settings,    // a settings file, read in full
+        unreadable,  // there is something, but it could not be opened or read (permissions, an
+                     // I/O error, a folder or a pipe in its place)
+        notSettings  // read in full (or larger than any we write), but no settings file
+    };
 
-    // True when there is no file at location, or one that can be read safely and completely.
-    bool isUsable (const juce::File& location);
+    struct Contents
+    {
+        Found found = Found::nothing;
+        juce::StringPairArray values { false }; // every key of a settings file, in its order
+    };
 
-    // Where an unusable settings file is kept: its name plus ".bak", numbered when that exists.
+    // Reads the file at location afresh, without the lock and without ever blocking on what is
+    // there. A settings file is read in JUCE's binary formats, compressed or not, or its XML
+    // format; only a complete one counts (a compressed body that stops short or unpacks beyond
+    // any size we write, XML that is unsafe to parse, is notSettings).
+    Contents read (const juce::File& location);
+
+    enum class Outcome
+    {
+        written,    // the file now holds the change
+        unchanged,  // the change gave back the value the file holds: nothing written
+        busy,       // the lock was not had within a few milliseconds: nothing read or written
+        unreadable, // the file could not be read: it is left alone, nothing written
+        failed      // the write failed (a full disk, say): the file is as it was
+    };
+
+    // Under the lock that every instance in every process takes for this file: reads the file,
+    // hands the value stored under key (empty when absent) to change, and when change gives back
+    // another text stores that under key, every other key kept, replacing the file whole. A file
+    // that is notSettings is put aside first (putAside) and a new one started. Leftover temporary
+    // files of writers killed mid-write are cleared before the write. change is not called when
+    // the outcome is busy or unreadable; what it gave is stored only when the outcome is written.
+    Outcome update (const juce::File& location, const juce::String& key,
+                    const std::function<juce::String (const juce::String&)>& change);
+
+    // The bytes of a settings file holding values, exactly as JUCE's PropertiesFile saves them in
+    // its compressed binary format.
+    juce::MemoryBlock encode (const juce::StringPairArray& values);
+
+    // Moves the file at location to the first free backup name (backupLocation), never over an
+    // existing file, even when other processes put files aside at the same moment. False when
+    // nothing could be moved.
+    bool putAside (const juce::File& location);
+
+    // The first backup name free now: the file's name plus ".bak", then "(2).bak", "(3).bak"...
     juce::File backupLocation (const juce::File& location);
 
-    // The file beside the settings file that processes lock while they read and write it.
+    // The file beside the settings file that processes lock while they change it.
     juce::File lockLocation (const juce::File& location);
+
+    // True for a file left in the settings folder by a writer of the file at location that was
+    // killed mid-write: the file's name without its extension, "_temp", hex digits, its extension.
+    bool isLeftoverTemporary (const juce::File& file, const juce::File& location);
 }

@@ -1,5 +1,6 @@
 #include "UserPresetFiles.h"
 
+#include "AtomicFile.h"
 #include "PresetNames.h"
 
 #include <filesystem>
@@ -110,26 +111,7 @@ juce::Result UserPresetFiles::writeAtomically (const juce::File& file, const juc
     if (file.existsAsFile() && isMarkedReadOnly (file))
         return juce::Result::fail ("the file is read-only");
 
-    // Deletes the temporary file on every road that leaves it behind.
-    juce::TemporaryFile temporary (file, temporaryFileBeside (file, extension));
-
-    {
-        juce::FileOutputStream stream (temporary.getFile());
-        if (! stream.openedOk())
-            return juce::Result::fail (stream.getStatus().getErrorMessage().toLowerCase());
-
-        const bool written = stream.writeText (text, false, false, nullptr);
-        stream.flush();
-
-        if (! written || stream.getStatus().failed())
-            return juce::Result::fail (stream.getStatus().failed() ? stream.getStatus().getErrorMessage().toLowerCase()
-                                                                   : juce::String ("the file could not be written"));
-    }
-
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return juce::Result::fail ("the file could not be replaced");
-
-    return juce::Result::ok();
+    return AtomicFile::replace (file, temporaryFileBeside (file, extension), text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 
 juce::Result UserPresetFiles::deleteFile (const juce::File& file)

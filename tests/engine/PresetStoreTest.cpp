@@ -426,6 +426,7 @@ TEST_F (PresetStoreTest, UnusableSettingsFilesAreKeptAsBackupsBeforeANewOneIsWri
     ASSERT_TRUE (settingsFile().replaceWithText ("not settings"));
     {
         FlangerProcessor processor;
+        presetNamed (processor, "HIGH", false)->setFavourite (true);
     }
     EXPECT_EQ (first.loadFileAsString(), "earlier");
     EXPECT_EQ (PresetSettings::backupLocation (settingsFile()).getFileName(), "KOVRIN Flanger.settings(3).bak");

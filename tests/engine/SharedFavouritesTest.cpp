@@ -4,8 +4,11 @@
 
 #include "PresetTestSupport.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <set>
+#include <sstream>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -18,11 +21,12 @@ extern char** environ;
 namespace
 {
     // An instance in a process of its own (tests/support/FavouritesPeer.cpp), driven one command
-    // at a time: each call returns once the peer has done it.
+    // at a time: send returns once the peer has done it. A peer given a gate reads it as its
+    // descriptor 3 (see "gated save").
     class PeerProcess
     {
     public:
-        PeerProcess()
+        explicit PeerProcess (int gate = -1)
         {
             int ends[2] = { -1, -1 };
             if (::socketpair (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
@@ -32,6 +36,8 @@ namespace
             posix_spawn_file_actions_init (&actions);
             posix_spawn_file_actions_adddup2 (&actions, ends[1], STDIN_FILENO);
             posix_spawn_file_actions_adddup2 (&actions, ends[1], STDOUT_FILENO);
+            if (gate >= 0)
+                posix_spawn_file_actions_adddup2 (&actions, gate, 3);
 
             // The test's own home folder reaches the peer through the environment.
             char* arguments[] = { const_cast<char*> (KOVRIN_FAVOURITES_PEER), nullptr };
@@ -60,11 +66,24 @@ namespace
         // The peer's answer: "ok", "gone", or empty when it died.
         std::string send (const std::string& command)
         {
-            const auto line = command + "\n";
-            if (::send (socket, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t> (line.size()))
-                return {};
+            return post (command) ? readLine() : std::string();
+        }
 
-            return readLine();
+        // Hands the peer a command without waiting for its answer, which readLine then reads.
+        bool post (const std::string& command)
+        {
+            const auto line = command + "\n";
+            return ::send (socket, line.data(), line.size(), MSG_NOSIGNAL) == static_cast<ssize_t> (line.size());
+        }
+
+        // The peer's next line; empty once it has ended and every line was read.
+        std::string readLine()
+        {
+            std::string line;
+            char c = 0;
+            while (::read (socket, &c, 1) == 1 && c != '\n')
+                line += c;
+            return line;
         }
 
         // Destroys the peer's instance and waits for its exit; true when it ended well.
@@ -81,16 +100,20 @@ namespace
             wait();
         }
 
-    private:
-        std::string readLine()
+        // Halts the peer where it is, and returns once it has halted.
+        void stop()
         {
-            std::string line;
-            char c = 0;
-            while (::read (socket, &c, 1) == 1 && c != '\n')
-                line += c;
-            return line;
+            ::kill (pid, SIGSTOP);
+            int status = 0;
+            while (::waitpid (pid, &status, WUNTRACED) < 0 && errno == EINTR) {}
         }
 
+        void resume()
+        {
+            ::kill (pid, SIGCONT);
+        }
+
+    private:
         int wait()
         {
             int status = 0;
@@ -108,6 +131,42 @@ namespace
     {
     protected:
         juce::String favourites() const { return favouritesOnDisk (settingsFile()); }
+
+        // The lines of the favourites text on disk, whatever their order.
+        std::set<juce::String> favouriteLines() const
+        {
+            juce::StringArray lines;
+            lines.addLines (favourites());
+            lines.removeEmptyStrings();
+            return { lines.begin(), lines.end() };
+        }
+
+        // The names in the settings folder, sorted.
+        std::vector<juce::String> settingsFolderContents() const
+        {
+            std::vector<juce::String> names;
+            for (const auto& file : settingsFile().getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+                names.push_back (file.getFileName());
+
+            std::sort (names.begin(), names.end());
+            return names;
+        }
+
+        bool holdsLeftoverTemporary() const
+        {
+            for (const auto& file : settingsFile().getParentDirectory().findChildFiles (juce::File::findFiles, false, "*"))
+                if (PresetSettings::isLeftoverTemporary (file, settingsFile()))
+                    return true;
+
+            return false;
+        }
+
+        juce::MemoryBlock settingsBytes() const
+        {
+            juce::MemoryBlock bytes;
+            settingsFile().loadFileAsData (bytes);
+            return bytes;
+        }
 
         static void mark (PluginProcessor& processor, const juce::String& name, bool on = true)
         {
@@ -243,42 +302,6 @@ TEST_F (SharedFavouritesTest, InstancesInTwoProcessesKeepBothMarksWhicheverEndsF
     EXPECT_EQ (favourites(), "FACTORY/CLICKY\nFACTORY/HIGH\n");
 }
 
-TEST_F (SharedFavouritesTest, AMarkSurvivesItsProcessBeingKilled)
-{
-    PeerProcess peer;
-    ASSERT_TRUE (peer.isReady());
-    EXPECT_EQ (peer.send ("mark STEREO FLANGER"), "ok");
-    EXPECT_EQ (peer.send ("save"), "ok");
-    peer.kill();
-
-    EXPECT_EQ (favourites(), "FACTORY/STEREO FLANGER\n");
-
-    FlangerProcessor next;
-    EXPECT_TRUE (isFavourite (next, "STEREO FLANGER"));
-}
-
-TEST_F (SharedFavouritesTest, AChangeWaitsWhileAnotherProcessHoldsTheFileAndIsWrittenOnceItIsFree)
-{
-    FlangerProcessor processor;
-    mark (processor, "ASTRAL");
-
-    // Another open of the lock file takes it as another process would.
-    const auto lockFile = PresetSettings::lockLocation (settingsFile());
-    ASSERT_TRUE (lockFile.getParentDirectory().createDirectory().wasOk());
-    const int held = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    ASSERT_GE (held, 0);
-    ASSERT_EQ (::flock (held, LOCK_EX), 0);
-
-    processor.saveFavourites();
-    EXPECT_EQ (favourites(), "") << "nothing written past the lock";
-    EXPECT_TRUE (processor.presetStore.hasFavouriteChanges()) << "the change waits";
-
-    ::close (held);
-    processor.saveFavourites();
-    EXPECT_EQ (favourites(), "FACTORY/ASTRAL\n");
-    EXPECT_FALSE (processor.presetStore.hasFavouriteChanges());
-}
-
 TEST_F (SharedFavouritesTest, AFileSpoiltWhileAnInstanceIsOpenIsPutAsideBeforeItsChangeIsWritten)
 {
     FlangerProcessor processor;
@@ -290,4 +313,295 @@ TEST_F (SharedFavouritesTest, AFileSpoiltWhileAnInstanceIsOpenIsPutAsideBeforeIt
 
     EXPECT_EQ (settingsFile().getSiblingFile ("KOVRIN Flanger.settings.bak").loadFileAsString(), "favorites: FACTORY/4BARS");
     EXPECT_EQ (favourites(), "FACTORY/HIGH\n");
+}
+
+TEST_F (SharedFavouritesTest, ReadingTheFileTakesOtherInstancesMarksKeepsItsOwnUnwrittenChangesAndWritesNothing)
+{
+    writeFavouritesOnDisk (settingsFile(), "FACTORY/ASTRAL\nFACTORY/HIGH\n");
+    FlangerProcessor processor;
+    mark (processor, "CLICKY");
+    mark (processor, "HIGH", false);
+
+    // Another instance changes the file meanwhile.
+    writeFavouritesOnDisk (settingsFile(), "FACTORY/4BARS\nFACTORY/ASTRAL\nFACTORY/HIGH\n");
+    const auto before = settingsBytes();
+
+    processor.loadFavourites();
+
+    EXPECT_EQ (settingsBytes(), before) << "reading wrote the file";
+    EXPECT_TRUE (isFavourite (processor, "4BARS")) << "the other instance's mark shows";
+    EXPECT_TRUE (isFavourite (processor, "CLICKY")) << "the instance's own mark stays";
+    EXPECT_FALSE (isFavourite (processor, "HIGH")) << "and so does its own unmark";
+    EXPECT_TRUE (processor.presetStore.hasFavouriteChanges()) << "both still to be written";
+
+    processor.saveFavourites();
+    EXPECT_EQ (favourites(), "FACTORY/4BARS\nFACTORY/ASTRAL\nFACTORY/CLICKY\n");
+    EXPECT_FALSE (processor.presetStore.hasFavouriteChanges());
+}
+
+TEST_F (SharedFavouritesTest, AWriteThatFailsLeavesTheFileAsItWasAndTheChangeIsWrittenAtTheNextChance)
+{
+    // The file as another instance (or a later version) left it, with a key of its own.
+    const auto writeOriginal = [this]
+    {
+        ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory().wasOk());
+        juce::PropertiesFile file (settingsFile(), PresetSettings::options ("KOVRIN Flanger"));
+        file.setValue ("favorites", "FACTORY/4BARS\nFACTORY/HIGH\n");
+        file.setValue ("window", "100 200");
+        ASSERT_TRUE (file.save());
+    };
+
+    juce::StringPairArray changed (false);
+    changed.set ("favorites", "FACTORY/4BARS\nFACTORY/ASTRAL\nFACTORY/HIGH\n");
+    changed.set ("window", "100 200");
+    const auto changedSize = static_cast<juce::int64> (PresetSettings::encode (changed).getSize());
+
+    // A write that fails at once, one that fails after a few bytes (a short write first), and one
+    // that fails at the last byte.
+    for (const juce::int64 limit : { juce::int64 (0), juce::int64 (4), changedSize - 1 })
+    {
+        SCOPED_TRACE ("file size limit " + juce::String (limit));
+        settingsFile().getParentDirectory().deleteRecursively();
+        writeOriginal();
+        const auto original = settingsBytes();
+
+        PeerProcess peer;
+        ASSERT_TRUE (peer.isReady());
+        ASSERT_EQ (peer.send ("limit file size " + std::to_string (limit)), "ok");
+        ASSERT_EQ (peer.send ("mark ASTRAL"), "ok");
+        ASSERT_EQ (peer.send ("save"), "ok");
+
+        EXPECT_EQ (peer.send ("pending"), "yes") << "the failed write counts as written";
+        EXPECT_EQ (settingsBytes(), original) << "the old file was replaced";
+        EXPECT_EQ (settingsFolderContents(), (std::vector<juce::String> { "KOVRIN Flanger.settings", "KOVRIN Flanger.settings.lock" }));
+
+        // Room again: the next save writes the change.
+        ASSERT_EQ (peer.send ("limit file size none"), "ok");
+        ASSERT_EQ (peer.send ("save"), "ok");
+        EXPECT_EQ (peer.send ("pending"), "no");
+        EXPECT_TRUE (peer.release());
+
+        EXPECT_EQ (favourites(), changed["favorites"]);
+        EXPECT_EQ (juce::PropertiesFile (settingsFile(), PresetSettings::options ("KOVRIN Flanger")).getValue ("window"), "100 200");
+        EXPECT_EQ (settingsFolderContents(), (std::vector<juce::String> { "KOVRIN Flanger.settings", "KOVRIN Flanger.settings.lock" }));
+    }
+}
+
+TEST_F (SharedFavouritesTest, ProcessesMarkingAtTheSameMomentKeepEveryMark)
+{
+    const char* const names[] = { "4BARS", "ASTRAL", "BIG FLANGING", "BOUNCY", "CLICKY", "HIGH", "STEREO FLANGER" };
+    constexpr size_t count = std::size (names);
+
+    // One pipe opens the gate for every peer at once: each waits for a byte of it.
+    int gate[2] = { -1, -1 };
+    ASSERT_EQ (::pipe2 (gate, O_CLOEXEC), 0);
+
+    std::vector<std::unique_ptr<PeerProcess>> peers;
+    for (size_t i = 0; i < count; ++i)
+    {
+        peers.push_back (std::make_unique<PeerProcess> (gate[0]));
+        ASSERT_TRUE (peers.back()->isReady());
+    }
+
+    // Rounds go on until the saves of several processes overlapped in time in enough rounds: two
+    // overlapping read-merge-writes without the lock would lose one of the two changes.
+    constexpr int roundsNeeded = 20;
+    int overlappingRounds = 0;
+
+    for (int round = 0; round < 200 && overlappingRounds < roundsNeeded; ++round)
+    {
+        SCOPED_TRACE ("round " + juce::String (round));
+        const bool marking = round % 2 == 0;
+
+        for (size_t i = 0; i < count; ++i)
+            ASSERT_EQ (peers[i]->send ((marking ? "mark " : "unmark ") + std::string (names[i])), "ok");
+
+        for (auto& peer : peers)
+            ASSERT_TRUE (peer->post ("gated save"));
+
+        for (auto& peer : peers)
+            ASSERT_EQ (peer->readLine(), "armed");
+
+        const std::string bytes (count, 'x');
+        ASSERT_EQ (::write (gate[1], bytes.data(), bytes.size()), static_cast<ssize_t> (bytes.size()));
+
+        std::vector<std::pair<long long, long long>> saves;
+        for (auto& peer : peers)
+        {
+            std::istringstream answer (peer->readLine());
+            std::string ok;
+            long long start = 0, end = 0;
+            answer >> ok >> start >> end;
+            ASSERT_EQ (ok, "ok");
+            saves.emplace_back (start, end);
+        }
+
+        std::sort (saves.begin(), saves.end());
+        long long latestEnd = saves.front().second;
+        bool overlapped = false;
+        for (size_t i = 1; i < saves.size(); ++i)
+        {
+            overlapped = overlapped || saves[i].first < latestEnd;
+            latestEnd = std::max (latestEnd, saves[i].second);
+        }
+
+        if (overlapped)
+            ++overlappingRounds;
+
+        // A change that found the lock taken is written at the peer's next save.
+        for (auto& peer : peers)
+            for (int attempt = 0; attempt < 1000 && peer->send ("pending") == "yes"; ++attempt)
+                ASSERT_EQ (peer->send ("save"), "ok");
+
+        std::set<juce::String> expected;
+        if (marking)
+            for (const auto* name : names)
+                expected.insert ("FACTORY/" + juce::String (name));
+
+        ASSERT_EQ (favouriteLines(), expected) << (marking ? "a mark was lost" : "an unmark was lost");
+    }
+
+    EXPECT_GE (overlappingRounds, roundsNeeded) << "the saves never overlapped, so nothing was shown";
+
+    for (auto& peer : peers)
+        EXPECT_TRUE (peer->release());
+
+    ::close (gate[0]);
+    ::close (gate[1]);
+}
+
+TEST_F (SharedFavouritesTest, AProcessKilledWhileItHoldsTheLockLeavesEveryWrittenMarkAndTheNextWriteClearsItsTemporary)
+{
+    const auto lockFile = PresetSettings::lockLocation (settingsFile());
+
+    // Each round catches a peer that marks preset after preset, writing each: the test finds the
+    // lock taken (in every other round also the peer's temporary file there, so in the middle of
+    // a write), halts the peer, finds the same still so, and kills it.
+    constexpr int killsNeeded = 3;
+    int lockKills = 0, midWriteKills = 0;
+
+    for (int round = 0; round < 100 && (lockKills < killsNeeded || midWriteKills < killsNeeded); ++round)
+    {
+        SCOPED_TRACE ("round " + juce::String (round));
+        const bool inTheMiddleOfAWrite = round % 2 == 1;
+        settingsFile().getParentDirectory().deleteRecursively();
+        ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory().wasOk());
+
+        const int probe = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE (probe, 0);
+
+        // Taken, and held by the peer: nobody else takes it.
+        const auto caught = [&]
+        {
+            if (::flock (probe, LOCK_EX | LOCK_NB) == 0)
+            {
+                ::flock (probe, LOCK_UN);
+                return false;
+            }
+
+            return ! inTheMiddleOfAWrite || holdsLeftoverTemporary();
+        };
+
+        PeerProcess peer;
+        ASSERT_TRUE (peer.isReady());
+        ASSERT_TRUE (peer.post ("mark each"));
+
+        bool killed = false;
+        bool midWrite = false;
+        for (long probes = 0; probes < 100000 && ! killed; ++probes)
+        {
+            if (! caught())
+                continue;
+
+            peer.stop();
+            if (! caught())
+            {
+                peer.resume();
+                continue;
+            }
+
+            midWrite = holdsLeftoverTemporary();
+            peer.kill();
+            killed = true;
+        }
+
+        ::close (probe);
+        if (! killed)
+            continue; // the peer marked every preset first
+
+        // What the peer reported written before it died.
+        std::set<juce::String> written;
+        for (auto line = peer.readLine(); ! line.empty(); line = peer.readLine())
+            if (juce::String (line).startsWith ("saved "))
+                written.insert (juce::String (line).fromFirstOccurrenceOf ("saved ", false, false));
+
+        const auto contents = PresetSettings::read (settingsFile());
+        if (! written.empty())
+            ASSERT_EQ (contents.found, PresetSettings::Found::settings) << "the file is no longer readable";
+
+        std::set<juce::String> marked;
+        for (const auto& line : favouriteLines())
+            marked.insert (line.fromFirstOccurrenceOf ("/", false, false));
+
+        EXPECT_TRUE (std::includes (marked.begin(), marked.end(), written.begin(), written.end())) << "a written mark was lost";
+        EXPECT_LE (marked.size(), written.size() + 1) << "more marks than the peer made";
+
+        // The next instance shows them, and its first write clears what the killed writer left.
+        FlangerProcessor next;
+        for (const auto& name : written)
+            EXPECT_TRUE (isFavourite (next, name)) << name;
+
+        EXPECT_EQ (midWrite, holdsLeftoverTemporary()) << "the kill left no temporary file, or one appeared since";
+        mark (next, "HIGH", ! isFavourite (next, "HIGH"));
+        next.saveFavourites();
+        EXPECT_FALSE (next.presetStore.hasFavouriteChanges());
+        EXPECT_FALSE (holdsLeftoverTemporary()) << "a temporary file of the killed writer is left";
+
+        ++(inTheMiddleOfAWrite ? midWriteKills : lockKills);
+    }
+
+    EXPECT_GE (lockKills, killsNeeded) << "too few kills while the peer held the lock";
+    EXPECT_GE (midWriteKills, killsNeeded) << "too few kills in the middle of a write";
+}
+
+TEST_F (SharedFavouritesTest, InstancesComeAndGoWithoutWaitingWhileAnotherProcessHoldsTheLockAndTheirChangesWaitForIt)
+{
+    writeFavouritesOnDisk (settingsFile(), "FACTORY/HIGH\n");
+
+    PeerProcess holder;
+    ASSERT_TRUE (holder.isReady());
+    ASSERT_EQ (holder.send ("hold lock"), "ok");
+
+    const auto lockHeld = [this]
+    {
+        const int probe = ::open (PresetSettings::lockLocation (settingsFile()).getFullPathName().toRawUTF8(), O_RDWR | O_CLOEXEC);
+        const bool held = probe >= 0 && ::flock (probe, LOCK_EX | LOCK_NB) != 0;
+        ::close (probe);
+        return held;
+    };
+
+    // Created, marked and released while the holder holds the lock: a release never waits for it,
+    // and its change, which finds the lock taken, is not written.
+    {
+        FlangerProcessor released;
+        EXPECT_TRUE (isFavourite (released, "HIGH"));
+        mark (released, "CLICKY");
+    }
+    EXPECT_TRUE (lockHeld()) << "the release ended only once the lock was free";
+
+    FlangerProcessor processor;
+    EXPECT_TRUE (lockHeld()) << "the creation ended only once the lock was free";
+    EXPECT_TRUE (isFavourite (processor, "HIGH")) << "the file's marks are read without the lock";
+
+    mark (processor, "ASTRAL");
+    processor.saveFavourites();
+    EXPECT_TRUE (lockHeld());
+    EXPECT_TRUE (processor.presetStore.hasFavouriteChanges()) << "the change waits";
+    EXPECT_EQ (favourites(), "FACTORY/HIGH\n") << "nothing written past the lock";
+
+    ASSERT_EQ (holder.send ("free lock"), "ok");
+    processor.saveFavourites();
+    EXPECT_EQ (favourites(), "FACTORY/ASTRAL\nFACTORY/HIGH\n");
+    EXPECT_FALSE (processor.presetStore.hasFavouriteChanges());
+    EXPECT_TRUE (holder.release());
 }

@@ -67,13 +67,14 @@ TEST_F (HostFavouritesTest, FavouritesOfAnAbsentUserPresetSurviveInstances)
     EXPECT_EQ (readFavourites(), favourites);
 }
 
-TEST_F (HostFavouritesTest, AnUnusableSettingsFileIsKeptAsABackup)
+TEST_F (HostFavouritesTest, AnUnusableSettingsFileIsLeftAsItIsByAnInstanceThatMarksNothing)
 {
     ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory().wasOk());
     ASSERT_TRUE (settingsFile().replaceWithText ("favorites: FACTORY/4BARS"));
 
     openAndClose();
 
-    EXPECT_EQ (settingsFile().getSiblingFile ("KOVRIN Flanger.settings.bak").loadFileAsString(), "favorites: FACTORY/4BARS");
-    EXPECT_TRUE (juce::PropertiesFile (settingsFile(), options()).isValidFile());
+    // Only a write puts such a file aside (the engine's tests mark presets to see it).
+    EXPECT_EQ (settingsFile().loadFileAsString(), "favorites: FACTORY/4BARS");
+    EXPECT_FALSE (settingsFile().getSiblingFile ("KOVRIN Flanger.settings.bak").exists());
 }

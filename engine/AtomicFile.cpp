@@ -1,0 +1,102 @@
+#include "AtomicFile.h"
+
+#if ! JUCE_WINDOWS
+ #include <cerrno>
+ #include <cstring>
+ #include <fcntl.h>
+ #include <unistd.h>
+#endif
+
+namespace
+{
+   #if ! JUCE_WINDOWS
+    juce::Result failure (int error)
+    {
+        return juce::Result::fail (juce::String (std::strerror (error)).toLowerCase());
+    }
+
+    // write() may take fewer bytes than asked (a file-size limit or a full disk is reached
+    // part-way, a signal arrives): the rest is written again until it fails outright.
+    bool writeAll (int descriptor, const char* data, size_t size)
+    {
+        while (size > 0)
+        {
+            const auto n = ::write (descriptor, data, size);
+            if (n < 0)
+            {
+                if (errno == EINTR)
+                    continue;
+
+                return false;
+            }
+
+            data += n;
+            size -= static_cast<size_t> (n);
+        }
+
+        return true;
+    }
+   #endif
+}
+
+namespace AtomicFile
+{
+    juce::Result replace (const juce::File& target, const juce::File& temporary, const void* data, size_t size)
+    {
+       #if JUCE_WINDOWS
+        {
+            juce::FileOutputStream stream (temporary);
+            if (! stream.openedOk())
+                return juce::Result::fail (stream.getStatus().getErrorMessage().toLowerCase());
+
+            const bool written = stream.write (data, size);
+            stream.flush();
+
+            if (! written || stream.getStatus().failed() || stream.getPosition() != static_cast<juce::int64> (size))
+            {
+                const auto status = stream.getStatus();
+                temporary.deleteFile();
+                return juce::Result::fail (status.failed() ? status.getErrorMessage().toLowerCase()
+                                                           : juce::String ("the file could not be written"));
+            }
+        }
+
+        if (temporary.getSize() != static_cast<juce::int64> (size) || ! temporary.moveFileTo (target))
+        {
+            temporary.deleteFile();
+            return juce::Result::fail ("the file could not be replaced");
+        }
+
+        return juce::Result::ok();
+       #else
+        const auto temporaryPath = temporary.getFullPathName().toStdString();
+
+        // Created here and now, never an existing file (or a link someone left in its place).
+        const int descriptor = ::open (temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (descriptor < 0)
+            return failure (errno);
+
+        int error = 0;
+        if (! writeAll (descriptor, static_cast<const char*> (data), size) || ::fsync (descriptor) != 0)
+            error = errno;
+
+        // Some file systems report a failed write only when the file is closed.
+        if (::close (descriptor) != 0 && error == 0)
+            error = errno;
+
+        if (error != 0)
+        {
+            ::unlink (temporaryPath.c_str());
+            return failure (error);
+        }
+
+        if (::rename (temporaryPath.c_str(), target.getFullPathName().toRawUTF8()) != 0)
+        {
+            ::unlink (temporaryPath.c_str());
+            return juce::Result::fail ("the file could not be replaced");
+        }
+
+        return juce::Result::ok();
+       #endif
+    }
+}
