@@ -41,15 +41,22 @@ namespace
     // instance or process leaves them.
     void writeFavouriteLines (int count)
     {
-        juce::String text;
+        juce::StringArray lines;
         for (int i = 0; i < count; ++i)
-            text << "USER/GONE " << juce::String (i).paddedLeft ('0', 5) << "\n";
+            lines.add ("USER/GONE " + juce::String (i).paddedLeft ('0', 5) + "\n");
+
+        const auto text = lines.joinIntoString ({});
 
         const auto file = home->settingsFile();
         file.getParentDirectory().createDirectory();
         juce::PropertiesFile settings (file, PresetSettings::options ("KOVRIN Flanger"));
         settings.setValue ("favorites", text);
         settings.save();
+    }
+
+    juce::String favouritesOnDisk()
+    {
+        return juce::PropertiesFile (home->settingsFile(), PresetSettings::options ("KOVRIN Flanger")).getValue ("favorites");
     }
 
     Preset* presetNamed (PluginProcessor& processor, const juce::String& name)
@@ -64,7 +71,7 @@ namespace
     // What a click on a preset's star does to the processor.
     void clickStar (PluginProcessor& processor, Preset& preset)
     {
-        preset.setFavourite (! preset.favourite);
+        processor.presetStore.setFavourite (preset, ! preset.favourite);
         processor.saveFavourites();
     }
 
@@ -132,6 +139,26 @@ namespace
         });
     }
 
+    // The matching part of a star click alone, without the settings file: the mark merged into the
+    // text the file held and the merged text taken, as the click does under the settings lock.
+    void starClickMatching (benchmark::State& state)
+    {
+        auto instances = instancesPerLineCount();
+
+        compareLineCounts (state, [&] (int lines)
+        {
+            writeFavouriteLines (lines);
+            const auto held = favouritesOnDisk();
+            auto& store = instances[lines]->presetStore;
+            auto* preset = presetNamed (*instances[lines], "TAKE 100");
+            store.setFavourite (*preset, ! preset->favourite);
+
+            const Stopwatch stopwatch;
+            store.applyFavouritesText (store.withFavouriteChanges (held));
+            return stopwatch.seconds();
+        });
+    }
+
     void instanceCreated (benchmark::State& state)
     {
         compareLineCounts (state, [] (int lines)
@@ -176,6 +203,7 @@ namespace
 }
 
 BENCHMARK (starClick)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (starClickMatching)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (instanceCreated)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (instanceReleased)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (browserShown)->UseManualTime()->Unit (benchmark::kMillisecond);
