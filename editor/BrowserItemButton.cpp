@@ -3,7 +3,13 @@
 #include "engine/IconPaths.h"
 #include "engine/Preset.h"
 
-BrowserItemButton::BrowserItemButton() = default;
+BrowserItemButton::BrowserItemButton()
+{
+    setWantsKeyboardFocus (false);
+
+    // The star shows the preset's mark as the list hands it over, never a state of its own.
+    setClickingTogglesState (false);
+}
 
 BrowserItemButton::~BrowserItemButton() = default;
 

@@ -6,8 +6,10 @@
 
 struct PresetListEntry;
 
-// The icon at the left of a browser row: a group's kind, or a preset's favourite star, which a
-// left click switches (the row's handler then marks the preset).
+// The icon at the left of a browser row: a group's kind, or a preset's favourite star. Only a left
+// click on the star switches it (the row's handler asks for the mark, which the star then shows):
+// it never takes the keyboard, so no Return or Enter, meant for the list or the host, switches a
+// mark and writes it.
 class BrowserItemButton : public LeftButtonOnly<juce::ToggleButton>
 {
 public:

@@ -60,11 +60,9 @@ void BrowserListBoxItem::paint (juce::Graphics& g)
 
 void BrowserListBoxItem::favouriteClicked()
 {
-    if (entry == nullptr || entry->isGroup)
+    if (entry == nullptr || entry->isGroup || delegate == nullptr)
         return;
 
-    static_cast<Preset*> (entry)->setFavourite (iconButton.getToggleState());
-
-    if (delegate != nullptr)
-        delegate->itemChanged (entry);
+    auto& preset = *static_cast<Preset*> (entry);
+    delegate->favouriteClicked (preset, ! preset.favourite);
 }

@@ -26,8 +26,9 @@ private:
 };
 
 // One row of a browser list: the icon button and the entry's name. A left click beside the icon
-// goes on to the list's row, so it selects the row; a left click on a preset's star marks the
-// preset without selecting the row. The other buttons do neither (JUCE's rows select on any).
+// goes on to the list's row, so it selects the row; a left click on a preset's star asks for the
+// preset to be marked or unmarked, without selecting the row. The other buttons do neither
+// (JUCE's rows select on any).
 class BrowserListBoxItem : public LeftButtonOnly<RowClickRelay>
 {
 public:
@@ -41,8 +42,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    // The star's click handler: marks or unmarks this row's preset as the star now shows, then
-    // reports it.
+    // The star's click handler: asks the delegate to switch this row's preset's mark.
     void favouriteClicked();
 
     BrowserListBoxItemDelegate* const delegate;

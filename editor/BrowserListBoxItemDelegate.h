@@ -1,12 +1,14 @@
 #pragma once
 
-struct PresetListEntry;
+struct Preset;
 
-// What a row of a browser list reports to its model: its preset's favourite mark was switched.
+// What a row of a browser list asks of its model.
 class BrowserListBoxItemDelegate
 {
 public:
     virtual ~BrowserListBoxItemDelegate() = default;
 
-    virtual void itemChanged (PresetListEntry* entry) = 0;
+    // A left click on the row's star: the preset is to be marked (on) or unmarked. The row
+    // changes no mark itself; the store does, under its lock.
+    virtual void favouriteClicked (Preset& preset, bool on) = 0;
 };

@@ -52,8 +52,8 @@ void BrowserListBoxModel::selectedRowsChanged (int lastRowSelected)
     delegate->rowSelected (this, entries[static_cast<size_t> (lastRowSelected)], lastRowSelected);
 }
 
-void BrowserListBoxModel::itemChanged (PresetListEntry* entry)
+void BrowserListBoxModel::favouriteClicked (Preset& preset, bool on)
 {
     if (delegate != nullptr)
-        delegate->itemChanged (entry);
+        delegate->favouriteClicked (preset, on);
 }

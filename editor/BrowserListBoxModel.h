@@ -8,8 +8,8 @@
 #include <vector>
 
 // The model of one of the preset browser's lists (groups or presets) over entries of the preset
-// store, which it never owns. It reports selections and favourite switches to the browser and
-// changes the store only through a preset's favourite mark.
+// store, which it never owns and never changes. It reports selections and clicks on stars to the
+// browser.
 class BrowserListBoxModel : public juce::ListBoxModel,
                             public BrowserListBoxItemDelegate
 {
@@ -25,7 +25,7 @@ public:
     juce::Component* refreshComponentForRow (int row, bool selected, juce::Component* existing) override;
     void selectedRowsChanged (int lastRowSelected) override;
 
-    void itemChanged (PresetListEntry* entry) override;
+    void favouriteClicked (Preset& preset, bool on) override;
 
     BrowserListBoxModelDelegate* delegate = nullptr;
     std::vector<PresetListEntry*> entries;

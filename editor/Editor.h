@@ -63,6 +63,7 @@ public:
     void categoriesChanged (std::vector<juce::String> categories) override;
     void searchTextChanged (juce::String text) override;
     void refreshPresetList() override;
+    void favouriteClicked (Preset& preset, bool on) override;
     void randomiseParameters() override;
     void rescanUserPresets() override;
 

@@ -36,10 +36,17 @@ void Editor::selectCurrentPreset()
 
 void Editor::refreshPresetList()
 {
-    // The browser's entries changed: a star was clicked. The mark goes to the settings file at
-    // once, merged with what other instances marked, whose marks then show here too.
-    processor.saveFavourites();
     showFilteredPresets (false);
+}
+
+void Editor::favouriteClicked (Preset& preset, bool on)
+{
+    // The store changes the mark under its lock, which a host restoring a state on its own thread
+    // takes to read the presets. The mark goes to the settings file at once, merged with what
+    // other instances marked, whose marks then show here too.
+    processor.presetStore.setFavourite (preset, on);
+    processor.saveFavourites();
+    refreshPresetList();
 }
 
 void Editor::rescanUserPresets()

@@ -84,6 +84,7 @@ public:
     void categoriesChanged (std::vector<juce::String> categories) override;
     void searchTextChanged (juce::String text) override;
     void refreshPresetList() override;
+    void favouriteClicked (Preset& preset, bool on) override;
     void rescanUserPresets() override;
 
     const juce::String makerWebsite;

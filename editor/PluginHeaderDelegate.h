@@ -29,6 +29,9 @@ public:
     virtual void categoriesChanged (std::vector<juce::String> categories) = 0;
     virtual void searchTextChanged (juce::String text) = 0;
     virtual void refreshPresetList() = 0;
+    // A left click on a preset's star: the mark is set (on) or taken away and written to the
+    // settings file, and the list shows it.
+    virtual void favouriteClicked (Preset& preset, bool on) = 0;
     virtual void randomiseParameters() = 0;
     // The user preset folder and the favourite marks as they are on disk now.
     virtual void rescanUserPresets() = 0;

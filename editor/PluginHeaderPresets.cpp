@@ -171,6 +171,12 @@ void PluginHeader::refreshPresetList()
         delegate->refreshPresetList();
 }
 
+void PluginHeader::favouriteClicked (Preset& preset, bool on)
+{
+    if (delegate != nullptr)
+        delegate->favouriteClicked (preset, on);
+}
+
 void PluginHeader::rescanUserPresets()
 {
     if (delegate != nullptr)

@@ -287,10 +287,10 @@ void PresetBrowser::rowSelected (BrowserListBoxModel* model, PresetListEntry* en
     }
 }
 
-void PresetBrowser::itemChanged (PresetListEntry*)
+void PresetBrowser::favouriteClicked (Preset& preset, bool on)
 {
     if (delegate != nullptr)
-        delegate->refreshPresetList();
+        delegate->favouriteClicked (preset, on);
 }
 
 bool PresetBrowser::currentPresetIsStillThere (int mode)

@@ -52,7 +52,7 @@ public:
     void clearMessage();
 
     void rowSelected (BrowserListBoxModel* model, PresetListEntry* entry, int row) override;
-    void itemChanged (PresetListEntry* entry) override;
+    void favouriteClicked (Preset& preset, bool on) override;
     void confirmed (int mode) override;
     void cancelled (int mode) override;
     juce::Result saveAs (juce::String name, std::vector<juce::String> categories) override;

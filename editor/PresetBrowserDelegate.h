@@ -4,6 +4,7 @@
 
 #include <vector>
 
+struct Preset;
 struct PresetListEntry;
 
 // What the preset browser asks of the header that owns it.
@@ -26,6 +27,8 @@ public:
     virtual void categoriesChanged (std::vector<juce::String> categories) = 0;
     virtual void searchTextChanged (juce::String text) = 0;
     virtual void refreshPresetList() = 0;
+    // A left click on a preset's star: the preset is to be marked (on) or unmarked.
+    virtual void favouriteClicked (Preset& preset, bool on) = 0;
     // Reads the user preset folder and the favourite marks again, so that the lists and the checks
     // that follow see what other instances saved, deleted and marked meanwhile; the lists and the
     // current preset's row come back through the usual calls (setPresets, selectPreset).

@@ -45,7 +45,7 @@ juce::Result PluginProcessor::deleteUserPreset (Preset& preset)
 
     // Without this the rescan would keep the mark for a later preset of the same name.
     if (preset.favourite)
-        preset.setFavourite (false);
+        presetStore.setFavourite (preset, false);
 
     return juce::Result::ok();
 }

@@ -40,7 +40,8 @@ struct Preset : public PresetListEntry
     Preset (const juce::String& presetName, const juce::ValueTree& presetState, PresetGroup* owningGroup, bool user,
             const std::vector<juce::String>& extraGroups, const std::vector<juce::String>& presetCategories);
 
-    // Marks or unmarks the preset as a favourite; the mark is its membership of "FAVOURITES".
+    // Marks or unmarks the preset as a favourite; the mark is its membership of "FAVOURITES". A
+    // preset of a store is marked through PresetStore::setFavourite, under the store's lock.
     void setFavourite (bool on);
 
     PresetGroup* group = nullptr;

@@ -6,6 +6,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 // The processor's catalogue of presets: groups, presets, the browser's selection and filters,
@@ -51,6 +52,10 @@ public:
     // True when marks were set or taken away since the text was last applied.
     bool hasFavouriteChanges() const;
 
+    // Marks or unmarks a preset of the store, under the lock: a host's state call on another
+    // thread may be reading the presets' groups, which the mark changes, meanwhile.
+    void setFavourite (Preset& preset, bool on);
+
     // The text with this instance's changes merged in: the lines of the presets whose marks
     // changed are taken out or put in at their place in the preset list's order; every other line
     // stays as the text has it. The text itself when nothing changed.
@@ -77,14 +82,24 @@ private:
     // current position.
     bool selectPresetAt (size_t index, bool load);
 
-    // A favourite named by a line of the favourites text.
-    struct FavouriteName
+    // A favourite as lines and presets are matched: its group's and its own name, upper-cased as
+    // PresetNames does, so that CAFé and CAFÉ are one key. Each line and preset is upper-cased
+    // once per read and then looked up, however many lines the file has gathered.
+    struct FavouriteKey
     {
         juce::String group;
         juce::String name;
 
-        bool names (const Preset& preset) const;
+        bool operator== (const FavouriteKey& other) const { return group == other.group && name == other.name; }
     };
+
+    struct FavouriteKeyHash
+    {
+        size_t operator() (const FavouriteKey& key) const noexcept { return key.group.hash() * 31u + key.name.hash(); }
+    };
+
+    static FavouriteKey favouriteKey (const juce::String& group, const juce::String& name);
+    static FavouriteKey favouriteKey (const Preset& preset); // the preset has a group
 
     bool isSyncedFavourite (const Preset& preset) const;
     void restoreAbsentFavourite (Preset& preset);
@@ -97,8 +112,8 @@ private:
     const PresetParser& presetParser;
     const ParameterList& parameterList;
     const juce::String extension;
-    std::vector<FavouriteName> syncedFavourites; // as the settings file held them when last read or written
-    std::vector<FavouriteName> absentFavourites; // favourites of presets that are not here
+    std::unordered_set<FavouriteKey, FavouriteKeyHash> syncedFavourites; // as the settings file held them when last read or written
+    std::unordered_multiset<FavouriteKey, FavouriteKeyHash> absentFavourites; // favourites of presets that are not here, one per line
     juce::CriticalSection lock;
 
     JUCE_DECLARE_NON_COPYABLE (PresetStore)

@@ -220,15 +220,21 @@ void LinkedPlugin::closeEditor()
     }
 }
 
-juce::AudioProcessor* LinkedPlugin::processor() const
+juce::AudioProcessorEditor* LinkedPlugin::editor() const
 {
     auto& desktop = juce::Desktop::getInstance();
 
     for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* editor = findEditor (*desktop.getComponent (i)))
-            return &editor->processor;
+        if (auto* found = findEditor (*desktop.getComponent (i)))
+            return found;
 
     return nullptr;
+}
+
+juce::AudioProcessor* LinkedPlugin::processor() const
+{
+    auto* open = editor();
+    return open != nullptr ? &open->processor : nullptr;
 }
 
 juce::AudioProcessorParameter* LinkedPlugin::parameter (const juce::String& id) const

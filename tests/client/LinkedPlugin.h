@@ -83,7 +83,9 @@ public:
     HostRunLoop& runLoop() noexcept { return loop; }
     HostEditRecorder& hostEdits() noexcept { return recorder; }
 
-    // With the editor open: the processor behind it, and one of its parameters by string ID.
+    // With the editor open: the editor, the processor behind it, and one of its parameters by
+    // string ID.
+    juce::AudioProcessorEditor* editor() const;
     juce::AudioProcessor* processor() const;
     juce::AudioProcessorParameter* parameter (const juce::String& id) const;
 

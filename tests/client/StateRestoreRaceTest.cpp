@@ -1,9 +1,17 @@
 // A host restoring the plug-in's state on a thread of its own while the user works the open
 // editor. A restore's own parameter changes are not reported back to the host as edits; the
-// user's edits and gestures, made on the message thread meanwhile, all are.
+// user's edits and gestures, made on the message thread meanwhile, all are, and so are the stars
+// clicked in the preset browser.
 
 #include "LinkedPlugin.h"
 #include "Watchdog.h"
+
+#include "editor/BrowserListBoxItem.h"
+#include "editor/Editor.h"
+#include "editor/PluginDesign.h"
+#include "editor/PluginHeader.h"
+#include "editor/PresetBrowser.h"
+#include "engine/Preset.h"
 
 #include <gtest/gtest.h>
 
@@ -80,8 +88,25 @@ protected:
         expected.push_back ({ HostEdit::Kind::end, draggedId, 0.0 });
     }
 
+    // A left click at the middle of a component, through its window as the user makes it.
+    void click (juce::Component& target)
+    {
+        auto* peer = target.getPeer();
+        ASSERT_NE (peer, nullptr);
+        const auto position = peer->getComponent().getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat();
+
+        for (const auto buttons : { juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
+        {
+            // Far apart in time, so no two clicks make a double click.
+            eventTime += 1000;
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, buttons,
+                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, eventTime);
+        }
+    }
+
     const Watchdog watchdog;
     LinkedPlugin plugin;
+    juce::int64 eventTime = juce::Time::currentTimeMillis();
     juce::AudioProcessorParameter* restored = nullptr;
     juce::AudioProcessorParameter* dragged = nullptr;
     ParamID draggedId = 0;
@@ -146,4 +171,48 @@ TEST_F (RestoreWhileEditing, EditsAndGesturesDuringRepeatedRestoresAllReachTheHo
 
     restorer.join();
     EXPECT_EQ (plugin.hostEdits().edits(), expected);
+}
+
+// The restores read the presets' groups, which a star changes, on the host's thread; whatever the
+// interleaving, every click switches its star. Run under ThreadSanitizer, a mark changed without
+// the lock the restores take shows as a data race.
+TEST_F (RestoreWhileEditing, StarsClickedDuringRepeatedRestoresEachSwitchTheirPresetsMark)
+{
+    auto* editor = dynamic_cast<Editor*> (plugin.editor());
+    ASSERT_NE (editor, nullptr);
+    auto& browser = *editor->design->header->presetBrowser;
+    browser.setVisible (true);
+    auto& list = browser.presetsList;
+    ASSERT_GE (list.getModel()->getNumRows(), 4);
+
+    constexpr int restores = 200;
+    std::atomic<bool> restoring { true };
+
+    std::thread restorer ([&]
+    {
+        for (int i = 0; i < restores; ++i)
+            plugin.setState (states[static_cast<size_t> (i) % states.size()]);
+
+        restoring = false;
+    });
+
+    int clicks = 0;
+    int unswitched = 0;
+    for (; restoring || clicks < 100; ++clicks)
+    {
+        // The first rows in turns, each marked at one click and unmarked at the next.
+        auto* item = dynamic_cast<BrowserListBoxItem*> (list.getComponentForRowNumber (clicks % 4));
+        auto* preset = item != nullptr ? dynamic_cast<Preset*> (item->entry) : nullptr;
+        if (preset == nullptr)
+            break;
+
+        const bool marked = preset->favourite;
+        click (item->iconButton);
+        if (preset->favourite == marked)
+            ++unswitched;
+    }
+
+    restorer.join();
+    EXPECT_GE (clicks, 100) << "a row's star went missing";
+    EXPECT_EQ (unswitched, 0) << "of " << clicks << " clicks";
 }

@@ -32,6 +32,7 @@ namespace
         }
         void searchTextChanged (juce::String text) override { record ("search " + text); }
         void refreshPresetList() override { record ("refresh"); }
+        void favouriteClicked (Preset& preset, bool on) override { record ("favourite " + preset.name + (on ? " on" : " off")); }
         void rescanUserPresets() override { record ("rescan"); }
 
         PresetBrowser& browser;
@@ -178,10 +179,9 @@ TEST_F (BrowserPartsTest, EveryUserActionBecomesOneDelegateCall)
                                    "delete @-1",
                                    "rescan @-1",
                                    "save as Orbit [lead,bass] @-1",
-                                   "refresh @-1",
+                                   "favourite NEBULA on @-1",
                                }));
-    EXPECT_TRUE (nebula.favourite);
-    EXPECT_EQ (nebula.groups, (std::vector<juce::String> { "ALL", "DEEP SPACE", "FAVOURITES" }));
+    EXPECT_FALSE (nebula.favourite) << "the browser asks for the mark and sets none itself";
 }
 
 TEST_F (BrowserPartsTest, WithoutADelegateTheDialogsStayOpenAndNothingIsReported)

@@ -168,6 +168,51 @@ TEST_F (BrowserFixture, StarsMarkFavouritesWithoutSelectingTheRowAndTheMarksAreS
     }
 }
 
+// A star switches only at a left click on it: Return or the keypad's Enter, wherever a click on a
+// row or a star left the keyboard, changes no mark and writes nothing, and the list's keys still
+// choose presets.
+TEST_F (BrowserFixture, NoKeySwitchesAStar)
+{
+    auto& shown = openBrowser();
+    auto* peer = parent.getPeer();
+    ASSERT_NE (peer, nullptr);
+    auto* astral = presetNamed (processor, "ASTRAL", false);
+    ASSERT_NE (astral, nullptr);
+
+    // A key as the window hands it on: to the component with the keyboard, then its parents.
+    const auto press = [&] (const juce::KeyPress& key)
+    {
+        peer->handleKeyPress (key);
+        drainMessages();
+    };
+
+    // On X11 the keypad's Enter reaches JUCE as Return too.
+    const juce::KeyPress enter (juce::KeyPress::returnKey, {}, '\r');
+
+    for (const bool onStar : { false, true })
+    {
+        SCOPED_TRACE (onStar ? "after a click on the star" : "after a click on the row");
+        if (onStar)
+            clickStar (rowOf (astral));
+        else
+            clickRow (shown.presetsList, rowOf (astral));
+
+        const bool marked = astral->favourite;
+        const auto written = favouritesOnDisk (scopedHome.settingsFile());
+
+        press (enter);
+        EXPECT_EQ (astral->favourite, marked);
+        EXPECT_EQ (favouritesOnDisk (scopedHome.settingsFile()), written);
+    }
+
+    // The list's keys keep their use: Down chooses the next preset.
+    clickRow (shown.presetsList, rowOf (astral));
+    const bool marked = astral->favourite;
+    press (juce::KeyPress (juce::KeyPress::downKey));
+    EXPECT_EQ (processor.currentPreset, presetNamed (processor, "BIG FLANGING", false));
+    EXPECT_EQ (astral->favourite, marked);
+}
+
 // JUCE refreshes every visible row on each selection, scroll or update of a list; only a row that
 // now shows something else may ask to be drawn again.
 TEST_F (BrowserFixture, ListUpdatesRepaintOnlyTheRowsWhoseEntryOrMarkChanged)

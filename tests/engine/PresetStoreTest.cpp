@@ -374,6 +374,30 @@ TEST_F (PresetStoreTest, FavouritesOfAbsentPresetsAreKeptInPlaceAndComeBackWithT
     EXPECT_EQ (readSettings(), "FACTORY/4BARS\nFACTORY/ASTRAL\nFACTORY/CLICKY\nUSER/ZED\n");
 }
 
+// Lines and presets meet as names do, whatever case a line was written in: by another version
+// (CAFé for CAFÉ), or by hand.
+TEST_F (PresetStoreTest, AFavouriteLineInAnotherCaseMarksItsPresetAndGoesWithItsUnmark)
+{
+    const auto utf8 = [] (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); };
+    writeFile (userFolder().getChildFile (utf8 ("Caf\xc3\xa9.fgprs")), presetDocument ({}));
+    writeSettings (utf8 ("USER/CAF\xc3\xa9\nfactory/astral\nUSER/CAF\xc3\x89\nuser/Away\n"));
+
+    FlangerProcessor processor;
+    auto* cafe = presetNamed (processor, utf8 ("CAF\xc3\x89"), true);
+    ASSERT_NE (cafe, nullptr);
+    EXPECT_TRUE (cafe->favourite);
+    EXPECT_TRUE (presetNamed (processor, "ASTRAL", false)->favourite);
+
+    // A preset not here comes back marked with its file.
+    writeFile (userFolder().getChildFile ("AWAY.fgprs"), presetDocument ({}));
+    processor.loadUserPresets();
+    EXPECT_TRUE (presetNamed (processor, "AWAY", true)->favourite);
+
+    processor.presetStore.setFavourite (*presetNamed (processor, utf8 ("CAF\xc3\x89"), true), false);
+    processor.saveFavourites();
+    EXPECT_EQ (readSettings(), "factory/astral\nuser/Away\n") << "both of its lines go, the others stay as written";
+}
+
 TEST_F (PresetStoreTest, UnusableSettingsFilesAreKeptAsBackupsBeforeANewOneIsWritten)
 {
     // A file JUCE would write, cut short: its favourites would be read in part and the rest lost.

@@ -1,0 +1,226 @@
+// What the favourite marks cost an instance as the settings file fills with lines of presets that
+// are not here (they are kept, so the file only grows): a star click (the mark set, merged into the
+// file and written), an instance's creation and its release, and what the browser reads each time
+// it is shown (the user preset folder and the marks). Each runs beside 200 user presets, once with
+// no favourite lines and once with 5,000, in every iteration, so the two times are taken under the
+// same load; "ratio" is the time with 5,000 lines over the time with none.
+//   build/test/bench/KovrinFavouritesBench --benchmark_repetitions=5
+// The program keeps its presets and settings in a home folder of its own.
+
+#include "engine/PresetSettings.h"
+#include "engine/flanger/FlangerProcessor.h"
+#include "tests/support/ScopedHome.h"
+
+#include <benchmark/benchmark.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace
+{
+    constexpr int userPresetCount = 200;
+    constexpr std::array<int, 2> lineCounts { 0, 5000 };
+
+    ScopedHome* home = nullptr;
+
+    // The presets TAKE 001 to TAKE 200, written by the plug-in itself.
+    void writeUserPresets()
+    {
+        FlangerProcessor writer;
+
+        for (int i = 1; i <= userPresetCount; ++i)
+            writer.writeUserPreset (writer.userPresetFile ("Take " + juce::String (i).paddedLeft ('0', 3)), {});
+    }
+
+    // The settings file with this many lines of user presets that are not here, as another
+    // instance or process leaves them.
+    void writeFavouriteLines (int count)
+    {
+        juce::StringArray lines;
+        for (int i = 0; i < count; ++i)
+            lines.add ("USER/GONE " + juce::String (i).paddedLeft ('0', 5) + "\n");
+
+        const auto text = lines.joinIntoString ({});
+
+        const auto file = home->settingsFile();
+        file.getParentDirectory().createDirectory();
+        juce::PropertiesFile settings (file, PresetSettings::options ("KOVRIN Flanger"));
+        settings.setValue ("favorites", text);
+        settings.save();
+    }
+
+    juce::String favouritesOnDisk()
+    {
+        return juce::PropertiesFile (home->settingsFile(), PresetSettings::options ("KOVRIN Flanger")).getValue ("favorites");
+    }
+
+    Preset* presetNamed (PluginProcessor& processor, const juce::String& name)
+    {
+        for (auto& preset : processor.presets)
+            if (preset->name == name)
+                return preset.get();
+
+        return nullptr;
+    }
+
+    // What a click on a preset's star does to the processor.
+    void clickStar (PluginProcessor& processor, Preset& preset)
+    {
+        processor.presetStore.setFavourite (preset, ! preset.favourite);
+        processor.saveFavourites();
+    }
+
+    class Stopwatch
+    {
+    public:
+        double seconds() const { return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count(); }
+
+    private:
+        const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    };
+
+    // Times measure (which gives the seconds of its timed part) with each line count in every
+    // iteration, and reports both times and their ratio.
+    void compareLineCounts (benchmark::State& state, const std::function<double (int lines)>& measure)
+    {
+        std::array<double, lineCounts.size()> totals {};
+
+        for (auto _ : state)
+        {
+            double iteration = 0.0;
+            for (size_t i = 0; i < lineCounts.size(); ++i)
+            {
+                const double seconds = measure (lineCounts[i]);
+                totals[i] += seconds;
+                iteration += seconds;
+            }
+
+            state.SetIterationTime (iteration);
+        }
+
+        const auto iterations = static_cast<double> (state.iterations());
+        state.counters["ms_no_lines"] = totals[0] / iterations * 1000.0;
+        state.counters["ms_5000_lines"] = totals[1] / iterations * 1000.0;
+        state.counters["ratio"] = totals[1] / totals[0];
+    }
+
+    // An instance per line count, each made while the file held its lines.
+    std::map<int, std::unique_ptr<FlangerProcessor>> instancesPerLineCount()
+    {
+        std::map<int, std::unique_ptr<FlangerProcessor>> instances;
+        for (const int lines : lineCounts)
+        {
+            writeFavouriteLines (lines);
+            instances[lines] = std::make_unique<FlangerProcessor>();
+        }
+
+        return instances;
+    }
+
+    void starClick (benchmark::State& state)
+    {
+        auto instances = instancesPerLineCount();
+
+        compareLineCounts (state, [&] (int lines)
+        {
+            // The file as the other instances left it; the click marks or unmarks TAKE 100.
+            writeFavouriteLines (lines);
+            auto& processor = *instances[lines];
+            auto* preset = presetNamed (processor, "TAKE 100");
+
+            const Stopwatch stopwatch;
+            clickStar (processor, *preset);
+            return stopwatch.seconds();
+        });
+    }
+
+    // The matching part of a star click alone, without the settings file: the mark merged into the
+    // text the file held and the merged text taken, as the click does under the settings lock.
+    void starClickMatching (benchmark::State& state)
+    {
+        auto instances = instancesPerLineCount();
+
+        compareLineCounts (state, [&] (int lines)
+        {
+            writeFavouriteLines (lines);
+            const auto held = favouritesOnDisk();
+            auto& store = instances[lines]->presetStore;
+            auto* preset = presetNamed (*instances[lines], "TAKE 100");
+            store.setFavourite (*preset, ! preset->favourite);
+
+            const Stopwatch stopwatch;
+            store.applyFavouritesText (store.withFavouriteChanges (held));
+            return stopwatch.seconds();
+        });
+    }
+
+    void instanceCreated (benchmark::State& state)
+    {
+        compareLineCounts (state, [] (int lines)
+        {
+            writeFavouriteLines (lines);
+
+            const Stopwatch stopwatch;
+            auto processor = std::make_unique<FlangerProcessor>();
+            const double seconds = stopwatch.seconds();
+
+            processor.reset();
+            return seconds;
+        });
+    }
+
+    void instanceReleased (benchmark::State& state)
+    {
+        compareLineCounts (state, [] (int lines)
+        {
+            writeFavouriteLines (lines);
+            auto processor = std::make_unique<FlangerProcessor>();
+
+            const Stopwatch stopwatch;
+            processor.reset();
+            return stopwatch.seconds();
+        });
+    }
+
+    void browserShown (benchmark::State& state)
+    {
+        auto instances = instancesPerLineCount();
+
+        compareLineCounts (state, [&] (int lines)
+        {
+            writeFavouriteLines (lines);
+
+            const Stopwatch stopwatch;
+            instances[lines]->reloadUserPresetsAndFavourites();
+            return stopwatch.seconds();
+        });
+    }
+}
+
+BENCHMARK (starClick)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (starClickMatching)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (instanceCreated)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (instanceReleased)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (browserShown)->UseManualTime()->Unit (benchmark::kMillisecond);
+
+int main (int argc, char** argv)
+{
+    ScopedHome scopedHome;
+    home = &scopedHome;
+
+    const juce::ScopedJuceInitialiser_GUI juce;
+    writeUserPresets();
+
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
