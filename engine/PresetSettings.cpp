@@ -286,7 +286,9 @@ namespace
         {
             const auto deadline = std::chrono::steady_clock::now() + longestWait;
 
-            if (! instancesMutex().try_lock_until (deadline))
+            // A plain mutex tried in turns: ThreadSanitizer mistakes a timed mutex's timed lock
+            // for no lock at all and reports every unlock that follows it.
+            if (! tryUntil (deadline, [] { return instancesMutex().try_lock(); }))
                 return;
 
             ownsMutex = true;
@@ -310,10 +312,27 @@ namespace
         bool isLocked() const noexcept { return locked; }
 
     private:
-        static std::timed_mutex& instancesMutex()
+        static std::mutex& instancesMutex()
         {
-            static std::timed_mutex mutex;
+            static std::mutex mutex;
             return mutex;
+        }
+
+        // Tries until the attempt succeeds or the deadline passes; the holders keep the lock for
+        // a moment only, so short naps lose next to nothing.
+        template <typename Attempt>
+        static bool tryUntil (std::chrono::steady_clock::time_point deadline, Attempt&& attempt)
+        {
+            for (;;)
+            {
+                if (attempt())
+                    return true;
+
+                if (std::chrono::steady_clock::now() >= deadline)
+                    return false;
+
+                std::this_thread::sleep_for (std::chrono::microseconds (500));
+            }
         }
 
         bool lockProcesses (const juce::File& lockFile, std::chrono::steady_clock::time_point deadline)
@@ -335,19 +354,17 @@ namespace
             if (descriptor < 0)
                 return false;
 
-            for (;;)
+            bool failed = false;
+            const bool taken = tryUntil (deadline, [&]
             {
                 if (::flock (descriptor, LOCK_EX | LOCK_NB) == 0)
                     return true;
 
-                if (errno != EWOULDBLOCK && errno != EINTR)
-                    return false;
+                failed = errno != EWOULDBLOCK && errno != EINTR;
+                return failed;
+            });
 
-                if (std::chrono::steady_clock::now() >= deadline)
-                    return false;
-
-                std::this_thread::sleep_for (std::chrono::microseconds (500));
-            }
+            return taken && ! failed;
            #endif
         }
 
