@@ -64,7 +64,7 @@ public:
     void searchTextChanged (juce::String text) override;
     void refreshPresetList() override;
     void randomiseParameters() override;
-    void rescanUserPresets() override;
+    PresetFileState rescanUserPresets() override;
 
     void showControlEditor (std::vector<ControlEditorEntry> entries) override;
     void pageSelected (int pageIndex) override;

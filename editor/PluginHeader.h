@@ -84,7 +84,7 @@ public:
     void categoriesChanged (std::vector<juce::String> categories) override;
     void searchTextChanged (juce::String text) override;
     void refreshPresetList() override;
-    void rescanUserPresets() override;
+    PresetFileState rescanUserPresets() override;
 
     const juce::String makerWebsite;
 

@@ -171,8 +171,7 @@ void PluginHeader::refreshPresetList()
         delegate->refreshPresetList();
 }
 
-void PluginHeader::rescanUserPresets()
+PresetFileState PluginHeader::rescanUserPresets()
 {
-    if (delegate != nullptr)
-        delegate->rescanUserPresets();
+    return delegate != nullptr ? delegate->rescanUserPresets() : PresetFileState::preset;
 }

@@ -63,7 +63,9 @@ PluginProcessor::PluginProcessor (const BusesProperties& buses, std::unique_ptr<
 
     defaultPresetLoaded = true;
 
-    loadUserPresets();
+    // A DAW opening a project creates many instances one after another: the folder is listed again
+    // only when it may have changed since the process last listed it.
+    presetStore.loadUserPresets (userPresetFolder(), defaultState, false);
 
     userGroup->image = makeUserGroupImage();
     userGroup->displayName = "User Presets";
@@ -212,6 +214,11 @@ bool PluginProcessor::loadPreset (int index, bool fromFilteredList)
     return presetStore.loadPreset (index, fromFilteredList);
 }
 
+PresetLoadResult PluginProcessor::loadPresetAt (int index, bool fromFilteredList)
+{
+    return presetStore.loadPresetAt (index, fromFilteredList);
+}
+
 std::vector<Preset*> PluginProcessor::filteredPresets()
 {
     return presetStore.filteredPresets();
@@ -227,16 +234,17 @@ void PluginProcessor::loadFactoryPresets()
     presetStore.loadFactoryPresets (factoryArchive, factoryArchiveSize, defaultState);
 }
 
-void PluginProcessor::loadUserPresets()
+PresetFileState PluginProcessor::loadUserPresets()
 {
     saveFavourites();
-    presetStore.loadUserPresets (userPresetFolder(), defaultState);
+    return presetStore.loadUserPresets (userPresetFolder(), defaultState);
 }
 
-void PluginProcessor::reloadUserPresetsAndFavourites()
+PresetFileState PluginProcessor::reloadUserPresetsAndFavourites()
 {
-    loadUserPresets();
+    const auto current = loadUserPresets();
     loadFavourites();
+    return current;
 }
 
 juce::File PluginProcessor::userPresetFolder() const

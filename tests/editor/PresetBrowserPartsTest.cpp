@@ -32,7 +32,11 @@ namespace
         }
         void searchTextChanged (juce::String text) override { record ("search " + text); }
         void refreshPresetList() override { record ("refresh"); }
-        void rescanUserPresets() override { record ("rescan"); }
+        PresetFileState rescanUserPresets() override
+        {
+            record ("rescan");
+            return PresetFileState::preset;
+        }
 
         PresetBrowser& browser;
         std::vector<juce::String> calls;
