@@ -63,9 +63,7 @@ PluginProcessor::PluginProcessor (const BusesProperties& buses, std::unique_ptr<
 
     defaultPresetLoaded = true;
 
-    // A DAW opening a project creates many instances one after another: the folder is listed again
-    // only when it may have changed since the process last listed it.
-    presetStore.loadUserPresets (userPresetFolder(), defaultState, false);
+    presetStore.loadUserPresets (userPresetFolder(), defaultState);
 
     userGroup->image = makeUserGroupImage();
     userGroup->displayName = "User Presets";

@@ -31,10 +31,9 @@ public:
     void loadFactoryPresets (const void* archiveData, size_t archiveSize, const juce::ValueTree& defaultState);
     // Brings the user presets in line with the folder, through the process's user preset library:
     // a preset whose file is still listed stays (the same object, its mark and currency kept), the
-    // presets of new files are added, those of files gone are taken out. listFolder false takes the
-    // library's last scan of the folder when nothing in it changed since. Tells what became of the
+    // presets of new files are added, those of files gone are taken out. Tells what became of the
     // current preset's file: a current preset taken out is no longer current.
-    PresetFileState loadUserPresets (const juce::File& folder, const juce::ValueTree& defaultState, bool listFolder = true);
+    PresetFileState loadUserPresets (const juce::File& folder, const juce::ValueTree& defaultState);
 
     // The file a user preset of this name lives in: the file it was read from when such a user
     // preset exists, else a file of that name in folder.
@@ -109,6 +108,7 @@ private:
     const ParameterList& parameterList;
     const juce::String extension;
     juce::ValueTree defaultValues; // the tree every preset starts from; set when the store is filled
+    std::shared_ptr<const void> userPresetsListed; // the library's list the user presets were last brought in line with
     std::vector<FavouriteName> syncedFavourites; // as the settings file held them when last read or written
     std::vector<FavouriteName> absentFavourites; // favourites of presets that are not here
     juce::CriticalSection lock;

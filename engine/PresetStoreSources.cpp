@@ -166,7 +166,7 @@ PresetFileState PresetStore::readUserPresetFile (Preset& preset, juce::ValueTree
     return PresetFileState::preset;
 }
 
-PresetFileState PresetStore::loadUserPresets (const juce::File& folder, const juce::ValueTree& defaultState, bool listFolder)
+PresetFileState PresetStore::loadUserPresets (const juce::File& folder, const juce::ValueTree& defaultState)
 {
     const juce::ScopedLock sl (lock);
     defaultValues = defaultState;
@@ -179,14 +179,19 @@ PresetFileState PresetStore::loadUserPresets (const juce::File& folder, const ju
     const bool folderIsThere = (company.isDirectory() || company.createDirectory().wasOk())
                                && (folder.isDirectory() || folder.createDirectory().wasOk());
 
-    auto& library = UserPresetLibrary::processWide();
     UserPresetLibrary::Presets listed;
     if (folderIsThere)
-        listed = listFolder ? library.scan (folder, extension) : library.lastScan (folder, extension);
+        listed = UserPresetLibrary::processWide().lastScan (folder, extension);
+
+    // The library's list is made anew whenever a file changes: the same list, nothing to do.
+    if (listed != nullptr && listed == userPresetsListed)
+        return PresetFileState::preset;
+
+    userPresetsListed = listed;
 
     // The user presets here, by file; those whose files are still listed are taken off, and what
     // is left lost its file.
-    std::unordered_map<juce::String, Preset*> here;
+    std::unordered_map<juce::String, Preset*, UserPresetNameHash> here;
     for (const auto& preset : presets)
         if (preset->isUser)
             here.emplace (preset->sourceFile.getFullPathName(), preset.get());

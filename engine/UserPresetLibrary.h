@@ -6,8 +6,20 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
+
+// Hashes a name or path by its UTF-8 bytes, far quicker than by its characters: thousands of
+// presets are looked up at every scan.
+struct UserPresetNameHash
+{
+    size_t operator() (const juce::String& text) const noexcept
+    {
+        return std::hash<std::string_view>() (std::string_view (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+    }
+};
 
 // What tells one version of a file from another without reading it. A file written over by a
 // rename (as presets are saved) gets a new inode, and one whose time is set back a new change
@@ -55,9 +67,11 @@ public:
     // last read. Files that are gone are forgotten.
     Presets scan (const juce::File& folder, const juce::String& extension);
 
-    // The presets the folder holds now, as scan() finds them, but without listing the folder again
-    // when the system tells that nothing in it changed since the last scan (Linux, a folder on a
-    // local drive). A DAW opening a project creates many instances one after another.
+    // The presets the folder holds now, as scan() finds them, but where the system tells of every
+    // change in the folder (Linux, a folder on a local drive) without listing it again: only the
+    // files it names are looked at, and without a change the list is the same as before. A DAW
+    // opening a project creates many instances one after another, and every browser shown, SAVE
+    // and DELETE looks again.
     Presets lastScan (const juce::File& folder, const juce::String& extension);
 
     UserPresetLibrary() = default;
@@ -77,13 +91,22 @@ public:
 private:
     struct Folder
     {
-        std::unordered_map<juce::String, Listing> byPath;
+        std::unordered_map<juce::String, Listing, UserPresetNameHash> byName; // by file name
         Presets presets;
         int changes = -1; // the system's notices of changes in the folder; -1 when there are none
     };
 
-    // Takes the notices that came since the last call; true when the folder may have changed.
-    static bool mayHaveChanged (Folder& folder, const juce::File& path);
+    // The files the system told of changes to since the last call, or all: the folder must be
+    // listed (no watch, or notices lost).
+    struct Changes
+    {
+        bool all = false;
+        std::set<juce::String> fileNames;
+    };
+
+    static Changes takeChanges (Folder& folder, const juce::File& path);
+    Presets listAndRead (Folder& folder, const juce::File& path, const juce::String& extension);
+    static bool listedBefore (const Listing& a, const Listing& b);
 
     Listing read (const juce::File& file, const juce::String& extension, const UserPresetFileStamp& stamp);
 
