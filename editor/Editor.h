@@ -65,7 +65,7 @@ public:
     void refreshPresetList() override;
     void favouriteClicked (Preset& preset, bool on) override;
     void randomiseParameters() override;
-    void rescanUserPresets() override;
+    PresetFileState rescanUserPresets() override;
 
     void showControlEditor (std::vector<ControlEditorEntry> entries) override;
     void pageSelected (int pageIndex) override;

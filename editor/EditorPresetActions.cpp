@@ -49,27 +49,17 @@ void Editor::favouriteClicked (Preset& preset, bool on)
     refreshPresetList();
 }
 
-void Editor::rescanUserPresets()
+PresetFileState Editor::rescanUserPresets()
 {
-    bool hadCurrent = false;
-    {
-        const juce::ScopedLock sl (processor.getPresetStoreLock());
-        hadCurrent = processor.currentPreset != nullptr;
-    }
-
-    processor.reloadUserPresetsAndFavourites();
+    const auto current = processor.reloadUserPresetsAndFavourites();
     showFilteredPresets (false);
 
-    bool hasCurrent = false;
-    {
-        const juce::ScopedLock sl (processor.getPresetStoreLock());
-        hasCurrent = processor.currentPreset != nullptr;
-    }
-
-    // The current preset's file went: nothing is current, so SAVE and DELETE have nothing to act
-    // on (SAVE AS writes the sound again).
-    if (hadCurrent && ! hasCurrent)
+    // The current preset's file went or holds no preset now: nothing is current, so SAVE and
+    // DELETE have nothing to act on (SAVE AS writes the sound again).
+    if (current != PresetFileState::preset)
         presetBrowser().selectPreset (-1, nullptr);
+
+    return current;
 }
 
 void Editor::showFilteredPresets (bool justLoaded)
@@ -95,7 +85,30 @@ void Editor::showFilteredPresets (bool justLoaded)
 void Editor::presetSelected (int row)
 {
     // Choosing the preset that is already current loads nothing and keeps the modified marker.
-    if (! processor.loadPreset (row, true))
+    const auto result = processor.loadPresetAt (row, true);
+
+    // A user preset is read from its file as it is now; one another instance deleted or spoiled
+    // meanwhile loads nothing, and the list is brought up to date.
+    if (result == PresetLoadResult::fileDeleted || result == PresetLoadResult::fileUnreadable)
+    {
+        rescanUserPresets();
+
+        bool hasCurrent = false;
+        {
+            const juce::ScopedLock sl (processor.getPresetStoreLock());
+            hasCurrent = processor.currentPreset != nullptr;
+        }
+
+        // The clicked row now shows another preset: no row is selected but the current preset's.
+        if (! hasCurrent)
+            presetBrowser().presetsList.deselectAllRows();
+
+        presetBrowser().showMessage (result == PresetLoadResult::fileDeleted ? "Not loaded: the preset was deleted meanwhile"
+                                                                              : "Not loaded: the preset's file cannot be read");
+        return;
+    }
+
+    if (result != PresetLoadResult::loaded)
         return;
 
     bool hasCurrent = false;

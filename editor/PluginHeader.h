@@ -85,7 +85,7 @@ public:
     void searchTextChanged (juce::String text) override;
     void refreshPresetList() override;
     void favouriteClicked (Preset& preset, bool on) override;
-    void rescanUserPresets() override;
+    PresetFileState rescanUserPresets() override;
 
     const juce::String makerWebsite;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Preset.h"
+
 #include <juce_core/juce_core.h>
 
 #include <vector>
@@ -33,6 +35,7 @@ public:
     // settings file, and the list shows it.
     virtual void favouriteClicked (Preset& preset, bool on) = 0;
     virtual void randomiseParameters() = 0;
-    // The user preset folder and the favourite marks as they are on disk now.
-    virtual void rescanUserPresets() = 0;
+    // The user preset folder and the favourite marks as they are on disk now; what became of the
+    // current preset's file.
+    virtual PresetFileState rescanUserPresets() = 0;
 };

@@ -177,8 +177,7 @@ void PluginHeader::favouriteClicked (Preset& preset, bool on)
         delegate->favouriteClicked (preset, on);
 }
 
-void PluginHeader::rescanUserPresets()
+PresetFileState PluginHeader::rescanUserPresets()
 {
-    if (delegate != nullptr)
-        delegate->rescanUserPresets();
+    return delegate != nullptr ? delegate->rescanUserPresets() : PresetFileState::preset;
 }

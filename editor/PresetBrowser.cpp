@@ -298,16 +298,18 @@ bool PresetBrowser::currentPresetIsStillThere (int mode)
     if (delegate == nullptr)
         return true;
 
-    // Another instance may have deleted its file since: the rescan leaves no preset current then,
-    // and SAVE and DELETE are switched off.
-    delegate->rescanUserPresets();
-
-    auto& button = mode == 1 ? saveButton : deleteButton;
-    if (button.isEnabled())
+    // Another instance may have deleted its file or written something else there since: the rescan
+    // leaves no preset current then, and SAVE and DELETE are switched off.
+    const auto current = delegate->rescanUserPresets();
+    if (current == PresetFileState::preset)
         return true;
 
-    showMessage (mode == 1 ? "Not saved: the preset was deleted meanwhile; SAVE AS saves the sound again"
-                           : "Not deleted: the preset was deleted meanwhile");
+    if (current == PresetFileState::deleted)
+        showMessage (mode == 1 ? "Not saved: the preset was deleted meanwhile; SAVE AS saves the sound again"
+                               : "Not deleted: the preset was deleted meanwhile");
+    else
+        showMessage (mode == 1 ? "Not saved: the preset's file cannot be read; SAVE AS saves the sound again"
+                               : "Not deleted: the preset's file cannot be read");
     return false;
 }
 

@@ -88,8 +88,8 @@ private:
     void addButtons();
     // SAVE (mode 1) or DELETE (mode 0): the question, when the current preset is still there.
     void askToConfirm (int mode);
-    // Rescans the user presets; false, with a message, when the current preset's file has gone, so
-    // there is nothing to save over or delete.
+    // Rescans the user presets; false, with a message, when the current preset's file has gone or
+    // holds no preset now, so there is nothing to save over or delete.
     bool currentPresetIsStillThere (int mode);
     void askToOverwrite (PendingSaveAs save);
     void layOutLists (juce::Rectangle<int> content, float margin);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Preset.h"
+
 #include <juce_core/juce_core.h>
 
 #include <vector>
@@ -31,6 +33,8 @@ public:
     virtual void favouriteClicked (Preset& preset, bool on) = 0;
     // Reads the user preset folder and the favourite marks again, so that the lists and the checks
     // that follow see what other instances saved, deleted and marked meanwhile; the lists and the
-    // current preset's row come back through the usual calls (setPresets, selectPreset).
-    virtual void rescanUserPresets() = 0;
+    // current preset's row come back through the usual calls (setPresets, selectPreset). Tells what
+    // became of the current preset's file: deleted or unreadable when it was taken out, so that
+    // there is nothing to save over or delete.
+    virtual PresetFileState rescanUserPresets() = 0;
 };

@@ -63,7 +63,7 @@ PluginProcessor::PluginProcessor (const BusesProperties& buses, std::unique_ptr<
 
     defaultPresetLoaded = true;
 
-    loadUserPresets();
+    presetStore.loadUserPresets (userPresetFolder(), defaultState);
 
     userGroup->image = makeUserGroupImage();
     userGroup->displayName = "User Presets";
@@ -215,6 +215,11 @@ bool PluginProcessor::loadPreset (int index, bool fromFilteredList)
     return presetStore.loadPreset (index, fromFilteredList);
 }
 
+PresetLoadResult PluginProcessor::loadPresetAt (int index, bool fromFilteredList)
+{
+    return presetStore.loadPresetAt (index, fromFilteredList);
+}
+
 std::vector<Preset*> PluginProcessor::filteredPresets()
 {
     return presetStore.filteredPresets();
@@ -230,16 +235,17 @@ void PluginProcessor::loadFactoryPresets()
     presetStore.loadFactoryPresets (factoryArchive, factoryArchiveSize, defaultState);
 }
 
-void PluginProcessor::loadUserPresets()
+PresetFileState PluginProcessor::loadUserPresets()
 {
     saveFavourites();
-    presetStore.loadUserPresets (userPresetFolder(), defaultState);
+    return presetStore.loadUserPresets (userPresetFolder(), defaultState);
 }
 
-void PluginProcessor::reloadUserPresetsAndFavourites()
+PresetFileState PluginProcessor::reloadUserPresetsAndFavourites()
 {
-    loadUserPresets();
+    const auto current = loadUserPresets();
     loadFavourites();
+    return current;
 }
 
 juce::File PluginProcessor::userPresetFolder() const

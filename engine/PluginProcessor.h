@@ -59,13 +59,16 @@ public:
 
     virtual bool hasBottomStrip() const { return false; }
 
-    // Preset store operations, for the editor on the message thread.
+    // Preset store operations, for the editor on the message thread. A user preset loads the
+    // values its file holds at that moment; loadPresetAt tells why nothing loaded.
     virtual bool loadPreset (int index, bool fromFilteredList);
+    PresetLoadResult loadPresetAt (int index, bool fromFilteredList);
     std::vector<Preset*> filteredPresets();
     bool selectPresetByName (const juce::String& name, bool load);
     // Reads the user preset folder again (after saveFavourites, so no unwritten mark goes with the
-    // presets it replaces); the current preset stays current while its file is there.
-    void loadUserPresets();
+    // presets it takes out); the current preset stays current while its file is there. Tells what
+    // became of the current preset's file.
+    PresetFileState loadUserPresets();
     void loadFactoryPresets();
     juce::Image makeUserGroupImage() const;
 
@@ -82,7 +85,7 @@ public:
 
     // Catches up with what other instances did on disk since: the user preset folder and the
     // favourite marks are read again, this instance's unwritten marks written first.
-    void reloadUserPresetsAndFavourites();
+    PresetFileState reloadUserPresetsAndFavourites();
 
     // The user preset folder: documents folder, "KOVRIN", product name.
     juce::File userPresetFolder() const;

@@ -16,6 +16,8 @@ Preset::Preset (const juce::String& presetName, const juce::ValueTree& presetSta
       isUser (user),
       categories (presetCategories)
 {
+    // Room for "FAVOURITES" too: a library holds thousands of presets.
+    groups.reserve (extraGroups.size() + 2);
     groups.push_back (allGroupName);
     groups.insert (groups.end(), extraGroups.begin(), extraGroups.end());
 }

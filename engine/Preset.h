@@ -6,6 +6,24 @@
 #include <cstdint>
 #include <vector>
 
+// What a user preset's file holds when it is read again: the preset, nothing (the file was deleted),
+// or something that is no preset document.
+enum class PresetFileState
+{
+    preset,
+    deleted,
+    unreadable
+};
+
+// What a request to load a preset did. A user preset is read from its file at that moment.
+enum class PresetLoadResult
+{
+    loaded,
+    notLoaded,      // already current, or no such row
+    fileDeleted,
+    fileUnreadable
+};
+
 // The common head of groups and presets; list views hold pointers to entries and never own them.
 struct PresetListEntry
 {
@@ -45,7 +63,7 @@ struct Preset : public PresetListEntry
     void setFavourite (bool on);
 
     PresetGroup* group = nullptr;
-    juce::ValueTree state;
+    juce::ValueTree state; // a factory preset's values; a user preset's are read from its file when it loads
     bool isUser = false;
     bool favourite = false;
     std::vector<juce::String> groups;

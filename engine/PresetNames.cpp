@@ -138,7 +138,21 @@ juce::String PresetNames::upperCase (const juce::String& name)
 
 bool PresetNames::same (const juce::String& a, const juce::String& b)
 {
-    return upperCase (a) == upperCase (b);
+    // Character by character, without making the upper-case names: a list of thousands of presets
+    // is searched by name.
+    auto p = a.getCharPointer();
+    auto q = b.getCharPointer();
+
+    for (;; ++p, ++q)
+    {
+        const auto c = *p;
+        const auto d = *q;
+        if (c == 0 || d == 0)
+            return c == d;
+
+        if (c != d && upperCase (c) != upperCase (d))
+            return false;
+    }
 }
 
 bool PresetNames::contains (const juce::String& name, const juce::String& text)

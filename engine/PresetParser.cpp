@@ -37,6 +37,17 @@ namespace
             child.setProperty (valueProperty, text, nullptr);
     }
 
+    // The texts of a "Categories" array; an empty entry names no category.
+    void addCategories (const juce::XmlElement& array, std::vector<juce::String>& categories)
+    {
+        for (const auto* item : array.getChildIterator())
+        {
+            const auto text = textOf (*item);
+            if (text.isNotEmpty())
+                categories.push_back (text);
+        }
+    }
+
     // The stored value for a "string" entry, or false when the text names no value.
     bool valueForText (const Parameter& parameter, const juce::String& text, int& value)
     {
@@ -124,16 +135,32 @@ std::unique_ptr<ParsedPreset> PresetParser::readPreset (juce::ValueTree defaultT
         }
         else if (tag == "array" && key == "Categories")
         {
-            for (const auto* item : element->getChildIterator())
-            {
-                const auto text = textOf (*item);
-                if (text.isNotEmpty())
-                    result->categories.push_back (text);
-            }
+            addCategories (*element, result->categories);
         }
     }
 
     return result;
+}
+
+std::vector<juce::String> PresetParser::readCategories (const juce::XmlElement* dictionary)
+{
+    std::vector<juce::String> categories;
+    if (dictionary == nullptr)
+        return categories;
+
+    juce::String key;
+
+    for (const auto* element : dictionary->getChildIterator())
+    {
+        const auto& tag = element->getTagName();
+
+        if (tag == "key")
+            key = textOf (*element);
+        else if (tag == "array" && key == "Categories")
+            addCategories (*element, categories);
+    }
+
+    return categories;
 }
 
 std::unique_ptr<juce::XmlElement> PresetParser::writePreset (juce::ValueTree tree, const ParameterList& parameters,

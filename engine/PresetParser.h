@@ -34,6 +34,9 @@ public:
     virtual std::unique_ptr<juce::XmlElement> writePreset (juce::ValueTree tree, const ParameterList& parameters,
                                                            std::vector<juce::String> categories) const;
 
+    // The categories of a preset document alone, without its values: all a preset list needs.
+    static std::vector<juce::String> readCategories (const juce::XmlElement* dictionary);
+
     virtual std::unique_ptr<PresetPackInfo> readPackInfo (const juce::XmlElement* dictionary) const;
 
     // A value as preset files hold it: a 32-bit float with at most six significant digits (up to

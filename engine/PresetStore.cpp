@@ -62,12 +62,12 @@ std::vector<Preset*> PresetStore::filteredPresets()
     return result;
 }
 
-bool PresetStore::loadPreset (int index, bool fromFiltered)
+PresetLoadResult PresetStore::loadPresetAt (int index, bool fromFiltered)
 {
     const juce::ScopedLock sl (lock);
 
     if (index < 0)
-        return false;
+        return PresetLoadResult::notLoaded;
 
     std::vector<Preset*> list;
     if (fromFiltered)
@@ -78,18 +78,34 @@ bool PresetStore::loadPreset (int index, bool fromFiltered)
 
     // An index past the end is the caller's mistake; refusing it beats reading past the list.
     if (list.empty() || static_cast<size_t> (index) >= list.size())
-        return false;
+        return PresetLoadResult::notLoaded;
 
     auto* preset = list[static_cast<size_t> (index)];
     if (preset == currentPreset)
-        return false;
+        return PresetLoadResult::notLoaded;
+
+    // Another instance or program may have written over or deleted a user preset's file since the
+    // list was read: the sound is the one the file holds now.
+    juce::ValueTree state;
+    if (preset->isUser)
+    {
+        const auto read = readUserPresetFile (*preset, state);
+        if (read == PresetFileState::deleted)
+            return PresetLoadResult::fileDeleted;
+        if (read == PresetFileState::unreadable)
+            return PresetLoadResult::fileUnreadable;
+    }
+    else
+    {
+        state = preset->state.createCopy();
+    }
 
     // The tree's own lock guards the replacement; the changes reach the kernel ramped.
-    valueTreeState.replaceState (withCurrentValuesWhereUnchanged (preset->state.createCopy()));
+    valueTreeState.replaceState (withCurrentValuesWhereUnchanged (std::move (state)));
 
     currentPreset = preset;
     filteredPresets();
-    return true;
+    return PresetLoadResult::loaded;
 }
 
 juce::ValueTree PresetStore::withCurrentValuesWhereUnchanged (juce::ValueTree state) const
@@ -147,9 +163,16 @@ bool PresetStore::selectPresetAt (size_t index, bool load)
 {
     const juce::ScopedLock sl (lock);
 
-    // Loading works out the current preset's place in the filtered list itself.
-    if (load && loadPreset (static_cast<int> (index), false))
-        return true;
+    // Loading works out the current preset's place in the filtered list itself. A preset whose file
+    // cannot be read now is not made current either.
+    if (load)
+    {
+        const auto result = loadPresetAt (static_cast<int> (index), false);
+        if (result == PresetLoadResult::loaded)
+            return true;
+        if (result != PresetLoadResult::notLoaded)
+            return false;
+    }
 
     currentPreset = presets[index].get();
     filteredPresets();

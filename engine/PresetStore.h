@@ -19,16 +19,22 @@ public:
                  const ParameterList& parameters, const juce::String& presetExtension);
     ~PresetStore();
 
-    // Browsing and loading.
+    // Browsing and loading. A user preset loads the values its file holds now; when the file is
+    // gone or holds no preset document, nothing loads and nothing else changes.
     std::vector<Preset*> filteredPresets();
-    bool loadPreset (int index, bool fromFiltered);
+    PresetLoadResult loadPresetAt (int index, bool fromFiltered);
+    bool loadPreset (int index, bool fromFiltered) { return loadPresetAt (index, fromFiltered) == PresetLoadResult::loaded; }
     bool selectPresetByName (const juce::String& name, bool load);
     void sortGroups();
     void sortPresets();
 
     // Filling the store.
     void loadFactoryPresets (const void* archiveData, size_t archiveSize, const juce::ValueTree& defaultState);
-    void loadUserPresets (const juce::File& folder, const juce::ValueTree& defaultState);
+    // Brings the user presets in line with the folder, through the process's user preset library:
+    // a preset whose file is still listed stays (the same object, its mark and currency kept), the
+    // presets of new files are added, those of files gone are taken out. Tells what became of the
+    // current preset's file: a current preset taken out is no longer current.
+    PresetFileState loadUserPresets (const juce::File& folder, const juce::ValueTree& defaultState);
 
     // The file a user preset of this name lives in: the file it was read from when such a user
     // preset exists, else a file of that name in folder.
@@ -105,6 +111,10 @@ private:
     void restoreAbsentFavourite (Preset& preset);
     void keepAbsentFavourite (const Preset& preset);
 
+    // Reads a user preset's file as it is now into state, from the store's default values; the
+    // preset's categories and the library follow what was read.
+    PresetFileState readUserPresetFile (Preset& preset, juce::ValueTree& state);
+
     std::unique_ptr<Preset> readPresetDocument (const juce::String& text, const juce::String& name, PresetGroup* group,
                                                 bool isUser, const juce::ValueTree& defaultState) const;
 
@@ -112,6 +122,8 @@ private:
     const PresetParser& presetParser;
     const ParameterList& parameterList;
     const juce::String extension;
+    juce::ValueTree defaultValues; // the tree every preset starts from; set when the store is filled
+    std::shared_ptr<const void> userPresetsListed; // the library's list the user presets were last brought in line with
     std::unordered_set<FavouriteKey, FavouriteKeyHash> syncedFavourites; // as the settings file held them when last read or written
     std::unordered_multiset<FavouriteKey, FavouriteKeyHash> absentFavourites; // favourites of presets that are not here, one per line
     juce::CriticalSection lock;

@@ -2,9 +2,12 @@
 
 #include "PresetInput.h"
 #include "PresetNames.h"
+#include "UserPresetLibrary.h"
 
+#include <algorithm>
 #include <cstring>
-#include <set>
+#include <iterator>
+#include <unordered_map>
 
 namespace
 {
@@ -52,6 +55,7 @@ std::unique_ptr<Preset> PresetStore::readPresetDocument (const juce::String& tex
 void PresetStore::loadFactoryPresets (const void* archiveData, size_t archiveSize, const juce::ValueTree& defaultState)
 {
     const juce::ScopedLock sl (lock);
+    defaultValues = defaultState;
 
     if (archiveData != nullptr && archiveSize > 0)
     {
@@ -137,72 +141,137 @@ void PresetStore::loadFactoryPresets (const void* archiveData, size_t archiveSiz
                                                                std::vector<juce::String>(), std::vector<juce::String>()));
 }
 
-void PresetStore::loadUserPresets (const juce::File& folder, const juce::ValueTree& defaultState)
+PresetFileState PresetStore::readUserPresetFile (Preset& preset, juce::ValueTree& state)
+{
+    const auto& file = preset.sourceFile;
+
+    // Stamped before it is read: a change made during the read shows as a new stamp next time.
+    UserPresetFileStamp stamp;
+    if (! UserPresetFileStamp::of (file, stamp))
+        return PresetFileState::deleted;
+
+    juce::String text;
+    if (! PresetInput::readText (file, text))
+        return file.existsAsFile() ? PresetFileState::unreadable : PresetFileState::deleted;
+
+    const auto document = PresetInput::parseXml (text);
+    UserPresetLibrary::processWide().remember (UserPresetLibrary::listingOf (file, extension, stamp, document.get()));
+    if (document == nullptr)
+        return PresetFileState::unreadable;
+
+    auto parsed = presetParser.readPreset (defaultValues, document->getFirstChildElement(), parameterList);
+    PresetInput::replaceNonFiniteValues (parsed->state, defaultValues);
+    preset.categories = parsed->categories;
+    state = parsed->state;
+    return PresetFileState::preset;
+}
+
+PresetFileState PresetStore::loadUserPresets (const juce::File& folder, const juce::ValueTree& defaultState)
 {
     const juce::ScopedLock sl (lock);
+    defaultValues = defaultState;
 
     // A rescan follows every save and delete, and catches up with what other instances saved and
-    // deleted; the favourite marks of the files that are still there are carried over rather than
-    // lost, and those of files that are gone are kept as absent favourites until the files come
-    // back. The current preset stays current while its file is there; when it is gone, none is.
-    std::set<juce::String> favouriteFiles;
-    juce::File currentFile;
-
-    for (auto it = presets.begin(); it != presets.end();)
-    {
-        if (! (*it)->isUser)
-        {
-            ++it;
-            continue;
-        }
-
-        if ((*it)->favourite)
-        {
-            favouriteFiles.insert ((*it)->sourceFile.getFullPathName());
-            keepAbsentFavourite (**it);
-        }
-
-        if (currentPreset == it->get())
-        {
-            currentFile = currentPreset->sourceFile;
-            currentPreset = nullptr;
-        }
-
-        it = presets.erase (it);
-    }
-
+    // deleted. The presets whose files are still listed stay as they are, marks included; the
+    // marks of files that are gone are kept as absent favourites until the files come back. The
+    // current preset stays current while its file is listed; when it is not, none is.
     const auto company = folder.getParentDirectory();
-    if (! company.isDirectory() && ! company.createDirectory().wasOk())
-        return;
+    const bool folderIsThere = (company.isDirectory() || company.createDirectory().wasOk())
+                               && (folder.isDirectory() || folder.createDirectory().wasOk());
 
-    if (! folder.isDirectory() && ! folder.createDirectory().wasOk())
-        return;
+    UserPresetLibrary::Presets listed;
+    if (folderIsThere)
+        listed = UserPresetLibrary::processWide().lastScan (folder, extension);
 
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
+    // The library's list is made anew whenever a file changes: the same list, nothing to do.
+    if (listed != nullptr && listed == userPresetsListed)
+        return PresetFileState::preset;
+
+    userPresetsListed = listed;
+
+    // The user presets here, by file; those whose files are still listed are taken off, and what
+    // is left lost its file.
+    std::unordered_map<juce::String, Preset*, UserPresetNameHash> here;
+    for (const auto& preset : presets)
+        if (preset->isUser)
+            here.emplace (preset->sourceFile.getFullPathName(), preset.get());
+
+    // Each listing's preset here, or null for a file listed for the first time.
+    std::vector<Preset*> presetOfListing;
+    if (listed != nullptr)
     {
-        const auto fileName = file.getFileName();
-        if (! fileName.contains (extension))
-            continue;
-
-        juce::String text;
-        if (! PresetInput::readText (file, text))
-            continue;
-
-        const auto name = PresetNames::upperCase (fileName.dropLastCharacters (extension.length() + 1));
-        auto preset = readPresetDocument (text, name, userGroup, true, defaultState);
-        if (preset == nullptr)
-            continue;
-
-        preset->sourceFile = file;
-        if (favouriteFiles.count (file.getFullPathName()) > 0)
-            preset->setFavourite (true);
-
-        restoreAbsentFavourite (*preset);
-        if (currentFile != juce::File() && file == currentFile)
-            currentPreset = preset.get();
-
-        presets.push_back (std::move (preset));
+        presetOfListing.reserve (listed->size());
+        for (const auto& listing : *listed)
+        {
+            const auto found = here.empty() ? here.end() : here.find (listing->file.getFullPathName());
+            presetOfListing.push_back (found != here.end() ? found->second : nullptr);
+            if (found != here.end())
+                here.erase (found);
+        }
     }
 
-    sortPresets();
+    auto state = PresetFileState::preset;
+    std::vector<std::unique_ptr<Preset>> kept;
+    kept.reserve (presets.size());
+
+    for (auto& preset : presets)
+    {
+        if (preset->isUser && ! here.empty() && here.count (preset->sourceFile.getFullPathName()) > 0)
+        {
+            if (preset->favourite)
+                keepAbsentFavourite (*preset);
+
+            if (currentPreset == preset.get())
+            {
+                currentPreset = nullptr;
+                state = preset->sourceFile.existsAsFile() ? PresetFileState::unreadable : PresetFileState::deleted;
+            }
+
+            continue;
+        }
+
+        kept.push_back (std::move (preset));
+    }
+
+    // The listed presets, in the library's order (by name): those here take the categories their
+    // files hold now, the new ones are made.
+    std::vector<std::unique_ptr<Preset>> added;
+    const std::vector<juce::String> userGroups { userGroup->name };
+
+    for (size_t i = 0; i < presetOfListing.size(); ++i)
+    {
+        const auto& listing = *(*listed)[i];
+
+        if (auto* preset = presetOfListing[i])
+        {
+            if (preset->categories != listing.categories)
+                preset->categories = listing.categories;
+
+            restoreAbsentFavourite (*preset);
+            continue;
+        }
+
+        auto preset = std::make_unique<Preset> (listing.name, juce::ValueTree(), userGroup, true, userGroups, listing.categories);
+        preset->sourceFile = listing.file;
+        restoreAbsentFavourite (*preset);
+        added.push_back (std::move (preset));
+    }
+
+    // Sorted by name as sortPresets() sorts, the presets that were here before a new one of the
+    // same name: the list is sorted once, the new presets merged in.
+    const auto byName = [] (const std::unique_ptr<Preset>& a, const std::unique_ptr<Preset>& b)
+    {
+        return a->name.compare (b->name) < 0;
+    };
+
+    if (! std::is_sorted (kept.begin(), kept.end(), byName))
+        std::stable_sort (kept.begin(), kept.end(), byName);
+
+    presets.clear();
+    presets.reserve (kept.size() + added.size());
+    std::merge (std::make_move_iterator (kept.begin()), std::make_move_iterator (kept.end()),
+                std::make_move_iterator (added.begin()), std::make_move_iterator (added.end()),
+                std::back_inserter (presets), byName);
+
+    return state;
 }

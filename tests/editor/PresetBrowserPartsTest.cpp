@@ -33,7 +33,11 @@ namespace
         void searchTextChanged (juce::String text) override { record ("search " + text); }
         void refreshPresetList() override { record ("refresh"); }
         void favouriteClicked (Preset& preset, bool on) override { record ("favourite " + preset.name + (on ? " on" : " off")); }
-        void rescanUserPresets() override { record ("rescan"); }
+        PresetFileState rescanUserPresets() override
+        {
+            record ("rescan");
+            return PresetFileState::preset;
+        }
 
         PresetBrowser& browser;
         std::vector<juce::String> calls;

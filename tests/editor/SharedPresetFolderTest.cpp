@@ -180,3 +180,141 @@ TEST_F (SharedPresetFolderTest, StarsReachTheSettingsFileAtOnceAndMarksMadeElsew
     other.saveFavourites();
     EXPECT_EQ (favouritesOnDisk (scopedHome.settingsFile()), "FACTORY/BOUNCY\nUSER/MINE\nUSER/THEIRS\n");
 }
+
+namespace
+{
+    // ALPHA and BETA in the user group, BETA current: the header's next arrow wraps round to ALPHA.
+    class SharedPresetLoadTest : public SharedPresetFolderTest
+    {
+    protected:
+        PresetBrowser& openUserGroupWithBetaCurrent()
+        {
+            writeFile (alpha, presetDocument ({ { "DryWet", "11" } }));
+            writeFile (userFolder().getChildFile ("Beta.fgprs"), presetDocument ({ { "DryWet", "22" } }));
+            processor.loadUserPresets();
+            auto& shown = openBrowser();
+            clickRow (shown.groupsList, 1);
+            choosePreset (presetNamed (processor, "BETA", true));
+            return shown;
+        }
+
+        // ALPHA loaded the way the user takes: the header's arrow with the browser closed, or a
+        // click on its row in the browser left open.
+        void loadAlpha (bool byArrow)
+        {
+            if (byArrow)
+            {
+                browser().setVisible (false);
+                clickButton (header().nextArrow);
+            }
+            else
+            {
+                const int row = rowOf (presetNamed (processor, "ALPHA", true));
+                ASSERT_GE (row, 0);
+                clickRow (browser().presetsList, row);
+            }
+        }
+
+        std::vector<juce::String> listedNames() { return namesOf (processor.filteredPresets()); }
+
+        const juce::File alpha = userFolder().getChildFile ("Alpha.fgprs");
+    };
+}
+
+TEST_F (SharedPresetLoadTest, AUserPresetLoadsTheValuesItsFileHoldsAtThatMoment)
+{
+    for (const bool byArrow : { true, false })
+    {
+        SCOPED_TRACE (byArrow ? "header arrow" : "row of the open browser");
+        openUserGroupWithBetaCurrent();
+        saveInOther ("Alpha", 66.0f);
+
+        loadAlpha (byArrow);
+        ASSERT_NE (processor.currentPreset, nullptr);
+        EXPECT_EQ (processor.currentPreset->name, "ALPHA");
+        EXPECT_NEAR (plainValue (FP::dryWet), 66.0f, 1.0e-3f);
+    }
+}
+
+TEST_F (SharedPresetLoadTest, APresetWhoseFileWentOrHoldsNoPresetLoadsNothingAndSaysWhy)
+{
+    const struct
+    {
+        const char* what;
+        bool byArrow;
+        bool deleted; // else the file holds something that is no preset document
+        const char* message;
+    } cases[] = {
+        { "arrow, deleted", true, true, "Not loaded: the preset was deleted meanwhile" },
+        { "row, deleted", false, true, "Not loaded: the preset was deleted meanwhile" },
+        { "arrow, no preset", true, false, "Not loaded: the preset's file cannot be read" },
+        { "row, no preset", false, false, "Not loaded: the preset's file cannot be read" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto& shown = openUserGroupWithBetaCurrent();
+        auto* beta = processor.currentPreset;
+        setPlainValue (FP::dryWet, 55.0f);
+
+        if (c.deleted)
+            deleteInOther ("ALPHA");
+        else
+            writeFile (alpha, "written by another program");
+
+        loadAlpha (c.byArrow);
+        EXPECT_NEAR (plainValue (FP::dryWet), 55.0f, 1.0e-3f) << "nothing loaded";
+        EXPECT_EQ (processor.currentPreset, beta);
+        EXPECT_EQ (listedNames(), std::vector<juce::String> { "BETA" }) << "the list was read again";
+        EXPECT_EQ (shown.message.getText(), c.message);
+        if (! c.byArrow)
+            EXPECT_TRUE (shown.message.isVisible());
+        EXPECT_EQ (alpha.existsAsFile(), ! c.deleted) << "the file is left as it is";
+    }
+}
+
+TEST_F (SharedPresetLoadTest, SaveAndDeleteOfAPresetWhoseFileHoldsNoPresetSayItCannotBeRead)
+{
+    const struct
+    {
+        const char* what;
+        bool save;
+        bool spoiledAfterQuestion;
+        const char* message;
+    } cases[] = {
+        { "SAVE clicked", true, false, "Not saved: the preset's file cannot be read; SAVE AS saves the sound again" },
+        { "SAVE confirmed", true, true, "Not saved: the preset's file cannot be read; SAVE AS saves the sound again" },
+        { "DELETE clicked", false, false, "Not deleted: the preset's file cannot be read" },
+        { "DELETE confirmed", false, true, "Not deleted: the preset's file cannot be read" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto& shown = openUserGroupWithBetaCurrent();
+        choosePreset (presetNamed (processor, "ALPHA", true));
+        setPlainValue (FP::dryWet, 55.0f);
+        auto& button = c.save ? shown.saveButton : shown.deleteButton;
+
+        if (c.spoiledAfterQuestion)
+        {
+            clickButton (button);
+            ASSERT_TRUE (shown.confirmDialog.isVisible());
+            writeFile (alpha, "written by another program");
+            clickButton (shown.confirmDialog.confirmButton);
+        }
+        else
+        {
+            writeFile (alpha, "written by another program");
+            clickButton (button);
+        }
+
+        EXPECT_EQ (alpha.loadFileAsString(), "written by another program") << "neither written over nor deleted";
+        EXPECT_EQ (processor.currentPreset, nullptr);
+        EXPECT_FALSE (shown.confirmDialog.isVisible());
+        EXPECT_TRUE (shown.message.isVisible());
+        EXPECT_EQ (shown.message.getText(), c.message);
+        EXPECT_NEAR (plainValue (FP::dryWet), 55.0f, 1.0e-3f) << "the sound stays, to be saved as";
+    }
+}

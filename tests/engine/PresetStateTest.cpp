@@ -207,12 +207,16 @@ TEST_F (PresetStateTest, ValuesThatAreNoFiniteNumberTakeTheDefaultAndNeverReachA
         EXPECT_EQ (valueOf (processor, "Width"), 0.25f);
         EXPECT_TRUE (textOf (stateOf (processor)).contains ("<PARAM id=\"DryWet\" value=\"100.0\"/>"));
 
-        // The same texts in a user preset file.
-        writeFile (userFolder().getChildFile ("Odd.fgprs"), presetDocument ({ { "DryWet", text }, { "Width", "0.25" } }));
+        // The same texts in a user preset file, which is read when the preset loads.
+        const auto odd = userFolder().getChildFile ("Odd.fgprs");
+        writeFile (odd, presetDocument ({ { "DryWet", text }, { "Width", "0.5" } }));
         processor.loadUserPresets();
-        for (auto& preset : processor.presets)
-            if (preset->isUser)
-                EXPECT_EQ (preset->state.getChildWithProperty ("id", "DryWet").getProperty ("value").toString(), "100.0");
+        auto* wet = processor.valueTreeState.getParameter ("DryWet");
+        wet->setValueNotifyingHost (wet->convertTo0to1 (50.0f));
+        ASSERT_TRUE (processor.selectUserPresetFile (odd, true));
+        EXPECT_EQ (valueOf (processor, "DryWet"), 100.0f) << "the default";
+        EXPECT_EQ (valueOf (processor, "Width"), 0.5f);
+        EXPECT_TRUE (textOf (stateOf (processor)).contains ("<PARAM id=\"DryWet\" value=\"100.0\"/>"));
     }
 
     // A non-finite value that got into the tree by another road is not saved either.

@@ -211,7 +211,8 @@ TEST_F (PresetStoreTest, ScansTheUserFolder)
     auto* mine = presetNamed (processor, "MY TAKE", true);
     ASSERT_NE (mine, nullptr);
     EXPECT_EQ (mine->groups, (std::vector<juce::String> { "ALL", "USER" }));
-    EXPECT_EQ (mine->state.getChildWithProperty ("id", "Width").getProperty ("value").toString(), "0.5");
+    ASSERT_TRUE (processor.selectUserPresetFile (mine->sourceFile, true));
+    EXPECT_EQ (processor.valueTreeState.getRawParameterValue ("Width")->load(), 0.5f);
 }
 
 TEST_F (PresetStoreTest, UserPresetFilesResolveToTheFileTheyWereReadFrom)

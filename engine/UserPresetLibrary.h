@@ -1,0 +1,116 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// Hashes a name or path by its UTF-8 bytes, far quicker than by its characters: thousands of
+// presets are looked up at every scan.
+struct UserPresetNameHash
+{
+    size_t operator() (const juce::String& text) const noexcept
+    {
+        return std::hash<std::string_view>() (std::string_view (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+    }
+};
+
+// What tells one version of a file from another without reading it. A file written over by a
+// rename (as presets are saved) gets a new inode, and one whose time is set back a new change
+// time, so a file replaced within the same second by one of the same size is still told apart.
+struct UserPresetFileStamp
+{
+    juce::int64 size = -1;
+    juce::int64 modifiedNs = 0;
+    juce::int64 changedNs = 0;
+    juce::uint64 inode = 0;
+    juce::uint64 device = 0;
+
+    bool operator== (const UserPresetFileStamp& other) const noexcept;
+    bool operator!= (const UserPresetFileStamp& other) const noexcept { return ! operator== (other); }
+
+    // The stamp of the file as it is now; false when there is no such file (a folder is none).
+    static bool of (const juce::File& file, UserPresetFileStamp& stamp);
+};
+
+// One user preset file as the preset list shows it: its name (upper case) and categories. Never
+// changed once made, so every instance may hold it.
+struct UserPresetListing
+{
+    juce::File file;
+    juce::String name;
+    std::vector<juce::String> categories;
+    UserPresetFileStamp stamp;
+    bool isPreset = false; // false: the file holds no preset document, and is not listed
+};
+
+// The user preset files of the process, read once per change of a file and shared by every
+// instance: a DAW project holds many instances over one user preset folder. Safe on any thread;
+// hosts create instances on several threads at once. Never used on the audio thread.
+class UserPresetLibrary
+{
+public:
+    using Listing = std::shared_ptr<const UserPresetListing>;
+    // The presets of one folder, ordered by name (files of one name by file name).
+    using Presets = std::shared_ptr<const std::vector<Listing>>;
+
+    static UserPresetLibrary& processWide();
+
+    // The user presets the folder holds now: its files whose names contain extension. The folder
+    // is listed each time; a file is read only when it is new or its stamp changed since it was
+    // last read. Files that are gone are forgotten.
+    Presets scan (const juce::File& folder, const juce::String& extension);
+
+    // The presets the folder holds now, as scan() finds them, but where the system tells of every
+    // change in the folder (Linux, a folder on a local drive) without listing it again: only the
+    // files it names are looked at, and without a change the list is the same as before. A DAW
+    // opening a project creates many instances one after another, and every browser shown, SAVE
+    // and DELETE looks again.
+    Presets lastScan (const juce::File& folder, const juce::String& extension);
+
+    UserPresetLibrary() = default;
+    ~UserPresetLibrary();
+
+    // The listing of a file read at stamp: its name from the file's name, its categories from its
+    // document (the root element; null when the file is no preset document).
+    static Listing listingOf (const juce::File& file, const juce::String& extension, const UserPresetFileStamp& stamp,
+                              const juce::XmlElement* document);
+
+    // Takes what a load has just read from a file, so that the next scan does not read it again.
+    void remember (const Listing& listing);
+
+    // How many preset files the library has read since the process started.
+    juce::int64 filesRead() const noexcept { return reads.load(); }
+
+private:
+    struct Folder
+    {
+        std::unordered_map<juce::String, Listing, UserPresetNameHash> byName; // by file name
+        Presets presets;
+        int changes = -1; // the system's notices of changes in the folder; -1 when there are none
+    };
+
+    // The files the system told of changes to since the last call, or all: the folder must be
+    // listed (no watch, or notices lost).
+    struct Changes
+    {
+        bool all = false;
+        std::set<juce::String> fileNames;
+    };
+
+    static Changes takeChanges (Folder& folder, const juce::File& path);
+    Presets listAndRead (Folder& folder, const juce::File& path, const juce::String& extension);
+    static bool listedBefore (const Listing& a, const Listing& b);
+
+    Listing read (const juce::File& file, const juce::String& extension, const UserPresetFileStamp& stamp);
+
+    std::recursive_mutex mutex;
+    std::map<juce::String, Folder> folders;
+    std::atomic<juce::int64> reads { 0 };
+};

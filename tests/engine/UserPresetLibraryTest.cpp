@@ -1,0 +1,214 @@
+// The process's user preset library: every instance shares what it read, a rescan reads only the
+// files that changed, and a load reads its preset's file as it is now.
+
+#include "PresetTestSupport.h"
+
+#include "engine/UserPresetLibrary.h"
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+    class UserPresetLibraryTest : public TemporaryHome
+    {
+    protected:
+        juce::File userFolder() const { return scopedHome->userFolder(); }
+
+        static juce::int64 filesRead() { return UserPresetLibrary::processWide().filesRead(); }
+
+        // The library's files, written an hour ago as a library on disk is, each with one category.
+        void writeLibrary (int count)
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                const auto file = userFolder().getChildFile ("Preset " + juce::String (i) + ".fgprs");
+                writeFile (file, presetDocument ({ { "DryWet", "10" } }, { "lead" }));
+                file.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1));
+            }
+        }
+
+        static std::vector<juce::String> categoriesOf (PluginProcessor& processor, const juce::String& name)
+        {
+            const auto* preset = presetNamed (processor, name, true);
+            return preset != nullptr ? preset->categories : std::vector<juce::String> { "(not listed)" };
+        }
+
+        static float valueOf (PluginProcessor& processor, const juce::String& id)
+        {
+            return processor.valueTreeState.getRawParameterValue (id)->load();
+        }
+    };
+}
+
+TEST_F (UserPresetLibraryTest, ARescanReadsOnlyTheFilesThatChangedAndEveryInstanceSeesTheChange)
+{
+    writeLibrary (20);
+    FlangerProcessor first;
+    FlangerProcessor second;
+    ASSERT_EQ (categoriesOf (first, "PRESET 7"), std::vector<juce::String> { "lead" });
+
+    // Nothing changed: the folder is listed, no file is read.
+    auto before = filesRead();
+    first.loadUserPresets();
+    second.loadUserPresets();
+    EXPECT_EQ (filesRead(), before);
+
+    // One file changed: the first rescan reads it alone; the other instance's takes what it read.
+    writeFile (userFolder().getChildFile ("Preset 7.fgprs"), presetDocument ({ { "DryWet", "20" } }, { "pads", "keys" }));
+    before = filesRead();
+    first.loadUserPresets();
+    EXPECT_EQ (filesRead(), before + 1);
+    second.loadUserPresets();
+    EXPECT_EQ (filesRead(), before + 1);
+    EXPECT_EQ (categoriesOf (first, "PRESET 7"), (std::vector<juce::String> { "pads", "keys" }));
+    EXPECT_EQ (categoriesOf (second, "PRESET 7"), (std::vector<juce::String> { "pads", "keys" }));
+
+    // A new file and a deleted one: the new one is read, the deleted one goes from every list.
+    writeFile (userFolder().getChildFile ("Preset New.fgprs"), presetDocument ({}));
+    ASSERT_TRUE (userFolder().getChildFile ("Preset 3.fgprs").deleteFile());
+    before = filesRead();
+    first.loadUserPresets();
+    second.loadUserPresets();
+    EXPECT_EQ (filesRead(), before + 1);
+    for (auto* processor : { &first, &second })
+    {
+        EXPECT_NE (presetNamed (*processor, "PRESET NEW", true), nullptr);
+        EXPECT_EQ (presetNamed (*processor, "PRESET 3", true), nullptr);
+    }
+}
+
+TEST_F (UserPresetLibraryTest, AFileReplacedWithinTheSameSecondByOneOfTheSameSizeIsReadAgain)
+{
+    // Two documents of one length: only the category differs.
+    const auto file = userFolder().getChildFile ("Twin.fgprs");
+    const auto lead = presetDocument ({ { "DryWet", "10" } }, { "lead" });
+    const auto pads = presetDocument ({ { "DryWet", "10" } }, { "pads" });
+    ASSERT_EQ (lead.length(), pads.length());
+
+    // Replaced as preset files are saved (a new file renamed over the old one), and written in place.
+    for (const bool inPlace : { false, true })
+    {
+        SCOPED_TRACE (inPlace ? "written in place" : "renamed over");
+        writeFile (file, lead);
+        const auto time = juce::Time::getCurrentTime() - juce::RelativeTime::hours (1);
+        file.setLastModificationTime (time);
+
+        FlangerProcessor processor;
+        processor.loadUserPresets();
+        ASSERT_EQ (categoriesOf (processor, "TWIN"), std::vector<juce::String> { "lead" });
+
+        if (inPlace)
+        {
+            juce::FileOutputStream stream (file);
+            ASSERT_TRUE (stream.openedOk());
+            stream.setPosition (0);
+            stream.writeText (pads, false, false, nullptr);
+        }
+        else
+        {
+            writeFile (file, pads);
+        }
+
+        // The file system keeps times to the second (or coarser) here: the time is the same again.
+        file.setLastModificationTime (time);
+        ASSERT_EQ (file.getSize(), static_cast<juce::int64> (lead.getNumBytesAsUTF8()));
+
+        processor.loadUserPresets();
+        EXPECT_EQ (categoriesOf (processor, "TWIN"), std::vector<juce::String> { "pads" });
+    }
+}
+
+TEST_F (UserPresetLibraryTest, InstancesCreatedOnSeveralThreadsAtOnceReadEachFileOnceBetweenThem)
+{
+    constexpr int presetCount = 200;
+    constexpr int threadCount = 6;
+    writeLibrary (presetCount);
+
+    const auto before = filesRead();
+    std::atomic<int> waiting { threadCount };
+    std::vector<size_t> userPresetCounts (threadCount);
+    std::vector<std::thread> threads;
+
+    for (int t = 0; t < threadCount; ++t)
+    {
+        threads.emplace_back ([&, t]
+        {
+            // All of them start together, as a host opening a project on several threads.
+            --waiting;
+            while (waiting.load() > 0)
+                std::this_thread::yield();
+
+            FlangerProcessor processor;
+            size_t count = 0;
+            for (const auto& preset : processor.presets)
+                count += preset->isUser ? 1 : 0;
+            userPresetCounts[static_cast<size_t> (t)] = count;
+        });
+    }
+
+    for (auto& thread : threads)
+        thread.join();
+
+    EXPECT_EQ (filesRead(), before + presetCount);
+    for (const auto count : userPresetCounts)
+        EXPECT_EQ (count, static_cast<size_t> (presetCount));
+}
+
+TEST_F (UserPresetLibraryTest, LoadingAUserPresetReadsItsFileAsItIsNow)
+{
+    const auto file = userFolder().getChildFile ("Alpha.fgprs");
+    writeFile (file, presetDocument ({ { "DryWet", "10" } }));
+    FlangerProcessor processor;
+    processor.loadUserPresets();
+
+    // Written over behind the instance's back: the load gets the new values, by name or by file.
+    writeFile (file, presetDocument ({ { "DryWet", "30" } }, { "pads" }));
+    ASSERT_TRUE (processor.selectPresetByName ("ALPHA", true));
+    EXPECT_EQ (valueOf (processor, "DryWet"), 30.0f);
+    EXPECT_EQ (categoriesOf (processor, "ALPHA"), std::vector<juce::String> { "pads" });
+
+    // What the load read is the library's: the next rescan does not read the file again.
+    const auto before = filesRead();
+    processor.loadUserPresets();
+    EXPECT_EQ (filesRead(), before);
+
+    processor.selectPresetByName ("4bars", true);
+    writeFile (file, presetDocument ({ { "DryWet", "40" } }));
+    ASSERT_TRUE (processor.selectUserPresetFile (file, true));
+    EXPECT_EQ (valueOf (processor, "DryWet"), 40.0f);
+
+    // Gone, or no preset document: nothing loads and the current preset stays.
+    const struct
+    {
+        const char* what;
+        const char* text; // null: the file is deleted
+        PresetLoadResult result;
+    } cases[] = {
+        { "deleted", nullptr, PresetLoadResult::fileDeleted },
+        { "no preset document", "not a preset", PresetLoadResult::fileUnreadable },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        writeFile (file, presetDocument ({ { "DryWet", "50" } }));
+        processor.loadUserPresets();
+        ASSERT_TRUE (processor.selectPresetByName ("4bars", true));
+        const float before4bars = valueOf (processor, "DryWet");
+
+        if (c.text == nullptr)
+            ASSERT_TRUE (file.deleteFile());
+        else
+            writeFile (file, c.text);
+
+        const auto all = processor.filteredPresets();
+        const auto alpha = std::find (all.begin(), all.end(), presetNamed (processor, "ALPHA", true));
+        ASSERT_NE (alpha, all.end());
+        EXPECT_EQ (processor.loadPresetAt (static_cast<int> (alpha - all.begin()), true), c.result);
+        EXPECT_FALSE (processor.selectPresetByName ("ALPHA", true));
+        EXPECT_EQ (valueOf (processor, "DryWet"), before4bars);
+        ASSERT_NE (processor.currentPreset, nullptr);
+        EXPECT_EQ (processor.currentPreset->name, "4BARS");
+    }
+}
