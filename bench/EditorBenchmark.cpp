@@ -146,16 +146,3 @@ namespace
 BENCHMARK (openEditor)->Unit (benchmark::kMillisecond);
 BENCHMARK (paintFullFrame)->Args ({ 720, 264 })->Args ({ 900, 330 })->Args ({ 1350, 495 })->Unit (benchmark::kMillisecond);
 BENCHMARK (idleEditors)->Args ({ 0, 0 })->Args ({ 1, 0 })->Args ({ 1, 1 })->Args ({ 20, 0 })->Args ({ 20, 1 })->Iterations (1)->Unit (benchmark::kSecond);
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

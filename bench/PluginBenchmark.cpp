@@ -220,15 +220,3 @@ BENCHMARK (pluginFourBars)->ArgName ("block")->Arg (32)->Arg (512)->Arg (4096);
 BENCHMARK (pluginWorst)->ArgName ("block")->Arg (32)->Arg (512)->Arg (4096);
 BENCHMARK (pluginLeanFourBars)->ArgName ("block")->Arg (32)->Arg (512)->Arg (4096);
 BENCHMARK (pluginLeanWorst)->ArgName ("block")->Arg (32)->Arg (512)->Arg (4096);
-
-int main (int argc, char** argv)
-{
-    // Instances are created, configured and destroyed on JUCE's message thread: this one.
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -118,16 +118,3 @@ namespace
 }
 
 BENCHMARK (instancesWithUserPresetLibrary)->ArgNames ({ "driver", "instances" })->Args ({ 0, 8 })->Args ({ 1, 8 })->Iterations (5)->Unit (benchmark::kMillisecond);
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

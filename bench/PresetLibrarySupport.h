@@ -1,41 +1,23 @@
 #pragma once
 
+#include "tests/support/ScopedHome.h"
+
 #include <juce_core/juce_core.h>
 
-#include <cstdlib>
 #include <malloc.h>
-#include <string>
 
 // A musician's user preset library for the benchmarks: a home folder of its own holding a number of
 // plain user preset files of about 1 kB each, written as the plug-in writes them, every tenth with
 // a category. HOME points at it for as long as it lives.
-class PresetLibraryHome
+class PresetLibraryHome : public ScopedHome
 {
 public:
     explicit PresetLibraryHome (int presetCount)
     {
-        if (const char* previous = std::getenv ("HOME"))
-            savedHome = previous;
-
-        folder.createDirectory();
         userFolder().createDirectory();
         for (int i = 0; i < presetCount; ++i)
             userFolder().getChildFile ("Library " + juce::String (i).paddedLeft ('0', 4) + ".fgprs").replaceWithText (document (i));
-
-        ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
     }
-
-    ~PresetLibraryHome()
-    {
-        if (savedHome.empty())
-            ::unsetenv ("HOME");
-        else
-            ::setenv ("HOME", savedHome.c_str(), 1);
-
-        folder.deleteRecursively();
-    }
-
-    juce::File userFolder() const { return folder.getChildFile ("Documents/KOVRIN/KOVRIN Flanger"); }
 
     // A preset document with values that differ from preset to preset.
     static juce::String document (int seed)
@@ -62,11 +44,6 @@ public:
 
         return text + "  </dict>\r\n</plist>\r\n";
     }
-
-    const juce::File folder = juce::File::createTempFile ("kovrin-library-home");
-
-private:
-    std::string savedHome;
 
     JUCE_DECLARE_NON_COPYABLE (PresetLibraryHome)
 };

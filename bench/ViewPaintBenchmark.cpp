@@ -147,17 +147,3 @@ namespace
 BENCHMARK (multiOscilloscope)->Unit (benchmark::kMicrosecond);
 BENCHMARK (dustmillView)->Arg (0)->Arg (24)->Arg (96)->Unit (benchmark::kMicrosecond);
 BENCHMARK (glowmothView)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
-
-int main (int argc, char** argv)
-{
-    // Fonts and images need JUCE's message manager; no window is opened.
-    juce::ScopedJuceInitialiser_GUI juce;
-
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
