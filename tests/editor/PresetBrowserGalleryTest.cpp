@@ -54,6 +54,17 @@ TEST_F (BrowserFixture, GalleryShowsTheBrowserAndItsDialogs)
     ASSERT_TRUE (userFolder().getChildFile ("My Take.fgprs").deleteFile());
     clickButton (shown.saveButton);
     writeGalleryPng (*editor, "browser-deleted-elsewhere");
+
+    // The current preset's file spoiled by another program: SAVE says it cannot be read, the
+    // longest of the browser's messages, at the usual size and the smallest.
+    writeFile (userFolder().getChildFile ("Tainted.fgprs"), presetDocument ({}));
+    editor->rescanUserPresets();
+    choosePreset (presetNamed (processor, "TAINTED", true));
+    writeFile (userFolder().getChildFile ("Tainted.fgprs"), "no preset here");
+    clickButton (shown.saveButton);
+    writeGalleryPng (*editor, "browser-unreadable-elsewhere");
+    resizeEditor (720, 264);
+    writeGalleryPng (*editor, "browser-unreadable-elsewhere-720x264");
 }
 
 namespace
