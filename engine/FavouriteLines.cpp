@@ -1,7 +1,6 @@
 #include "FavouriteLines.h"
 
 #include "PresetNames.h"
-#include "PresetSettings.h"
 
 #include <algorithm>
 #include <array>
@@ -386,8 +385,10 @@ std::shared_ptr<const FavouriteLines> FavouriteLines::spliced (const std::vector
         joined.push_back ('\n');
     }
 
-    // Every byte comes from a juce::String, so the text is JUCE's UTF-8 as it is.
-    auto text = PresetSettings::textOfUtf8 (joined.data(), joined.size());
+    // Every byte comes from a juce::String, so the text is JUCE's UTF-8 as it is: copied, not
+    // decoded and encoded again.
+    juce::String text;
+    text.appendCharPointer (juce::CharPointer_UTF8 (joined.data()), juce::CharPointer_UTF8 (joined.data() + joined.size()));
     if (readAgain)
         return remember (std::make_shared<const FavouriteLines> (text));
 

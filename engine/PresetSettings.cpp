@@ -10,6 +10,8 @@
 #include <optional>
 #include <thread>
 
+#include <zlib.h>
+
 #if ! JUCE_WINDOWS
  #include <cerrno>
  #include <cstdio>
@@ -327,6 +329,64 @@ namespace
         return size == std::strlen (b.toRawUTF8()) && std::memcmp (a.toRawUTF8(), b.toRawUTF8(), size) == 0;
     }
 
+    // zlib's fastest level: JUCE reads every level alike, and a long favourites text compresses
+    // to much the same size at each.
+    constexpr int compressionLevel = 1;
+
+    // Compresses as JUCE's GZIPCompressorOutputStream does (zlib's format with its default window
+    // and memory level). One compressor serves the process, reset for each file: a fresh one's
+    // tables (a few hundred kilobytes, first touched at each use) cost several times what
+    // compressing a long favourites text does.
+    class Compressor
+    {
+    public:
+        Compressor()
+        {
+            ready = deflateInit2 (&stream, compressionLevel, Z_DEFLATED, MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+        }
+
+        ~Compressor()
+        {
+            if (ready)
+                deflateEnd (&stream);
+        }
+
+        // False when zlib fails: out is then left as it was.
+        bool compress (const void* data, size_t size, juce::MemoryBlock& out)
+        {
+            const std::lock_guard<std::mutex> held (mutex);
+            if (! ready || deflateReset (&stream) != Z_OK)
+                return false;
+
+            const auto bound = deflateBound (&stream, static_cast<uLong> (size));
+            juce::MemoryBlock packed (bound);
+            stream.next_in = static_cast<Bytef*> (const_cast<void*> (data));
+            stream.avail_in = static_cast<uInt> (size);
+            stream.next_out = static_cast<Bytef*> (packed.getData());
+            stream.avail_out = static_cast<uInt> (bound);
+
+            if (deflate (&stream, Z_FINISH) != Z_STREAM_END)
+                return false;
+
+            packed.setSize (stream.total_out);
+            out = std::move (packed);
+            return true;
+        }
+
+    private:
+        std::mutex mutex;
+        z_stream stream {};
+        bool ready = false;
+
+        JUCE_DECLARE_NON_COPYABLE (Compressor)
+    };
+
+    Compressor& compressor()
+    {
+        static Compressor instance;
+        return instance;
+    }
+
     juce::File numberedBackup (const juce::File& location, int number)
     {
         return location.getSiblingFile (location.getFileName() + (number > 1 ? "(" + juce::String (number) + ")" : juce::String()) + ".bak");
@@ -575,18 +635,27 @@ namespace PresetSettings
 
     juce::MemoryBlock encode (const juce::StringPairArray& values)
     {
+        // JUCE's body: the count, then each key and value as zero-terminated UTF-8.
+        juce::MemoryOutputStream body;
+        body.writeInt (values.size());
+        for (int i = 0; i < values.size(); ++i)
+        {
+            for (const auto* text : { values.getAllKeys()[i].toRawUTF8(), values.getAllValues()[i].toRawUTF8() })
+                body.write (text, std::strlen (text) + 1);
+        }
+
         juce::MemoryOutputStream out;
         out.writeInt (compressedMagic);
 
+        juce::MemoryBlock packed;
+        if (compressor().compress (body.getData(), body.getDataSize(), packed))
         {
-            juce::GZIPCompressorOutputStream zipped (out, 9);
-            zipped.writeInt (values.size());
-
-            for (int i = 0; i < values.size(); ++i)
-            {
-                zipped.writeString (values.getAllKeys()[i]);
-                zipped.writeString (values.getAllValues()[i]);
-            }
+            out.write (packed.getData(), packed.getSize());
+        }
+        else
+        {
+            juce::GZIPCompressorOutputStream zipped (out, compressionLevel);
+            zipped.write (body.getData(), body.getDataSize());
         }
 
         return out.getMemoryBlock();
