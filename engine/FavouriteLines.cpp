@@ -232,7 +232,7 @@ std::string_view FavouriteLines::lineText (size_t line) const noexcept
 std::string_view FavouriteLines::name (size_t line) const noexcept
 {
     const auto& l = lines[line];
-    return l.namesPreset ? std::string_view (bytes + l.start + l.groupBytes + 1, l.length - l.groupBytes - 1) : std::string_view();
+    return l.namesPreset ? std::string_view (bytes + l.start + l.nameStart, l.length - l.nameStart) : std::string_view();
 }
 
 std::string_view FavouriteLines::keyOf (const Line& line) const noexcept
@@ -285,6 +285,7 @@ void FavouriteLines::readLine (Line& line)
 
     line.namesPreset = true;
     line.groupBytes = static_cast<uint32_t> (separator - start);
+    line.nameStart = line.groupBytes + 1;
 
     // Lines this version writes are in upper case already: their key is the line itself.
     if (isUpperCase (start, separator) && isUpperCase (separator + 1, end))
@@ -372,13 +373,14 @@ std::shared_ptr<const FavouriteLines> FavouriteLines::spliced (const std::vector
         total += textOf (item).size() + 1;
     joined.reserve (total);
 
-    // A line with an open double quote, or a new one holding a line end, would join or split lines
-    // when the text is read again: then the text is read again here, as any reader would.
+    // A line with an open double quote would take in the line end after it, and a new line holding
+    // a line end would split, when the text is read again: then it is read again here, as any
+    // reader would.
     bool readAgain = false;
     for (size_t i = 0; i < order.size(); ++i)
     {
         const auto line = textOf (order[i]);
-        if ((order[i] < 0 && line.find ('\n') != std::string_view::npos) || (i + 1 < order.size() && hasOpenQuote (line)))
+        if ((order[i] < 0 && line.find ('\n') != std::string_view::npos) || hasOpenQuote (line))
             readAgain = true;
 
         joined.append (line);

@@ -26,8 +26,8 @@ public:
 
     explicit FavouriteLines (const juce::String& text);
 
-    // A preset's key, made in key (the buffer is reused, so matching allocates nothing once it has
-    // grown to a name's size).
+    // A preset's key. assign reuses the buffer, so matching allocates nothing once it has grown to
+    // a name's size.
     struct Key
     {
         std::string bytes;       // GROUP "/" NAME, upper-cased
@@ -95,7 +95,8 @@ private:
         uint32_t length = 0;
         uint32_t keyStart = 0; // in the text, or in upperCasedKeys for a line not in upper case
         uint32_t keyLength = 0;
-        uint32_t groupBytes = 0;
+        uint32_t groupBytes = 0; // of the key: an upper case may be shorter or longer in bytes
+        uint32_t nameStart = 0;  // in the line, as written
         uint64_t hash = 0;
         bool namesPreset = false;
         bool keyInText = false;

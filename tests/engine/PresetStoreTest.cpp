@@ -457,6 +457,44 @@ TEST_F (PresetStoreTest, AFavouriteLineMarksThePresetsItNamesInAnyScriptAndCase)
     }
 }
 
+// A new mark goes before the first line of a preset not here whose name, as the line writes it,
+// sorts after its own, however the line writes its group: a group whose upper case is shorter or
+// longer in bytes places the line by its name all the same.
+TEST_F (PresetStoreTest, ANewMarkIsPlacedByNameAmongTheLinesOfPresetsNotHere)
+{
+    const auto utf8 = [] (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); };
+    writeFile (userFolder().getChildFile ("Cafe.fgprs"), presetDocument ({}));
+
+    const struct
+    {
+        const char* text;
+        const char* merged;
+    } cases[] = {
+        { "USER/ZZZ\n", "USER/CAFE\nUSER/ZZZ\n" },
+        { "USER/ABC\n", "USER/ABC\nUSER/CAFE\n" },
+        { "user/zzz\n", "USER/CAFE\nuser/zzz\n" },
+        { "u\xc5\xbf" "er/zzz\n", "USER/CAFE\nu\xc5\xbf" "er/zzz\n" },           // long s: one byte shorter upper-cased
+        { "USER/ABC\nu\xc5\xbf" "er/abc\n", "USER/ABC\nUSER/CAFE\nu\xc5\xbf" "er/abc\n" }, // "abc" sorts after "CAFE" byte for byte
+        { "\xc4\xb1/ZZZ\n", "USER/CAFE\n\xc4\xb1/ZZZ\n" },                     // dotless i, in another group
+    };
+
+    FlangerProcessor processor;
+    processor.loadUserPresets();
+    auto& store = processor.presetStore;
+    auto* cafe = presetNamed (processor, "CAFE", true);
+    ASSERT_NE (cafe, nullptr);
+
+    for (const auto& c : cases)
+    {
+        const auto text = utf8 (c.text);
+        SCOPED_TRACE (text);
+        store.applyFavouritesText (text);
+        store.setFavourite (*cafe, true);
+        EXPECT_EQ (store.withFavouriteChanges (text), utf8 (c.merged));
+        store.setFavourite (*cafe, false);
+    }
+}
+
 TEST_F (PresetStoreTest, UnusableSettingsFilesAreKeptAsBackupsBeforeANewOneIsWritten)
 {
     // A file JUCE would write, cut short: its favourites would be read in part and the rest lost.
