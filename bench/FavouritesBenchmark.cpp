@@ -4,8 +4,12 @@
 // it is shown (the user preset folder and the marks). Each runs beside 200 user presets, once with
 // no favourite lines and once with 5,000, in every iteration, so the two times are taken under the
 // same load; "ratio" is the time with 5,000 lines over the time with none.
+//
+// Each is measured twice: "/other_writer:1", the file rewritten through JUCE before each measure,
+// as if another instance or process had just written it, and "/other_writer:0", the file as this
+// process last read or wrote it, which is what a user meets most.
 //   build/test/bench/KovrinFavouritesBench --benchmark_repetitions=5
-// The program keeps its presets and settings in a home folder of its own.
+// The program keeps its presets and settings in home folders of its own, one per line count.
 
 #include "engine/PresetSettings.h"
 #include "engine/flanger/FlangerProcessor.h"
@@ -26,7 +30,16 @@ namespace
     constexpr int userPresetCount = 200;
     constexpr std::array<int, 2> lineCounts { 0, 5000 };
 
+    // One home per line count, each with its own settings file and the same user presets; an
+    // instance reads and writes the home it was made in.
+    std::map<int, ScopedHome*> homes;
     ScopedHome* home = nullptr;
+
+    void useHome (int lines)
+    {
+        home = homes.at (lines);
+        ::setenv ("HOME", home->folder.getFullPathName().toRawUTF8(), 1);
+    }
 
     // The presets TAKE 001 to TAKE 200, written by the plug-in itself.
     void writeUserPresets()
@@ -38,12 +51,16 @@ namespace
     }
 
     // The settings file with this many lines of user presets that are not here, as another
-    // instance or process leaves them.
+    // instance or process leaves them. Each writing names another preset in its last line, as
+    // another instance's change would: what was read before says nothing of the new text.
     void writeFavouriteLines (int count)
     {
+        static int writings = 0;
+        ++writings;
+
         juce::StringArray lines;
         for (int i = 0; i < count; ++i)
-            lines.add ("USER/GONE " + juce::String (i).paddedLeft ('0', 5) + "\n");
+            lines.add ("USER/GONE " + juce::String (i + (i == count - 1 ? writings % 2 : 0)).paddedLeft ('0', 5) + "\n");
 
         const auto text = lines.joinIntoString ({});
 
@@ -109,17 +126,26 @@ namespace
         state.counters["ratio"] = totals[1] / totals[0];
     }
 
-    // An instance per line count, each made while the file held its lines.
+    // An instance per line count, each made in its home while the file held its lines.
     std::map<int, std::unique_ptr<FlangerProcessor>> instancesPerLineCount()
     {
         std::map<int, std::unique_ptr<FlangerProcessor>> instances;
         for (const int lines : lineCounts)
         {
+            useHome (lines);
             writeFavouriteLines (lines);
             instances[lines] = std::make_unique<FlangerProcessor>();
         }
 
         return instances;
+    }
+
+    // The home of this line count, its file rewritten when another writer is measured.
+    void prepareFile (const benchmark::State& state, int lines)
+    {
+        useHome (lines);
+        if (state.range (0) != 0)
+            writeFavouriteLines (lines);
     }
 
     void starClick (benchmark::State& state)
@@ -128,8 +154,8 @@ namespace
 
         compareLineCounts (state, [&] (int lines)
         {
-            // The file as the other instances left it; the click marks or unmarks TAKE 100.
-            writeFavouriteLines (lines);
+            // The click marks or unmarks TAKE 100.
+            prepareFile (state, lines);
             auto& processor = *instances[lines];
             auto* preset = presetNamed (processor, "TAKE 100");
 
@@ -147,7 +173,7 @@ namespace
 
         compareLineCounts (state, [&] (int lines)
         {
-            writeFavouriteLines (lines);
+            prepareFile (state, lines);
             const auto held = favouritesOnDisk();
             auto& store = instances[lines]->presetStore;
             auto* preset = presetNamed (*instances[lines], "TAKE 100");
@@ -161,9 +187,15 @@ namespace
 
     void instanceCreated (benchmark::State& state)
     {
-        compareLineCounts (state, [] (int lines)
+        for (const int lines : lineCounts)
         {
+            useHome (lines);
             writeFavouriteLines (lines);
+        }
+
+        compareLineCounts (state, [&] (int lines)
+        {
+            prepareFile (state, lines);
 
             const Stopwatch stopwatch;
             auto processor = std::make_unique<FlangerProcessor>();
@@ -176,9 +208,15 @@ namespace
 
     void instanceReleased (benchmark::State& state)
     {
-        compareLineCounts (state, [] (int lines)
+        for (const int lines : lineCounts)
         {
+            useHome (lines);
             writeFavouriteLines (lines);
+        }
+
+        compareLineCounts (state, [&] (int lines)
+        {
+            prepareFile (state, lines);
             auto processor = std::make_unique<FlangerProcessor>();
 
             const Stopwatch stopwatch;
@@ -193,7 +231,7 @@ namespace
 
         compareLineCounts (state, [&] (int lines)
         {
-            writeFavouriteLines (lines);
+            prepareFile (state, lines);
 
             const Stopwatch stopwatch;
             instances[lines]->reloadUserPresetsAndFavourites();
@@ -202,19 +240,24 @@ namespace
     }
 }
 
-BENCHMARK (starClick)->UseManualTime()->Unit (benchmark::kMillisecond);
-BENCHMARK (starClickMatching)->UseManualTime()->Unit (benchmark::kMillisecond);
-BENCHMARK (instanceCreated)->UseManualTime()->Unit (benchmark::kMillisecond);
-BENCHMARK (instanceReleased)->UseManualTime()->Unit (benchmark::kMillisecond);
-BENCHMARK (browserShown)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (starClick)->ArgName ("other_writer")->Arg (1)->Arg (0)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (starClickMatching)->ArgName ("other_writer")->Arg (1)->Arg (0)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (instanceCreated)->ArgName ("other_writer")->Arg (1)->Arg (0)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (instanceReleased)->ArgName ("other_writer")->Arg (1)->Arg (0)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (browserShown)->ArgName ("other_writer")->Arg (1)->Arg (0)->UseManualTime()->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
 {
-    ScopedHome scopedHome;
-    home = &scopedHome;
+    ScopedHome noLines;
+    ScopedHome longFile;
+    homes = { { lineCounts[0], &noLines }, { lineCounts[1], &longFile } };
 
     const juce::ScopedJuceInitialiser_GUI juce;
-    writeUserPresets();
+    for (const int lines : lineCounts)
+    {
+        useHome (lines);
+        writeUserPresets();
+    }
 
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))

@@ -290,12 +290,13 @@ juce::File PluginProcessor::settingsFileLocation() const
 
 void PluginProcessor::loadFavourites()
 {
-    const auto contents = PresetSettings::read (settingsFileLocation());
+    // An unchanged file is not read again: its lines as this process last read or wrote them.
+    const auto contents = PresetSettings::readShared (settingsFileLocation());
 
     // A file that cannot be read tells nothing: the marks stay as they are. One that is no
     // settings file holds no marks (the next write puts it aside).
-    if (contents.found != PresetSettings::Found::unreadable)
-        takeFavourites (contents.values[favouritesKey]);
+    if (contents->found != PresetSettings::Found::unreadable)
+        takeFavourites (FavouriteLines::of (contents->values[favouritesKey]));
 }
 
 void PluginProcessor::saveFavourites()
@@ -306,42 +307,43 @@ void PluginProcessor::saveFavourites()
 
 bool PluginProcessor::writeFavouriteChanges()
 {
-    // The file is read afresh under the settings lock and only this instance's changes are merged
-    // in, so the marks other instances and processes wrote meanwhile stay.
-    juce::String text;
+    // The file is read afresh under the settings lock (unless it is as this process left it) and
+    // only this instance's changes are merged in, so the marks other instances and processes
+    // wrote meanwhile stay. The merged lines are the ones the marks are then taken from.
+    std::shared_ptr<const FavouriteLines> merged;
     const auto outcome = PresetSettings::update (settingsFileLocation(), favouritesKey, [&] (const juce::String& held)
     {
-        text = presetStore.withFavouriteChanges (held);
-        return text;
+        merged = presetStore.withFavouriteChanges (FavouriteLines::of (held));
+        return merged->text();
     });
 
     if (outcome != PresetSettings::Outcome::written && outcome != PresetSettings::Outcome::unchanged)
         return false;
 
-    presetStore.applyFavouritesText (text);
+    presetStore.applyFavourites (merged);
     return true;
 }
 
-void PluginProcessor::takeFavourites (const juce::String& text)
+void PluginProcessor::takeFavourites (const std::shared_ptr<const FavouriteLines>& lines)
 {
     const juce::ScopedLock sl (getPresetStoreLock());
 
     if (! presetStore.hasFavouriteChanges())
     {
-        presetStore.applyFavouritesText (text);
+        presetStore.applyFavourites (lines);
         return;
     }
 
     // The marks become the file's with this instance's unwritten changes merged in, while the
-    // file's text becomes what they are changes against: they stay to be written.
-    presetStore.applyFavouritesText (presetStore.withFavouriteChanges (text));
+    // file's lines become what they are changes against: they stay to be written.
+    presetStore.applyFavourites (presetStore.withFavouriteChanges (lines));
 
     std::vector<bool> marks;
     marks.reserve (presets.size());
     for (const auto& preset : presets)
         marks.push_back (preset->favourite);
 
-    presetStore.applyFavouritesText (text);
+    presetStore.applyFavourites (lines);
 
     for (size_t i = 0; i < presets.size(); ++i)
         if (presets[i]->favourite != marks[i])

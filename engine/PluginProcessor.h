@@ -174,9 +174,9 @@ private:
     // when nothing was written, the changes still pending.
     bool writeFavouriteChanges();
 
-    // Takes the marks of a favourites text read from the settings file, keeping this instance's
+    // Takes the marks of the favourite lines read from the settings file, keeping this instance's
     // unwritten changes.
-    void takeFavourites (const juce::String& text);
+    void takeFavourites (const std::shared_ptr<const FavouriteLines>& lines);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

@@ -5,8 +5,12 @@
 
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
+
+#include <zlib.h>
 
 #if ! JUCE_WINDOWS
  #include <cerrno>
@@ -74,7 +78,7 @@ namespace
             if (end == nullptr || (text % 2 == 0 && end == bytes + position))
                 return false; // cut off, or an empty key, which JUCE never writes
 
-            const auto value = juce::String::fromUTF8 (bytes + position, static_cast<int> (end - (bytes + position)));
+            const auto value = PresetSettings::textOfUtf8 (bytes + position, static_cast<size_t> (end - (bytes + position)));
             if (text % 2 == 0)
                 key = value;
             else
@@ -130,9 +134,120 @@ namespace
         return readXmlProperties (bytes, values) ? PresetSettings::Found::settings : PresetSettings::Found::notSettings;
     }
 
+   #if ! JUCE_WINDOWS
+    // What tells one version of the file from another without reading it. Every writer of ours,
+    // and JUCE's, replaces the file by a rename, so a new version is a new file: another inode,
+    // which cannot be the old one's number again while the cache holds the old file open (see
+    // ReadCache), and a new change time. A writer that rewrites the file in place changes its
+    // modification and change times.
+    struct Stamp
+    {
+        dev_t device {};
+        ino_t inode {};
+        off_t size {};
+        timespec modified {};
+        timespec changed {};
+
+        explicit Stamp (const struct stat& status)
+            : device (status.st_dev), inode (status.st_ino), size (status.st_size), modified (status.st_mtim), changed (status.st_ctim) {}
+
+        bool operator== (const Stamp& other) const noexcept
+        {
+            return device == other.device && inode == other.inode && size == other.size
+                   && modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec
+                   && changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+        }
+    };
+
+    // The contents of the settings files as this process last read or wrote them, each with its
+    // file's stamp, shared by every instance: reading an unchanged file costs a stat. Each entry
+    // keeps its file open, read only, so that no new file takes the old one's inode number.
+    class ReadCache
+    {
+    public:
+        ~ReadCache()
+        {
+            for (auto& entry : entries)
+                ::close (entry.second.descriptor);
+        }
+
+        std::shared_ptr<const PresetSettings::Contents> find (const juce::String& path, const Stamp& stamp)
+        {
+            const std::lock_guard<std::mutex> held (mutex);
+            const auto found = entries.find (path);
+            return found != entries.end() && found->second.stamp == stamp ? found->second.contents : nullptr;
+        }
+
+        // Keeps contents as the file open at descriptor, of this stamp, holds them; takes the
+        // descriptor.
+        void keep (const juce::String& path, int descriptor, const Stamp& stamp, std::shared_ptr<const PresetSettings::Contents> contents)
+        {
+            const std::lock_guard<std::mutex> held (mutex);
+            const auto found = entries.find (path);
+            if (found != entries.end())
+            {
+                ::close (found->second.descriptor);
+                found->second = { stamp, descriptor, std::move (contents) };
+            }
+            else
+            {
+                entries.emplace (path, Entry { stamp, descriptor, std::move (contents) });
+            }
+        }
+
+        void forget (const juce::String& path)
+        {
+            const std::lock_guard<std::mutex> held (mutex);
+            const auto found = entries.find (path);
+            if (found != entries.end())
+            {
+                ::close (found->second.descriptor);
+                entries.erase (found);
+            }
+        }
+
+    private:
+        struct Entry
+        {
+            Stamp stamp;
+            int descriptor;
+            std::shared_ptr<const PresetSettings::Contents> contents;
+        };
+
+        std::mutex mutex;
+        std::map<juce::String, Entry> entries;
+    };
+
+    ReadCache& readCache()
+    {
+        static ReadCache cache;
+        return cache;
+    }
+
+    std::optional<Stamp> stampOf (const juce::File& location)
+    {
+        struct stat status {};
+        if (::stat (location.getFullPathName().toRawUTF8(), &status) != 0)
+            return std::nullopt;
+
+        return Stamp (status);
+    }
+   #endif
+
+    // A file read and kept open, with its stamp as it was before the read: a writer that changes
+    // it in place meanwhile changes its times, so the next reading reads it again.
+    struct KeptFile
+    {
+       #if ! JUCE_WINDOWS
+        int descriptor = -1;
+        std::optional<Stamp> stamp;
+       #endif
+    };
+
     // The whole file at location. Anything but a regular file (a folder, a pipe, a device) is
-    // unreadable: it is never opened in a way that could block.
-    PresetSettings::Found readBytes (const juce::File& location, juce::MemoryBlock& bytes)
+    // unreadable: it is never opened in a way that could block. Where kept is given, a file read
+    // in full stays open there, for the caller to close.
+    PresetSettings::Found readBytes (const juce::File& location, juce::MemoryBlock& bytes, KeptFile* kept = nullptr)
     {
        #if JUCE_WINDOWS
         if (! location.exists())
@@ -165,6 +280,9 @@ namespace
             if (status.st_size > maxFileBytes)
                 return PresetSettings::Found::notSettings;
 
+            if (kept != nullptr)
+                kept->stamp = Stamp (status);
+
             char buffer[8192];
 
             for (;;)
@@ -187,7 +305,10 @@ namespace
             }
         }();
 
-        ::close (descriptor);
+        if (found == PresetSettings::Found::settings && kept != nullptr)
+            kept->descriptor = descriptor;
+        else
+            ::close (descriptor);
 
         if (found != PresetSettings::Found::settings)
             return found;
@@ -195,6 +316,75 @@ namespace
 
         return static_cast<juce::int64> (bytes.getSize()) > maxFileBytes ? PresetSettings::Found::notSettings
                                                                           : PresetSettings::Found::settings;
+    }
+
+    // The texts are the same: compared by their bytes, which for a long value is far quicker than
+    // comparing character by character.
+    bool sameText (const juce::String& a, const juce::String& b) noexcept
+    {
+        if (a.getCharPointer() == b.getCharPointer())
+            return true;
+
+        const auto size = std::strlen (a.toRawUTF8());
+        return size == std::strlen (b.toRawUTF8()) && std::memcmp (a.toRawUTF8(), b.toRawUTF8(), size) == 0;
+    }
+
+    // zlib's fastest level: JUCE reads every level alike, and a long favourites text compresses
+    // to much the same size at each.
+    constexpr int compressionLevel = 1;
+
+    // Compresses as JUCE's GZIPCompressorOutputStream does (zlib's format with its default window
+    // and memory level). One compressor serves the process, reset for each file: a fresh one's
+    // tables (a few hundred kilobytes, first touched at each use) cost several times what
+    // compressing a long favourites text does.
+    class Compressor
+    {
+    public:
+        Compressor()
+        {
+            ready = deflateInit2 (&stream, compressionLevel, Z_DEFLATED, MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+        }
+
+        ~Compressor()
+        {
+            if (ready)
+                deflateEnd (&stream);
+        }
+
+        // False when zlib fails: out is then left as it was.
+        bool compress (const void* data, size_t size, juce::MemoryBlock& out)
+        {
+            const std::lock_guard<std::mutex> held (mutex);
+            if (! ready || deflateReset (&stream) != Z_OK)
+                return false;
+
+            const auto bound = deflateBound (&stream, static_cast<uLong> (size));
+            juce::MemoryBlock packed (bound);
+            stream.next_in = static_cast<Bytef*> (const_cast<void*> (data));
+            stream.avail_in = static_cast<uInt> (size);
+            stream.next_out = static_cast<Bytef*> (packed.getData());
+            stream.avail_out = static_cast<uInt> (bound);
+
+            if (deflate (&stream, Z_FINISH) != Z_STREAM_END)
+                return false;
+
+            packed.setSize (stream.total_out);
+            out = std::move (packed);
+            return true;
+        }
+
+    private:
+        std::mutex mutex;
+        z_stream stream {};
+        bool ready = false;
+
+        JUCE_DECLARE_NON_COPYABLE (Compressor)
+    };
+
+    Compressor& compressor()
+    {
+        static Compressor instance;
+        return instance;
     }
 
     juce::File numberedBackup (const juce::File& location, int number)
@@ -398,35 +588,74 @@ namespace PresetSettings
         return o;
     }
 
+    juce::String textOfUtf8 (const char* bytes, size_t size)
+    {
+        if (! PresetInput::isStrictUtf8 (bytes, size))
+            return juce::String::fromUTF8 (bytes, static_cast<int> (size));
+
+        juce::String text;
+        text.appendCharPointer (juce::CharPointer_UTF8 (bytes), juce::CharPointer_UTF8 (bytes + size));
+        return text;
+    }
+
     Contents read (const juce::File& location)
     {
-        Contents contents;
+        return *readShared (location);
+    }
+
+    std::shared_ptr<const Contents> readShared (const juce::File& location)
+    {
+       #if ! JUCE_WINDOWS
+        const auto path = location.getFullPathName();
+        if (const auto stamp = stampOf (location))
+            if (auto cached = readCache().find (path, *stamp))
+                return cached;
+       #endif
+
+        auto contents = std::make_shared<Contents>();
         juce::MemoryBlock bytes;
+        KeptFile kept;
 
-        contents.found = readBytes (location, bytes);
-        if (contents.found == Found::settings)
-            contents.found = parse (bytes, contents.values);
+        contents->found = readBytes (location, bytes, &kept);
+        if (contents->found == Found::settings)
+            contents->found = parse (bytes, contents->values);
 
-        if (contents.found != Found::settings)
-            contents.values.clear();
+        if (contents->found != Found::settings)
+            contents->values.clear();
+
+       #if ! JUCE_WINDOWS
+        if (contents->found == Found::settings && kept.descriptor >= 0 && kept.stamp.has_value())
+            readCache().keep (path, kept.descriptor, *kept.stamp, contents);
+        else if (kept.descriptor >= 0)
+            ::close (kept.descriptor);
+       #endif
 
         return contents;
     }
 
     juce::MemoryBlock encode (const juce::StringPairArray& values)
     {
+        // JUCE's body: the count, then each key and value as zero-terminated UTF-8.
+        juce::MemoryOutputStream body;
+        body.writeInt (values.size());
+        for (int i = 0; i < values.size(); ++i)
+        {
+            for (const auto* text : { values.getAllKeys()[i].toRawUTF8(), values.getAllValues()[i].toRawUTF8() })
+                body.write (text, std::strlen (text) + 1);
+        }
+
         juce::MemoryOutputStream out;
         out.writeInt (compressedMagic);
 
+        juce::MemoryBlock packed;
+        if (compressor().compress (body.getData(), body.getDataSize(), packed))
         {
-            juce::GZIPCompressorOutputStream zipped (out, 9);
-            zipped.writeInt (values.size());
-
-            for (int i = 0; i < values.size(); ++i)
-            {
-                zipped.writeString (values.getAllKeys()[i]);
-                zipped.writeString (values.getAllValues()[i]);
-            }
+            out.write (packed.getData(), packed.getSize());
+        }
+        else
+        {
+            juce::GZIPCompressorOutputStream zipped (out, compressionLevel);
+            zipped.write (body.getData(), body.getDataSize());
         }
 
         return out.getMemoryBlock();
@@ -440,8 +669,9 @@ namespace PresetSettings
             return Outcome::busy;
 
         // The favourite marks are the user's: a file that cannot be read is never written over,
-        // and one that is not a settings file is kept aside before a new one replaces it.
-        auto contents = read (location);
+        // and one that is not a settings file is kept aside before a new one replaces it. A file
+        // as this process last read or wrote it is not read again.
+        auto contents = *readShared (location);
         if (contents.found == Found::unreadable)
             return Outcome::unreadable;
 
@@ -450,7 +680,7 @@ namespace PresetSettings
 
         const auto before = contents.values[key];
         const auto after = change (before);
-        if (after == before)
+        if (sameText (after, before))
             return Outcome::unchanged;
 
         // No writer of ours works while the lock is held: a temporary file now is one whose writer
@@ -459,9 +689,25 @@ namespace PresetSettings
 
         contents.values.set (key, after);
         const auto bytes = encode (contents.values);
-        return AtomicFile::replace (location, temporaryBeside (location), bytes.getData(), bytes.getSize()).wasOk()
-                   ? Outcome::written
-                   : Outcome::failed;
+        if (! AtomicFile::replace (location, temporaryBeside (location), bytes.getData(), bytes.getSize()).wasOk())
+            return Outcome::failed;
+
+       #if ! JUCE_WINDOWS
+        // The file is ours until the lock is let go: what it holds is what was just written.
+        const int descriptor = ::open (location.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        struct stat status {};
+        if (descriptor >= 0 && ::fstat (descriptor, &status) == 0)
+        {
+            contents.found = Found::settings;
+            readCache().keep (location.getFullPathName(), descriptor, Stamp (status), std::make_shared<const Contents> (std::move (contents)));
+        }
+        else if (descriptor >= 0)
+        {
+            ::close (descriptor);
+        }
+       #endif
+
+        return Outcome::written;
     }
 
     bool putAside (const juce::File& location)

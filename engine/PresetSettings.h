@@ -3,6 +3,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <functional>
+#include <memory>
 
 // The per-user settings file that keeps the favourite marks. Every instance of the plug-in, in
 // this process and in others (a second host, say), shares it. Each write replaces the file whole
@@ -35,6 +36,11 @@ namespace PresetSettings
     // any size we write, XML that is unsafe to parse, is notSettings).
     Contents read (const juce::File& location);
 
+    // What read gives, shared: the contents as this process last read or wrote them while the
+    // file is still that one (its inode, size, modification and change times as they were then),
+    // else read afresh. An unchanged file costs a stat.
+    std::shared_ptr<const Contents> readShared (const juce::File& location);
+
     enum class Outcome
     {
         written,    // the file now holds the change
@@ -44,18 +50,23 @@ namespace PresetSettings
         failed      // the write failed (a full disk, say): the file is as it was
     };
 
-    // Under the lock that every instance in every process takes for this file: reads the file,
-    // hands the value stored under key (empty when absent) to change, and when change gives back
-    // another text stores that under key, every other key kept, replacing the file whole. A file
-    // that is notSettings is put aside first (putAside) and a new one started. Leftover temporary
-    // files of writers killed mid-write are cleared before the write. change is not called when
-    // the outcome is busy or unreadable; what it gave is stored only when the outcome is written.
+    // Under the lock that every instance in every process takes for this file: reads the file (as
+    // readShared does), hands the value stored under key (empty when absent) to change, and when
+    // change gives back another text stores that under key, every other key kept, replacing the
+    // file whole. A file that is notSettings is put aside first (putAside) and a new one started.
+    // Leftover temporary files of writers killed mid-write are cleared before the write. change is
+    // not called when the outcome is busy or unreadable; what it gave is stored only when the
+    // outcome is written.
     Outcome update (const juce::File& location, const juce::String& key,
                     const std::function<juce::String (const juce::String&)>& change);
 
     // The bytes of a settings file holding values, exactly as JUCE's PropertiesFile saves them in
     // its compressed binary format.
     juce::MemoryBlock encode (const juce::StringPairArray& values);
+
+    // The text of these UTF-8 bytes, as juce::String::fromUTF8 gives it. Valid UTF-8 is copied as
+    // it is: JUCE would decode and encode every character of a long value again to the same bytes.
+    juce::String textOfUtf8 (const char* bytes, size_t size);
 
     // Moves the file at location to the first free backup name (backupLocation), never over an
     // existing file, even when other processes put files aside at the same moment. False when

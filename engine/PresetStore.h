@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FavouriteLines.h"
 #include "Preset.h"
 #include "PresetParser.h"
 
@@ -53,7 +54,8 @@ public:
     // lines of presets that are not here (a user preset on a drive not mounted, or one another
     // instance saved) mark their presets when a scan finds them. The text is what the instance
     // last read or wrote: marks changed since are its own changes.
-    void applyFavouritesText (const juce::String& text);
+    void applyFavourites (std::shared_ptr<const FavouriteLines> lines);
+    void applyFavouritesText (const juce::String& text) { applyFavourites (FavouriteLines::of (text)); }
 
     // True when marks were set or taken away since the text was last applied.
     bool hasFavouriteChanges() const;
@@ -65,7 +67,8 @@ public:
     // The text with this instance's changes merged in: the lines of the presets whose marks
     // changed are taken out or put in at their place in the preset list's order; every other line
     // stays as the text has it. The text itself when nothing changed.
-    juce::String withFavouriteChanges (const juce::String& text) const;
+    std::shared_ptr<const FavouriteLines> withFavouriteChanges (const std::shared_ptr<const FavouriteLines>& lines) const;
+    juce::String withFavouriteChanges (const juce::String& text) const { return withFavouriteChanges (FavouriteLines::of (text))->text(); }
 
     juce::CriticalSection& getLock() noexcept { return lock; }
 
@@ -88,26 +91,7 @@ private:
     // current position.
     bool selectPresetAt (size_t index, bool load);
 
-    // A favourite as lines and presets are matched: its group's and its own name, upper-cased as
-    // PresetNames does, so that CAFé and CAFÉ are one key. Each line and preset is upper-cased
-    // once per read and then looked up, however many lines the file has gathered.
-    struct FavouriteKey
-    {
-        juce::String group;
-        juce::String name;
-
-        bool operator== (const FavouriteKey& other) const { return group == other.group && name == other.name; }
-    };
-
-    struct FavouriteKeyHash
-    {
-        size_t operator() (const FavouriteKey& key) const noexcept { return key.group.hash() * 31u + key.name.hash(); }
-    };
-
-    static FavouriteKey favouriteKey (const juce::String& group, const juce::String& name);
-    static FavouriteKey favouriteKey (const Preset& preset); // the preset has a group
-
-    bool isSyncedFavourite (const Preset& preset) const;
+    bool isSyncedFavourite (const Preset& preset, FavouriteLines::Key& key) const;
     void restoreAbsentFavourite (Preset& preset);
     void keepAbsentFavourite (const Preset& preset);
 
@@ -124,8 +108,11 @@ private:
     const juce::String extension;
     juce::ValueTree defaultValues; // the tree every preset starts from; set when the store is filled
     std::shared_ptr<const void> userPresetsListed; // the library's list the user presets were last brought in line with
-    std::unordered_set<FavouriteKey, FavouriteKeyHash> syncedFavourites; // as the settings file held them when last read or written
-    std::unordered_multiset<FavouriteKey, FavouriteKeyHash> absentFavourites; // favourites of presets that are not here, one per line
+    std::shared_ptr<const FavouriteLines> syncedFavourites; // as the settings file held them when last read or written
+    // The favourites of presets that are not here, one per line: the lines of syncedFavourites that
+    // named no preset here and have marked none since, and the marks of presets taken out since.
+    std::vector<bool> absentLines;
+    std::vector<FavouriteLines::Key> absentKeys;
     juce::CriticalSection lock;
 
     JUCE_DECLARE_NON_COPYABLE (PresetStore)

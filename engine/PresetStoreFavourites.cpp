@@ -1,8 +1,7 @@
 #include "PresetStore.h"
 
-#include "PresetNames.h"
-
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 namespace
@@ -13,88 +12,29 @@ namespace
         return group + "/" + name;
     }
 
-    // The lines of a favourites text, split as they are read: the double quote groups, so a
-    // separator between two of them does not split. Joined with line ends again, the lines give
-    // back the text.
-    juce::StringArray linesOf (const juce::String& text)
+    std::string_view bytesOf (const juce::String& text)
     {
-        juce::StringArray lines;
-        lines.addTokens (text, "\n", "\"");
-        return lines;
-    }
-
-    // The group and preset a line names; false for a line of any other shape (the empty text after
-    // the last line end, a name with a "/"), which names no preset. The line splits at a "/" as
-    // the lines split at line ends: the double quote groups, so a "/" between two of them does not
-    // split. Read for every line of a file that only grows, so without an array per line.
-    bool readLine (const juce::String& line, juce::String& group, juce::String& name)
-    {
-        const auto start = line.getCharPointer();
-        auto separator = start;
-        bool separated = false;
-        bool quoted = false;
-
-        for (auto p = start; ! p.isEmpty(); ++p)
-        {
-            const auto c = *p;
-            if (c == '"')
-            {
-                quoted = ! quoted;
-            }
-            else if (c == '/' && ! quoted)
-            {
-                if (separated)
-                    return false;
-
-                separated = true;
-                separator = p;
-            }
-        }
-
-        if (! separated)
-            return false;
-
-        group = juce::String (start, separator);
-        name = juce::String (separator + 1);
-        return true;
-    }
-
-    // The name upper-cased as PresetNames does; a name already in upper case, as the names this
-    // version writes are, is handed back as it is rather than built again.
-    juce::String upperCased (const juce::String& name)
-    {
-        for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
-            if (PresetNames::upperCase (*p) != *p)
-                return PresetNames::upperCase (name);
-
-        return name;
+        return text.toRawUTF8();
     }
 }
 
-PresetStore::FavouriteKey PresetStore::favouriteKey (const juce::String& group, const juce::String& name)
+bool PresetStore::isSyncedFavourite (const Preset& preset, FavouriteLines::Key& key) const
 {
-    // A line written where the host had left the C library's locale at "C" may hold CAFé for the
-    // preset now named CAFÉ: both are upper-cased as names are, so they meet.
-    return { upperCased (group), upperCased (name) };
-}
+    if (preset.group == nullptr || syncedFavourites == nullptr)
+        return false;
 
-PresetStore::FavouriteKey PresetStore::favouriteKey (const Preset& preset)
-{
-    return favouriteKey (preset.group->name, preset.name);
-}
-
-bool PresetStore::isSyncedFavourite (const Preset& preset) const
-{
-    return preset.group != nullptr && syncedFavourites.count (favouriteKey (preset)) > 0;
+    key.assign (preset.group->name, preset.name);
+    return syncedFavourites->contains (key);
 }
 
 bool PresetStore::hasFavouriteChanges() const
 {
     const juce::ScopedLock sl (lock);
 
-    return std::any_of (presets.begin(), presets.end(), [this] (const auto& preset)
+    FavouriteLines::Key key;
+    return std::any_of (presets.begin(), presets.end(), [&] (const auto& preset)
     {
-        return preset->group != nullptr && preset->favourite != isSyncedFavourite (*preset);
+        return preset->group != nullptr && preset->favourite != isSyncedFavourite (*preset, key);
     });
 }
 
@@ -104,69 +44,79 @@ void PresetStore::setFavourite (Preset& preset, bool on)
     preset.setFavourite (on);
 }
 
-juce::String PresetStore::withFavouriteChanges (const juce::String& text) const
+std::shared_ptr<const FavouriteLines> PresetStore::withFavouriteChanges (const std::shared_ptr<const FavouriteLines>& lines) const
 {
     const juce::ScopedLock sl (lock);
 
-    // Where the preset each key names stands in the preset list: the first such preset.
-    std::unordered_map<FavouriteKey, int, FavouriteKeyHash> positions;
-    for (size_t i = 0; i < presets.size(); ++i)
-        if (presets[i]->group != nullptr)
-            positions.emplace (favouriteKey (*presets[i]), static_cast<int> (i));
-
-    // A line as the merge places it: the preset it names, if any, by its key (upper-cased once
-    // here and only compared from then on), where that preset stands in the preset list (-1 when
-    // not here), and its name as written.
-    struct Line
+    // The presets whose marks changed, each with its key; most merges have one.
+    std::vector<std::pair<size_t, FavouriteLines::Key>> changes;
     {
+        FavouriteLines::Key key;
+        for (size_t i = 0; i < presets.size(); ++i)
+            if (presets[i]->group != nullptr && presets[i]->favourite != isSyncedFavourite (*presets[i], key))
+                changes.emplace_back (i, key);
+    }
+
+    if (changes.empty())
+        return lines;
+
+    // Where the preset a line names stands in the preset list (the first such preset), -1 when not
+    // here; the lines' keys are looked up once per preset, not once per line.
+    const auto count = lines->mergedLineCount();
+    std::vector<int> linePositions (count, -1);
+    std::unordered_map<std::string, int> keyPositions;
+    {
+        FavouriteLines::Key key;
+        for (size_t i = 0; i < presets.size(); ++i)
+        {
+            if (presets[i]->group == nullptr)
+                continue;
+
+            key.assign (presets[i]->group->name, presets[i]->name);
+            lines->forEachLineOf (key, [&] (size_t line)
+            {
+                if (line < count && linePositions[line] < 0)
+                    linePositions[line] = static_cast<int> (i);
+            });
+            keyPositions.emplace (std::to_string (key.groupBytes) + ":" + key.bytes, static_cast<int> (i));
+        }
+    }
+
+    const auto positionOf = [&] (const FavouriteLines::Key& key)
+    {
+        const auto found = keyPositions.find (std::to_string (key.groupBytes) + ":" + key.bytes);
+        return found != keyPositions.end() ? found->second : -1;
+    };
+
+    // A line this merge puts in, with what the placing of later ones asks of it.
+    struct NewLine
+    {
+        size_t before;
         juce::String text;
         bool namesPreset = false;
-        FavouriteKey key;
-        juce::String name;
+        FavouriteLines::Key key;
+        std::string name; // as written
         int position = -1;
     };
 
-    std::vector<Line> lines;
-    const auto addLine = [&] (size_t at, const juce::String& lineText)
+    std::vector<bool> removed (count, false);
+    std::vector<NewLine> added; // in the order they stand in the merged text
+
+    for (const auto& change : changes)
     {
-        Line line { lineText };
-        juce::String group;
-        if (readLine (lineText, group, line.name))
-        {
-            line.namesPreset = true;
-            line.key = favouriteKey (group, line.name);
-            const auto found = positions.find (line.key);
-            line.position = found != positions.end() ? found->second : -1;
-        }
-
-        lines.insert (lines.begin() + static_cast<std::ptrdiff_t> (at), std::move (line));
-    };
-
-    auto texts = linesOf (text);
-    if (text.endsWith ("\n"))
-        texts.remove (texts.size() - 1);
-
-    for (const auto& lineText : texts)
-        addLine (lines.size(), lineText);
-
-    bool changed = false;
-
-    for (size_t i = 0; i < presets.size(); ++i)
-    {
+        const auto i = change.first;
+        const auto& key = change.second;
         const auto& preset = *presets[i];
-        if (preset.group == nullptr)
-            continue;
-
-        const auto key = favouriteKey (preset);
-        if (preset.favourite == (syncedFavourites.count (key) > 0))
-            continue;
-
-        changed = true;
 
         // Only this preset's lines change; every other line, one this version does not
         // understand included, stays as it is where it is.
-        lines.erase (std::remove_if (lines.begin(), lines.end(), [&] (const Line& line) { return line.namesPreset && line.key == key; }),
-                     lines.end());
+        lines->forEachLineOf (key, [&] (size_t line)
+        {
+            if (line < count)
+                removed[line] = true;
+        });
+        added.erase (std::remove_if (added.begin(), added.end(), [&] (const NewLine& line) { return line.namesPreset && line.key == key; }),
+                     added.end());
 
         if (! preset.favourite)
             continue;
@@ -174,69 +124,93 @@ juce::String PresetStore::withFavouriteChanges (const juce::String& text) const
         // In the order of the preset list: before the first line of a preset that comes after this
         // one there; a line of a preset not here (a user preset of another instance, or on a drive
         // not mounted) is placed by its name, as the list sorts names.
-        size_t place = lines.size();
-        for (size_t l = 0; l < lines.size(); ++l)
+        const auto name = bytesOf (preset.name);
+        const auto comesAfter = [&] (int position, std::string_view lineName)
         {
-            const auto& line = lines[l];
-            if (line.namesPreset && (line.position >= 0 ? line.position > static_cast<int> (i) : line.name.compare (preset.name) > 0))
-            {
-                place = l;
-                break;
-            }
-        }
+            return position >= 0 ? position > static_cast<int> (i) : lineName.compare (name) > 0;
+        };
 
-        addLine (place, favouriteLine (preset.group->name, preset.name));
+        NewLine line;
+        line.text = favouriteLine (preset.group->name, preset.name);
+        line.namesPreset = FavouriteLines::keyOfLine (bytesOf (line.text), line.key);
+        line.name = std::string (FavouriteLines::nameOfLine (bytesOf (line.text)));
+        line.position = line.namesPreset ? positionOf (line.key) : -1;
+
+        // The merged text in order: the new lines placed before a line, then that line.
+        const auto place = [&]() -> size_t
+        {
+            size_t next = 0;
+            for (size_t l = 0; l < count; ++l)
+            {
+                for (; next < added.size() && added[next].before == l; ++next)
+                {
+                    if (added[next].namesPreset && comesAfter (added[next].position, added[next].name))
+                    {
+                        line.before = l;
+                        return next;
+                    }
+                }
+
+                if (! removed[l] && lines->namesPreset (l) && comesAfter (linePositions[l], lines->name (l)))
+                {
+                    line.before = l;
+                    return next;
+                }
+            }
+
+            for (; next < added.size(); ++next)
+            {
+                if (added[next].namesPreset && comesAfter (added[next].position, added[next].name))
+                {
+                    line.before = count;
+                    return next;
+                }
+            }
+
+            line.before = count;
+            return added.size();
+        }();
+
+        added.insert (added.begin() + static_cast<std::ptrdiff_t> (place), std::move (line));
     }
 
-    if (! changed)
-        return text;
+    std::vector<FavouriteLines::Insertion> insertions;
+    insertions.reserve (added.size());
+    for (const auto& line : added)
+        insertions.push_back ({ line.before, line.text });
 
-    if (lines.empty())
-        return {};
-
-    juce::StringArray merged;
-    merged.ensureStorageAllocated (static_cast<int> (lines.size()));
-    for (const auto& line : lines)
-        merged.add (line.text);
-
-    return merged.joinIntoString ("\n") + "\n";
+    return lines->spliced (removed, insertions);
 }
 
-void PresetStore::applyFavouritesText (const juce::String& text)
+void PresetStore::applyFavourites (std::shared_ptr<const FavouriteLines> lines)
 {
     const juce::ScopedLock sl (lock);
 
-    syncedFavourites.clear();
-    absentFavourites.clear();
+    syncedFavourites = std::move (lines);
+    absentKeys.clear();
 
-    std::vector<FavouriteKey> lineKeys;
-    for (const auto& line : linesOf (text))
-    {
-        juce::String group, name;
-        if (readLine (line, group, name))
-            lineKeys.push_back (favouriteKey (group, name));
-    }
+    // Every line that names a preset is absent until a preset here takes it.
+    absentLines.assign (syncedFavourites->size(), false);
+    for (size_t line = 0; line < syncedFavourites->size(); ++line)
+        absentLines[line] = syncedFavourites->namesPreset (line);
 
-    syncedFavourites.insert (lineKeys.begin(), lineKeys.end());
-
-    std::unordered_set<FavouriteKey, FavouriteKeyHash> present;
+    FavouriteLines::Key key;
     for (const auto& preset : presets)
     {
         if (preset->group == nullptr)
             continue;
 
-        const auto key = favouriteKey (*preset);
-        present.insert (key);
+        key.assign (preset->group->name, preset->name);
+        bool marked = false;
+        syncedFavourites->forEachLineOf (key, [&] (size_t line)
+        {
+            marked = true;
+            absentLines[line] = false;
+        });
 
-        const bool marked = syncedFavourites.count (key) > 0;
         if (preset->favourite != marked)
             preset->setFavourite (marked);
     }
-
-    // The lines of presets that are not here mark their presets when a scan finds them.
-    for (const auto& key : lineKeys)
-        if (present.count (key) == 0)
-            absentFavourites.insert (key);
 }
 
 void PresetStore::restoreAbsentFavourite (Preset& preset)
@@ -244,14 +218,33 @@ void PresetStore::restoreAbsentFavourite (Preset& preset)
     if (preset.group == nullptr)
         return;
 
-    const auto found = absentFavourites.find (favouriteKey (preset));
-    if (found == absentFavourites.end())
-        return;
+    FavouriteLines::Key key;
+    key.assign (preset.group->name, preset.name);
+
+    bool found = false;
+    if (syncedFavourites != nullptr)
+    {
+        syncedFavourites->forEachLineOf (key, [&] (size_t line)
+        {
+            if (! found && absentLines[line])
+            {
+                absentLines[line] = false;
+                found = true;
+            }
+        });
+    }
+
+    if (! found)
+    {
+        const auto kept = std::find (absentKeys.begin(), absentKeys.end(), key);
+        if (kept == absentKeys.end())
+            return;
+
+        absentKeys.erase (kept);
+    }
 
     if (! preset.favourite)
         preset.setFavourite (true);
-
-    absentFavourites.erase (found);
 }
 
 void PresetStore::keepAbsentFavourite (const Preset& preset)
@@ -259,7 +252,13 @@ void PresetStore::keepAbsentFavourite (const Preset& preset)
     if (preset.group == nullptr)
         return;
 
-    auto key = favouriteKey (preset);
-    if (absentFavourites.count (key) == 0)
-        absentFavourites.insert (std::move (key));
+    FavouriteLines::Key key;
+    key.assign (preset.group->name, preset.name);
+
+    bool absent = false;
+    if (syncedFavourites != nullptr)
+        syncedFavourites->forEachLineOf (key, [&] (size_t line) { absent = absent || absentLines[line]; });
+
+    if (! absent && std::find (absentKeys.begin(), absentKeys.end(), key) == absentKeys.end())
+        absentKeys.push_back (std::move (key));
 }

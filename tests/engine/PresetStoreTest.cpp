@@ -399,6 +399,102 @@ TEST_F (PresetStoreTest, AFavouriteLineInAnotherCaseMarksItsPresetAndGoesWithIts
     EXPECT_EQ (readSettings(), "factory/astral\nuser/Away\n") << "both of its lines go, the others stay as written";
 }
 
+// A line marks exactly the presets whose group and name it names once both are upper-cased as
+// preset names are, in any script and whichever case it was written in; its preset's unmark takes
+// it out again.
+TEST_F (PresetStoreTest, AFavouriteLineMarksThePresetsItNamesInAnyScriptAndCase)
+{
+    const auto utf8 = [] (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); };
+    for (const auto* file : { "Caf\xc3\xa9", "CAFE", "\xd1\x91\xd0\xbb\xd0\xba\xd0\xb0", "Stra\xc3\x9f" "e", "STRASSE",
+                              "\xcf\x83\xce\xbf\xcf\x86\xce\xaf\xce\xb1", "\xc7\x85" "emal" }) // Café, ёлка, Straße, σοφία, ǅemal
+        writeFile (userFolder().getChildFile (utf8 (file) + ".fgprs"), presetDocument ({}));
+
+    const struct
+    {
+        const char* line;
+        std::vector<const char*> marks; // the presets marked, as "GROUP/NAME"
+    } cases[] = {
+        { "USER/CAF\xc3\x89", { "USER/CAF\xc3\x89" } },
+        { "USER/CAF\xc3\xa9", { "USER/CAF\xc3\x89" } },             // CAFé, upper-cased by the C library in the "C" locale
+        { "user/caf\xc3\xa9", { "USER/CAF\xc3\x89" } },             // an ASCII group and an accented name
+        { "USER/CAFE", { "USER/CAFE" } },                              // no accent: another preset
+        { "User/Cafe", { "USER/CAFE" } },
+        { "USER/\xd1\x91\xd0\xbb\xd0\xba\xd0\xb0", { "USER/\xd0\x81\xd0\x9b\xd0\x9a\xd0\x90" } }, // ёлка: ЁЛКА
+        { "USER/stra\xc3\x9f" "e", { "USER/STRA\xc3\x9f" "E" } },   // ß stays ß
+        { "USER/STRASSE", { "USER/STRASSE" } },
+        { "USER/\xcf\x83\xce\xbf\xcf\x86\xce\xaf\xce\xb1", { "USER/\xce\xa3\xce\x9f\xce\xa6\xce\x8a\xce\x91" } }, // ΣΟΦΊΑ
+        { "USER/\xcf\x82\xce\xbf\xcf\x86\xce\xaf\xce\xb1", { "USER/\xce\xa3\xce\x9f\xce\xa6\xce\x8a\xce\x91" } }, // a final sigma
+        { "USER/\xc7\x86" "EMAL", { "USER/\xc7\x84" "EMAL" } },     // the small digraph: the capital one
+        { "factory/astral", { "FACTORY/ASTRAL" } },
+        { "FACTORY/CAF\xc3\x89", {} },                               // a user preset's name in another group
+        { "\"USER/CAF\xc3\x89\"", {} },                              // the "/" is quoted: no preset
+        { "USER/CAF\xc3\x89/", {} },                                  // two separators: no preset
+        { "USER/CAF\xc3\x89 ", {} },                                  // a space is part of the name
+    };
+
+    FlangerProcessor processor;
+    processor.loadUserPresets();
+    auto& store = processor.presetStore;
+
+    for (const auto& c : cases)
+    {
+        const auto text = utf8 (c.line) + "\n";
+        SCOPED_TRACE (text);
+        store.applyFavouritesText (text);
+
+        std::vector<juce::String> marked, expected;
+        for (const auto& preset : processor.presets)
+            if (preset->favourite)
+                marked.push_back (preset->group->name + "/" + preset->name);
+        for (const auto* mark : c.marks)
+            expected.push_back (utf8 (mark));
+        EXPECT_EQ (marked, expected);
+
+        for (const auto& preset : processor.presets)
+            if (preset->favourite)
+                store.setFavourite (*preset, false);
+        EXPECT_EQ (store.withFavouriteChanges (text), c.marks.empty() ? text : juce::String()) << "the unmark leaves its line";
+    }
+}
+
+// A new mark goes before the first line of a preset not here whose name, as the line writes it,
+// sorts after its own, however the line writes its group: a group whose upper case is shorter or
+// longer in bytes places the line by its name all the same.
+TEST_F (PresetStoreTest, ANewMarkIsPlacedByNameAmongTheLinesOfPresetsNotHere)
+{
+    const auto utf8 = [] (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); };
+    writeFile (userFolder().getChildFile ("Cafe.fgprs"), presetDocument ({}));
+
+    const struct
+    {
+        const char* text;
+        const char* merged;
+    } cases[] = {
+        { "USER/ZZZ\n", "USER/CAFE\nUSER/ZZZ\n" },
+        { "USER/ABC\n", "USER/ABC\nUSER/CAFE\n" },
+        { "user/zzz\n", "USER/CAFE\nuser/zzz\n" },
+        { "u\xc5\xbf" "er/zzz\n", "USER/CAFE\nu\xc5\xbf" "er/zzz\n" },           // long s: one byte shorter upper-cased
+        { "USER/ABC\nu\xc5\xbf" "er/abc\n", "USER/ABC\nUSER/CAFE\nu\xc5\xbf" "er/abc\n" }, // "abc" sorts after "CAFE" byte for byte
+        { "\xc4\xb1/ZZZ\n", "USER/CAFE\n\xc4\xb1/ZZZ\n" },                     // dotless i, in another group
+    };
+
+    FlangerProcessor processor;
+    processor.loadUserPresets();
+    auto& store = processor.presetStore;
+    auto* cafe = presetNamed (processor, "CAFE", true);
+    ASSERT_NE (cafe, nullptr);
+
+    for (const auto& c : cases)
+    {
+        const auto text = utf8 (c.text);
+        SCOPED_TRACE (text);
+        store.applyFavouritesText (text);
+        store.setFavourite (*cafe, true);
+        EXPECT_EQ (store.withFavouriteChanges (text), utf8 (c.merged));
+        store.setFavourite (*cafe, false);
+    }
+}
+
 TEST_F (PresetStoreTest, UnusableSettingsFilesAreKeptAsBackupsBeforeANewOneIsWritten)
 {
     // A file JUCE would write, cut short: its favourites would be read in part and the rest lost.

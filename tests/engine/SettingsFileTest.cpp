@@ -43,7 +43,7 @@ namespace
     };
 }
 
-TEST_F (SettingsFileTest, AChangeIsWrittenByteForByteAsJuceSavesTheFileEveryOtherKeyKept)
+TEST_F (SettingsFileTest, AChangeIsWrittenInJucesCompressedFormatAndJuceReadsBackEveryKeyAsItWasSet)
 {
     const auto saveWithJuce = [] (const juce::File& file, const juce::String& favourites)
     {
@@ -54,20 +54,31 @@ TEST_F (SettingsFileTest, AChangeIsWrittenByteForByteAsJuceSavesTheFileEveryOthe
         return properties.save();
     };
 
-    ASSERT_TRUE (saveWithJuce (settingsFile(), "FACTORY/4BARS\n"));
-    const auto expected = folder().getChildFile ("expected");
-    ASSERT_TRUE (saveWithJuce (expected, "FACTORY/4BARS\nFACTORY/HIGH\n"));
+    // Long enough for several blocks of compressed data.
+    juce::String held ("FACTORY/4BARS\n");
+    for (int i = 0; i < 5000; ++i)
+        held << "USER/GONE " << i << "\n";
 
-    const auto outcome = PresetSettings::update (settingsFile(), "favorites", [] (const juce::String& held)
+    ASSERT_TRUE (saveWithJuce (settingsFile(), held));
+    const auto expected = folder().getChildFile ("expected");
+    ASSERT_TRUE (saveWithJuce (expected, held + "FACTORY/HIGH\n"));
+
+    const auto outcome = PresetSettings::update (settingsFile(), "favorites", [] (const juce::String& text)
     {
-        return held + "FACTORY/HIGH\n";
+        return text + "FACTORY/HIGH\n";
     });
     ASSERT_EQ (outcome, PresetSettings::Outcome::written);
 
-    juce::MemoryBlock written, saved;
+    juce::MemoryBlock written;
     ASSERT_TRUE (settingsFile().loadFileAsData (written));
-    ASSERT_TRUE (expected.loadFileAsData (saved));
-    EXPECT_EQ (written, saved);
+    ASSERT_GE (written.getSize(), size_t (4));
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (written.getData()), juce::ByteOrder::makeInt ('C', 'P', 'R', 'P'))
+        << "not JUCE's compressed binary format";
+
+    const auto options = PresetSettings::options ("KOVRIN Flanger");
+    juce::PropertiesFile read (settingsFile(), options), saved (expected, options);
+    EXPECT_EQ (read.getAllProperties().getAllKeys(), saved.getAllProperties().getAllKeys());
+    EXPECT_EQ (read.getAllProperties().getAllValues(), saved.getAllProperties().getAllValues());
 }
 
 TEST_F (SettingsFileTest, AFileThatCannotBeReadIsLeftWhereItIsAndTheChangesWaitForIt)

@@ -13,6 +13,7 @@
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -337,6 +338,72 @@ TEST_F (SharedFavouritesTest, ReadingTheFileTakesOtherInstancesMarksKeepsItsOwnU
     processor.saveFavourites();
     EXPECT_EQ (favourites(), "FACTORY/4BARS\nFACTORY/ASTRAL\nFACTORY/CLICKY\n");
     EXPECT_FALSE (processor.presetStore.hasFavouriteChanges());
+}
+
+// An instance does not read a file again that is as this process last read or wrote it. Another
+// process that replaces it with a file of the same size and the same modification time (a file
+// system that keeps whole seconds, or a copy that keeps its times) still shows its marks at the
+// next browser show.
+TEST_F (SharedFavouritesTest, AFileReplacedByOneOfTheSameSizeAndTimeIsReadAgain)
+{
+    const auto path = settingsFile().getFullPathName();
+    const auto fileWith = [] (const juce::String& favourites)
+    {
+        juce::StringPairArray values (false);
+        values.set ("favorites", favourites);
+        return PresetSettings::encode (values);
+    };
+    const auto status = [&path]
+    {
+        struct stat s {};
+        EXPECT_EQ (::stat (path.toRawUTF8(), &s), 0);
+        return s;
+    };
+
+    // The mark another process makes: a preset whose line makes a file as long as ASTRAL's.
+    const auto astral = fileWith ("FACTORY/ASTRAL\n");
+    juce::String otherMark;
+    for (const auto* name : { "BOUNCY", "CLICKY" })
+        if (otherMark.isEmpty() && fileWith ("FACTORY/" + juce::String (name) + "\n").getSize() == astral.getSize())
+            otherMark = name;
+    ASSERT_TRUE (otherMark.isNotEmpty());
+
+    for (const bool writtenByTheInstance : { false, true })
+    {
+        SCOPED_TRACE (writtenByTheInstance ? "as an instance wrote it" : "as an instance read it");
+        ASSERT_TRUE (settingsFile().getParentDirectory().deleteRecursively());
+        ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory().wasOk());
+        if (! writtenByTheInstance)
+            ASSERT_TRUE (settingsFile().replaceWithData (astral.getData(), astral.getSize()));
+
+        FlangerProcessor processor;
+        if (writtenByTheInstance)
+        {
+            mark (processor, "ASTRAL");
+            processor.saveFavourites();
+            ASSERT_EQ (settingsBytes(), astral);
+        }
+        ASSERT_TRUE (isFavourite (processor, "ASTRAL"));
+
+        // The other process replaces the file whole, as every writer does, and sets its time back.
+        const auto before = status();
+        const auto replacement = fileWith ("FACTORY/" + otherMark + "\n");
+        ASSERT_TRUE (settingsFile().replaceWithData (replacement.getData(), replacement.getSize()));
+        const timespec times[2] = { before.st_atim, before.st_mtim };
+        ASSERT_EQ (::utimensat (AT_FDCWD, path.toRawUTF8(), times, 0), 0);
+
+        const auto after = status();
+        ASSERT_EQ (after.st_size, before.st_size);
+        ASSERT_EQ (after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+        ASSERT_EQ (after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+
+        processor.loadFavourites();
+        EXPECT_TRUE (isFavourite (processor, otherMark)) << "the other process's mark does not show";
+        EXPECT_FALSE (isFavourite (processor, "ASTRAL")) << "the mark it took away stays";
+
+        FlangerProcessor created;
+        EXPECT_TRUE (isFavourite (created, otherMark)) << "nor in an instance created now";
+    }
 }
 
 TEST_F (SharedFavouritesTest, AWriteThatFailsLeavesTheFileAsItWasAndTheChangeIsWrittenAtTheNextChance)

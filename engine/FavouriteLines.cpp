@@ -1,0 +1,443 @@
+#include "FavouriteLines.h"
+
+#include "PresetNames.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <mutex>
+
+namespace
+{
+    uint64_t hashOf (std::string_view bytes, uint32_t groupBytes) noexcept
+    {
+        uint64_t hash = 14695981039346656037ull ^ groupBytes;
+        for (const auto c : bytes)
+            hash = (hash ^ static_cast<unsigned char> (c)) * 1099511628211ull;
+
+        return hash ^ (hash >> 29);
+    }
+
+    bool isAscii (const char* start, const char* end) noexcept
+    {
+        for (auto p = start; p != end; ++p)
+            if (static_cast<unsigned char> (*p) >= 0x80)
+                return false;
+
+        return true;
+    }
+
+    bool hasAsciiLowerCase (const char* start, const char* end) noexcept
+    {
+        return std::any_of (start, end, [] (char c) { return c >= 'a' && c <= 'z'; });
+    }
+
+    // True when the bytes are their own upper case: nothing to make.
+    bool isUpperCase (const char* start, const char* end)
+    {
+        if (isAscii (start, end))
+            return ! hasAsciiLowerCase (start, end);
+
+        for (auto p = juce::CharPointer_UTF8 (start); p.getAddress() < end; ++p)
+            if (PresetNames::upperCase (*p) != *p)
+                return false;
+
+        return true;
+    }
+
+    // Appends the bytes' upper case as PresetNames makes it. Below 0x80 only a to z change; other
+    // text goes through PresetNames whole, so a line's key and a preset's always agree.
+    void appendUpperCase (std::string& out, const char* start, const char* end)
+    {
+        if (isAscii (start, end))
+        {
+            const auto from = out.size();
+            out.append (start, end);
+            for (auto i = from; i < out.size(); ++i)
+                if (out[i] >= 'a' && out[i] <= 'z')
+                    out[i] = static_cast<char> (out[i] - 'a' + 'A');
+
+            return;
+        }
+
+        const auto upper = PresetNames::upperCase (juce::String (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (end)));
+        out.append (upper.toRawUTF8());
+    }
+
+    // Where the line starting at start ends: the first line end outside double quotes, or the end.
+    const char* endOfLine (const char* start, const char* end, bool& openQuote) noexcept
+    {
+        bool quoted = false;
+        for (auto p = start; p != end; ++p)
+        {
+            if (*p == '"')
+                quoted = ! quoted;
+            else if (*p == '\n' && ! quoted)
+            {
+                openQuote = false;
+                return p;
+            }
+        }
+
+        openQuote = quoted;
+        return end;
+    }
+
+    // The "/" between group and name: the line's one "/" outside double quotes; null for a line that
+    // names no preset.
+    const char* separatorOf (const char* start, const char* end) noexcept
+    {
+        const char* separator = nullptr;
+        bool quoted = false;
+
+        for (auto p = start; p != end; ++p)
+        {
+            if (*p == '"')
+            {
+                quoted = ! quoted;
+            }
+            else if (*p == '/' && ! quoted)
+            {
+                if (separator != nullptr)
+                    return nullptr;
+
+                separator = p;
+            }
+        }
+
+        return separator;
+    }
+
+    bool hasOpenQuote (std::string_view line) noexcept
+    {
+        return std::count (line.begin(), line.end(), '"') % 2 != 0;
+    }
+}
+
+void FavouriteLines::Key::assign (const juce::String& group, const juce::String& name)
+{
+    bytes.clear();
+    const auto* g = group.toRawUTF8();
+    appendUpperCase (bytes, g, g + std::strlen (g));
+    groupBytes = static_cast<uint32_t> (bytes.size());
+    bytes.push_back ('/');
+    const auto* n = name.toRawUTF8();
+    appendUpperCase (bytes, n, n + std::strlen (n));
+    hash = hashOf (bytes, groupBytes);
+}
+
+namespace
+{
+    // The process's last readings, the latest first: one per settings file in practice. Instances
+    // read the file on their own threads now and then (a host's state calls), so they are handed
+    // out under a mutex.
+    struct LastReadings
+    {
+        std::mutex mutex;
+        std::array<std::shared_ptr<const FavouriteLines>, 4> lines;
+
+        // Makes the reading at index the latest.
+        void bringForward (size_t index)
+        {
+            std::rotate (lines.begin(), lines.begin() + static_cast<std::ptrdiff_t> (index), lines.begin() + static_cast<std::ptrdiff_t> (index) + 1);
+        }
+    };
+
+    LastReadings& lastReadings()
+    {
+        static LastReadings last;
+        return last;
+    }
+}
+
+std::shared_ptr<const FavouriteLines> FavouriteLines::of (const juce::String& text)
+{
+    auto& last = lastReadings();
+    {
+        const std::lock_guard<std::mutex> held (last.mutex);
+        const auto isKnown = [&] (size_t i) { return i < last.lines.size() && last.lines[i] != nullptr; };
+
+        // The same string is the same text; another string is compared byte for byte.
+        for (size_t i = 0; isKnown (i); ++i)
+        {
+            if (last.lines[i]->wholeText.getCharPointer() == text.getCharPointer())
+            {
+                last.bringForward (i);
+                return last.lines.front();
+            }
+        }
+
+        const auto* textBytes = text.toRawUTF8();
+        const auto size = std::strlen (textBytes);
+        for (size_t i = 0; isKnown (i); ++i)
+        {
+            if (last.lines[i]->byteCount == size && std::memcmp (last.lines[i]->bytes, textBytes, size) == 0)
+            {
+                last.bringForward (i);
+                return last.lines.front();
+            }
+        }
+    }
+
+    return remember (std::make_shared<const FavouriteLines> (text));
+}
+
+std::shared_ptr<const FavouriteLines> FavouriteLines::remember (std::shared_ptr<const FavouriteLines> lines)
+{
+    auto& last = lastReadings();
+    const std::lock_guard<std::mutex> held (last.mutex);
+    last.bringForward (last.lines.size() - 1);
+    last.lines.front() = lines;
+    return lines;
+}
+
+FavouriteLines::FavouriteLines (const juce::String& text)
+    : wholeText (text), bytes (wholeText.toRawUTF8()), byteCount (std::strlen (bytes))
+{
+    const auto size = byteCount;
+    const char* const end = bytes + size;
+
+    // Split as juce::StringArray::addTokens splits at "\n" with '"' for quotes: no line in an empty
+    // text, and an empty line after a final line end.
+    if (size > 0)
+    {
+        for (auto start = bytes;;)
+        {
+            bool openQuote = false;
+            const auto lineEnd = endOfLine (start, end, openQuote);
+
+            Line line;
+            line.start = static_cast<uint32_t> (start - bytes);
+            line.length = static_cast<uint32_t> (lineEnd - start);
+            readLine (line);
+            lines.push_back (line);
+
+            if (lineEnd == end)
+                break;
+
+            start = lineEnd + 1;
+        }
+
+        endsWithLineEnd = end[-1] == '\n';
+    }
+
+    buildIndex();
+}
+
+std::string_view FavouriteLines::lineText (size_t line) const noexcept
+{
+    return { bytes + lines[line].start, lines[line].length };
+}
+
+std::string_view FavouriteLines::name (size_t line) const noexcept
+{
+    const auto& l = lines[line];
+    return l.namesPreset ? std::string_view (bytes + l.start + l.nameStart, l.length - l.nameStart) : std::string_view();
+}
+
+std::string_view FavouriteLines::keyOf (const Line& line) const noexcept
+{
+    return { (line.keyInText ? bytes : upperCasedKeys.data()) + line.keyStart, line.keyLength };
+}
+
+bool FavouriteLines::matches (const Line& line, const Key& key) const noexcept
+{
+    return line.hash == key.hash && line.groupBytes == key.groupBytes && keyOf (line) == key.bytes;
+}
+
+bool FavouriteLines::contains (const Key& key) const noexcept
+{
+    bool found = false;
+    forEachLineOf (key, [&found] (size_t) { found = true; });
+    return found;
+}
+
+bool FavouriteLines::keyOfLine (std::string_view line, Key& key)
+{
+    const auto* separator = separatorOf (line.data(), line.data() + line.size());
+    if (separator == nullptr)
+        return false;
+
+    key.bytes.clear();
+    appendUpperCase (key.bytes, line.data(), separator);
+    key.groupBytes = static_cast<uint32_t> (key.bytes.size());
+    key.bytes.push_back ('/');
+    appendUpperCase (key.bytes, separator + 1, line.data() + line.size());
+    key.hash = hashOf (key.bytes, key.groupBytes);
+    return true;
+}
+
+std::string_view FavouriteLines::nameOfLine (std::string_view line)
+{
+    const auto* separator = separatorOf (line.data(), line.data() + line.size());
+    return separator != nullptr ? std::string_view (separator + 1, static_cast<size_t> (line.data() + line.size() - separator - 1))
+                                : std::string_view();
+}
+
+void FavouriteLines::readLine (Line& line)
+{
+    const char* const start = bytes + line.start;
+    const char* const end = start + line.length;
+    const char* const separator = separatorOf (start, end);
+
+    if (separator == nullptr)
+        return;
+
+    line.namesPreset = true;
+    line.groupBytes = static_cast<uint32_t> (separator - start);
+    line.nameStart = line.groupBytes + 1;
+
+    // Lines this version writes are in upper case already: their key is the line itself.
+    if (isUpperCase (start, separator) && isUpperCase (separator + 1, end))
+    {
+        line.keyInText = true;
+        line.keyStart = line.start;
+        line.keyLength = line.length;
+    }
+    else
+    {
+        line.keyStart = static_cast<uint32_t> (upperCasedKeys.size());
+        appendUpperCase (upperCasedKeys, start, separator);
+        line.groupBytes = static_cast<uint32_t> (upperCasedKeys.size()) - line.keyStart;
+        upperCasedKeys.push_back ('/');
+        appendUpperCase (upperCasedKeys, separator + 1, end);
+        line.keyLength = static_cast<uint32_t> (upperCasedKeys.size()) - line.keyStart;
+    }
+
+    line.hash = hashOf (keyOf (line), line.groupBytes);
+}
+
+void FavouriteLines::buildIndex()
+{
+    const auto named = static_cast<size_t> (std::count_if (lines.begin(), lines.end(), [] (const Line& l) { return l.namesPreset; }));
+    if (named == 0)
+        return;
+
+    size_t capacity = 8;
+    while (capacity < 2 * named)
+        capacity *= 2;
+
+    index.assign (capacity, 0);
+    const auto mask = capacity - 1;
+
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        if (! lines[i].namesPreset)
+            continue;
+
+        auto slot = static_cast<size_t> (lines[i].hash) & mask;
+        while (index[slot] != 0)
+            slot = (slot + 1) & mask;
+
+        index[slot] = static_cast<uint32_t> (i + 1);
+    }
+}
+
+std::shared_ptr<const FavouriteLines> FavouriteLines::spliced (const std::vector<bool>& removed, const std::vector<Insertion>& insertions) const
+{
+    // The lines of the result in order: an index of this text's lines, or of insertions (negative,
+    // one's complement).
+    std::vector<long> order;
+    const auto count = mergedLineCount();
+    order.reserve (count + insertions.size());
+
+    // Insertions sorted by place, in the order given among those with the same place.
+    std::vector<size_t> byPlace (insertions.size());
+    for (size_t i = 0; i < byPlace.size(); ++i)
+        byPlace[i] = i;
+    std::stable_sort (byPlace.begin(), byPlace.end(), [&] (size_t a, size_t b) { return insertions[a].before < insertions[b].before; });
+
+    auto next = byPlace.begin();
+    for (size_t l = 0; l <= count; ++l)
+    {
+        for (; next != byPlace.end() && insertions[*next].before == l; ++next)
+            order.push_back (~static_cast<long> (*next));
+
+        if (l < count && ! removed[l])
+            order.push_back (static_cast<long> (l));
+    }
+
+    if (order.empty())
+        return of ({});
+
+    std::vector<std::string> insertedLines;
+    insertedLines.reserve (insertions.size());
+    for (const auto& insertion : insertions)
+        insertedLines.emplace_back (insertion.line.toRawUTF8());
+
+    const auto textOf = [&] (long item) { return item >= 0 ? lineText (static_cast<size_t> (item)) : std::string_view (insertedLines[static_cast<size_t> (~item)]); };
+
+    std::string joined;
+    size_t total = 0;
+    for (const auto item : order)
+        total += textOf (item).size() + 1;
+    joined.reserve (total);
+
+    // A line with an open double quote would take in the line end after it, and a new line holding
+    // a line end would split, when the text is read again: then it is read again here, as any
+    // reader would.
+    bool readAgain = false;
+    for (size_t i = 0; i < order.size(); ++i)
+    {
+        const auto line = textOf (order[i]);
+        if ((order[i] < 0 && line.find ('\n') != std::string_view::npos) || hasOpenQuote (line))
+            readAgain = true;
+
+        joined.append (line);
+        joined.push_back ('\n');
+    }
+
+    // Every byte comes from a juce::String, so the text is JUCE's UTF-8 as it is: copied, not
+    // decoded and encoded again.
+    juce::String text;
+    text.appendCharPointer (juce::CharPointer_UTF8 (joined.data()), juce::CharPointer_UTF8 (joined.data() + joined.size()));
+    if (readAgain)
+        return remember (std::make_shared<const FavouriteLines> (text));
+
+    std::shared_ptr<FavouriteLines> result (new FavouriteLines());
+    result->wholeText = text;
+    result->bytes = result->wholeText.toRawUTF8();
+    result->byteCount = joined.size();
+    result->endsWithLineEnd = true;
+    result->lines.reserve (order.size() + 1);
+
+    uint32_t position = 0;
+    for (const auto item : order)
+    {
+        const auto line = textOf (item);
+        Line copy;
+
+        if (item >= 0)
+        {
+            const auto& from = lines[static_cast<size_t> (item)];
+            copy = from;
+            copy.start = position;
+
+            if (from.keyInText)
+            {
+                copy.keyStart = position;
+            }
+            else if (from.namesPreset)
+            {
+                copy.keyStart = static_cast<uint32_t> (result->upperCasedKeys.size());
+                result->upperCasedKeys.append (keyOf (from));
+            }
+        }
+        else
+        {
+            copy.start = position;
+            copy.length = static_cast<uint32_t> (line.size());
+            result->readLine (copy);
+        }
+
+        result->lines.push_back (copy);
+        position += static_cast<uint32_t> (line.size()) + 1;
+    }
+
+    Line rest;
+    rest.start = position;
+    result->lines.push_back (rest);
+
+    result->buildIndex();
+    return remember (std::move (result));
+}
