@@ -92,7 +92,7 @@ public:
 
     // The file to write or delete for a user preset of this name: the file an existing user
     // preset of that (upper-case) name was read from, else name + "." + extension in the folder.
-    juce::File userPresetFile (const juce::String& name) const;
+    juce::File userPresetFile (const juce::String& name);
 
     // Why this name cannot name a user preset file; ok when it can. Typed names and names restored
     // from a host project pass here before they become part of a path.

@@ -9,6 +9,8 @@
 #include <unordered_set>
 #include <vector>
 
+struct UserPresetListing;
+
 // The processor's catalogue of presets: groups, presets, the browser's selection and filters,
 // and the current preset. It belongs to the message thread; the host's state calls, which may
 // come on another thread, reach it only under getLock(), which the audio thread never takes.
@@ -30,6 +32,13 @@ public:
 
     // Filling the store.
     void loadFactoryPresets (const void* archiveData, size_t archiveSize, const juce::ValueTree& defaultState);
+    // Takes the folder the user presets live in, creating it when missing, and has the process's
+    // user preset library start reading it in the background. Nothing is read here: the user
+    // presets come into the store the first time something lists, looks up or selects presets
+    // (the editor, a restored state naming no factory preset), and their favourite marks wait as
+    // absent favourites until then. Creating an instance costs the same with 2,000 user presets
+    // as with none.
+    void openUserPresetFolder (const juce::File& folder);
     // Brings the user presets in line with the folder, through the process's user preset library:
     // a preset whose file is still listed stays (the same object, its mark and currency kept), the
     // presets of new files are added, those of files gone are taken out. Tells what became of the
@@ -38,10 +47,10 @@ public:
 
     // The file a user preset of this name lives in: the file it was read from when such a user
     // preset exists, else a file of that name in folder.
-    juce::File userPresetFile (const juce::String& name, const juce::File& folder) const;
+    juce::File userPresetFile (const juce::String& name, const juce::File& folder);
 
     // The user preset read from this file, or null.
-    Preset* userPresetReadFrom (const juce::File& file) const;
+    Preset* userPresetReadFrom (const juce::File& file);
 
     // Makes the user preset read from this file current (loading it when asked) and its position in
     // the filtered list the current position. Presets are matched by their file, not their name,
@@ -88,6 +97,13 @@ private:
     // current position.
     bool selectPresetAt (size_t index, bool load);
 
+    // Loads the preset and makes it current; nothing when it is current already. Under the lock.
+    PresetLoadResult load (Preset& preset);
+
+    // Brings the user presets of the open folder into the store unless they are in already. Under
+    // the lock.
+    void bringInUserPresets();
+
     // A favourite as lines and presets are matched: its group's and its own name, upper-cased as
     // PresetNames does, so that CAFé and CAFÉ are one key. Each line and preset is upper-cased
     // once per read and then looked up, however many lines the file has gathered.
@@ -123,7 +139,13 @@ private:
     const ParameterList& parameterList;
     const juce::String extension;
     juce::ValueTree defaultValues; // the tree every preset starts from; set when the store is filled
-    std::shared_ptr<const void> userPresetsListed; // the library's list the user presets were last brought in line with
+    juce::File userPresetFolder; // the folder the user presets come from; none before it is opened
+    bool userPresetsIn = false;  // the user presets were brought in line with the folder at least once
+    // The library's list the user presets were last brought in line with, and the preset made for
+    // each of its listings: a rescan walks the old and the new list side by side, both in the
+    // library's order, and touches only the presets of listings that changed.
+    std::shared_ptr<const std::vector<std::shared_ptr<const UserPresetListing>>> userPresetsListed;
+    std::vector<Preset*> userPresetOfListing;
     std::unordered_set<FavouriteKey, FavouriteKeyHash> syncedFavourites; // as the settings file held them when last read or written
     std::unordered_multiset<FavouriteKey, FavouriteKeyHash> absentFavourites; // favourites of presets that are not here, one per line
     juce::CriticalSection lock;

@@ -3,11 +3,13 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -35,7 +37,8 @@ struct UserPresetFileStamp
     bool operator== (const UserPresetFileStamp& other) const noexcept;
     bool operator!= (const UserPresetFileStamp& other) const noexcept { return ! operator== (other); }
 
-    // The stamp of the file as it is now; false when there is no such file (a folder is none).
+    // The stamp of the file as it is now; false when there is no such regular file (a folder, a
+    // pipe or a device is none: reading one could block for ever).
     static bool of (const juce::File& file, UserPresetFileStamp& stamp);
 };
 
@@ -74,7 +77,15 @@ public:
     // and DELETE looks again.
     Presets lastScan (const juce::File& folder, const juce::String& extension);
 
+    // Starts reading the folder on a worker of its own when nothing in the process has looked at
+    // it or started to: the first instance of a process starts it, so that the first browser shown
+    // finds the list read. The worker reads under the lock, so whoever needs the list meanwhile
+    // waits for it there (and would have read the same files), and ends when the folder is read.
+    // Never waits for the lock itself: a host creates further instances while the worker reads.
+    void readInBackground (const juce::File& folder, const juce::String& extension);
+
     UserPresetLibrary() = default;
+    // Stops a worker still reading between two files and waits for it: at most one file's read.
     ~UserPresetLibrary();
 
     // The listing of a file read at stamp: its name from the file's name, its categories from its
@@ -85,8 +96,18 @@ public:
     // Takes what a load has just read from a file, so that the next scan does not read it again.
     void remember (const Listing& listing);
 
+    // The order of a folder's presets: by name, files of one name by file name.
+    static bool listedBefore (const Listing& a, const Listing& b);
+
     // How many preset files the library has read since the process started.
     juce::int64 filesRead() const noexcept { return reads.load(); }
+
+    // Called with each file just before the library reads it, on the reading thread and under the
+    // lock; for tests, which hold a read where they need it.
+    void setReadObserver (std::function<void (const juce::File&)> observer);
+
+    // True once the library is being destroyed; a worker stops at its next file.
+    bool isStopping() const noexcept { return stopping.load(); }
 
 private:
     struct Folder
@@ -106,11 +127,19 @@ private:
 
     static Changes takeChanges (Folder& folder, const juce::File& path);
     Presets listAndRead (Folder& folder, const juce::File& path, const juce::String& extension);
-    static bool listedBefore (const Listing& a, const Listing& b);
 
     Listing read (const juce::File& file, const juce::String& extension, const UserPresetFileStamp& stamp);
+    void readUnlessLookedAt (const juce::File& folder, const juce::String& extension);
 
     std::recursive_mutex mutex;
     std::map<juce::String, Folder> folders;
     std::atomic<juce::int64> reads { 0 };
+    std::function<void (const juce::File&)> readObserver;
+
+    // The workers and the folders they were started for, under their own lock: starting one never
+    // waits for a read.
+    std::mutex workersMutex;
+    std::set<juce::String> foldersReadInBackground;
+    std::vector<std::thread> workers;
+    std::atomic<bool> stopping { false };
 };
