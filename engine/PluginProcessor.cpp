@@ -72,6 +72,7 @@ PluginProcessor::PluginProcessor (const BusesProperties& buses, std::unique_ptr<
     userGroup->description = "Your own amazing presets!";
 
     loadFavourites();
+    beingMade.made();
 }
 
 PluginProcessor::~PluginProcessor()

@@ -3,6 +3,7 @@
 #include "DSPKernel.h"
 #include "PresetParser.h"
 #include "PresetStore.h"
+#include "UserPresetLibrary.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -129,6 +130,11 @@ public:
     // Copies the host's position into the kernel's transport; a field the host leaves out keeps
     // its previous value.
     void updateTransport();
+
+private:
+    // The first member: the process's user preset library knows from here to the end of the
+    // constructor that an instance is being made.
+    UserPresetLibrary::InstanceBeingMade beingMade;
 
 protected:
     std::unique_ptr<DSPKernel> kernel;

@@ -151,9 +151,36 @@ UserPresetLibrary& UserPresetLibrary::processWide()
     return library;
 }
 
+UserPresetLibrary::InstanceBeingMade::InstanceBeingMade()
+{
+    auto& library = processWide();
+    const std::lock_guard<std::mutex> guard (library.makingMutex);
+    ++library.instancesBeingMade;
+}
+
+void UserPresetLibrary::InstanceBeingMade::made()
+{
+    if (done)
+        return;
+
+    done = true;
+    auto& library = processWide();
+    {
+        const std::lock_guard<std::mutex> guard (library.makingMutex);
+        --library.instancesBeingMade;
+    }
+
+    library.instancesMade.notify_all();
+}
+
 UserPresetLibrary::~UserPresetLibrary()
 {
-    stopping = true;
+    {
+        const std::lock_guard<std::mutex> guard (makingMutex);
+        stopping = true;
+    }
+
+    instancesMade.notify_all();
 
     std::vector<std::thread> started;
     {
@@ -292,7 +319,7 @@ void UserPresetLibrary::readUnlessLookedAt (const juce::File& folderFile, const 
         return;
 
     takeChanges (folder, folderFile);
-    listAndRead (folder, folderFile, extension);
+    listAndRead (folder, folderFile, extension, true);
 }
 
 UserPresetLibrary::Listing UserPresetLibrary::read (const juce::File& file, const juce::String& extension,
@@ -425,7 +452,8 @@ UserPresetLibrary::Presets UserPresetLibrary::scan (const juce::File& folderFile
     return listAndRead (folder, folderFile, extension);
 }
 
-UserPresetLibrary::Presets UserPresetLibrary::listAndRead (Folder& folder, const juce::File& folderFile, const juce::String& extension)
+UserPresetLibrary::Presets UserPresetLibrary::listAndRead (Folder& folder, const juce::File& folderFile, const juce::String& extension,
+                                                           bool givesWay)
 {
     const auto entries = listFolder (folderFile, extension);
 
@@ -440,6 +468,12 @@ UserPresetLibrary::Presets UserPresetLibrary::listAndRead (Folder& folder, const
         {
             byName.emplace (entry.fileName, known->second);
             continue;
+        }
+
+        if (givesWay)
+        {
+            std::unique_lock<std::mutex> making (makingMutex);
+            instancesMade.wait (making, [this] { return instancesBeingMade == 0 || stopping; });
         }
 
         // A library being destroyed keeps nothing: its worker ends after the file it is at.

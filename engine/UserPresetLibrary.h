@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -84,6 +85,27 @@ public:
     // Never waits for the lock itself: a host creates further instances while the worker reads.
     void readInBackground (const juce::File& folder, const juce::String& extension);
 
+    // An instance of the plug-in being made, from its first member to the end of its constructor;
+    // the worker waits between two files meanwhile. An instance parses its factory presets with
+    // JUCE's XML reader as the worker parses user presets, and every element name of both goes
+    // through JUCE's process-wide string pool under one lock: a host making a project's instances
+    // one after another would wait for it at every element. So that the worker can wait, an
+    // instance's constructor never waits for the library's lock.
+    class InstanceBeingMade
+    {
+    public:
+        InstanceBeingMade();
+        ~InstanceBeingMade() { made(); }
+
+        // The instance's constructor has ended.
+        void made();
+
+    private:
+        bool done = false;
+
+        JUCE_DECLARE_NON_COPYABLE (InstanceBeingMade)
+    };
+
     UserPresetLibrary() = default;
     // Stops a worker still reading between two files and waits for it: at most one file's read.
     ~UserPresetLibrary();
@@ -126,7 +148,8 @@ private:
     };
 
     static Changes takeChanges (Folder& folder, const juce::File& path);
-    Presets listAndRead (Folder& folder, const juce::File& path, const juce::String& extension);
+    // With givesWay (the worker), waits before each file while instances are being made.
+    Presets listAndRead (Folder& folder, const juce::File& path, const juce::String& extension, bool givesWay = false);
 
     Listing read (const juce::File& file, const juce::String& extension, const UserPresetFileStamp& stamp);
     void readUnlessLookedAt (const juce::File& folder, const juce::String& extension);
@@ -142,4 +165,8 @@ private:
     std::set<juce::String> foldersReadInBackground;
     std::vector<std::thread> workers;
     std::atomic<bool> stopping { false };
+
+    std::mutex makingMutex;
+    std::condition_variable instancesMade;
+    int instancesBeingMade = 0;
 };
