@@ -4,6 +4,8 @@
 #include "PresetNames.h"
 #include "PresetParser.h"
 
+#include <juce_events/juce_events.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -23,6 +25,13 @@
 
 namespace
 {
+    // JUCE deletes it when it shuts down, after the last instance of the plug-in and before the
+    // module can be unloaded.
+    struct WorkersStoppedAtShutdown : private juce::DeletedAtShutdown
+    {
+        ~WorkersStoppedAtShutdown() override { UserPresetLibrary::processWide().stopWorkers(); }
+    };
+
    #if JUCE_LINUX
     // The system tells of changes made through this machine only: a folder on a network drive may
     // be changed by another machine unseen, and is listed at every scan.
@@ -175,22 +184,7 @@ void UserPresetLibrary::InstanceBeingMade::made()
 
 UserPresetLibrary::~UserPresetLibrary()
 {
-    {
-        const std::lock_guard<std::mutex> guard (makingMutex);
-        stopping = true;
-    }
-
-    instancesMade.notify_all();
-
-    std::vector<std::thread> started;
-    {
-        const std::lock_guard<std::mutex> guard (workersMutex);
-        started.swap (workers);
-    }
-
-    for (auto& worker : started)
-        if (worker.joinable())
-            worker.join();
+    stopWorkers();
 
    #if JUCE_LINUX
     for (auto& folder : folders)
@@ -288,11 +282,40 @@ void UserPresetLibrary::setReadObserver (std::function<void (const juce::File&)>
     readObserver = std::move (observer);
 }
 
+void UserPresetLibrary::stopWorkers()
+{
+    std::vector<std::thread> started;
+    {
+        const std::lock_guard<std::mutex> guard (workersMutex);
+        started.swap (workers);
+        stopsAtShutdown = false;
+    }
+
+    {
+        const std::lock_guard<std::mutex> guard (makingMutex);
+        stopping = true;
+    }
+
+    instancesMade.notify_all();
+
+    for (auto& worker : started)
+        if (worker.joinable())
+            worker.join();
+
+    stopping = false;
+}
+
 void UserPresetLibrary::readInBackground (const juce::File& folder, const juce::String& extension)
 {
     const std::lock_guard<std::mutex> guard (workersMutex);
     if (stopping || ! foldersReadInBackground.insert (folder.getFullPathName()).second)
         return;
+
+    if (this == &processWide() && ! stopsAtShutdown)
+    {
+        new WorkersStoppedAtShutdown();
+        stopsAtShutdown = true;
+    }
 
     try
     {

@@ -110,6 +110,13 @@ public:
     // Stops a worker still reading between two files and waits for it: at most one file's read.
     ~UserPresetLibrary();
 
+    // Stops the workers still reading, each after the file at hand, and waits for them. JUCE's
+    // shutdown does this for the process's library, once the last instance of the plug-in has gone
+    // and before the module can be unloaded: no thread of ours runs the module's code afterwards,
+    // nor uses statics that an unloading module destroys before the library. A folder a worker left
+    // half read is read whole by the next look.
+    void stopWorkers();
+
     // The listing of a file read at stamp: its name from the file's name, its categories from its
     // document (the root element; null when the file is no preset document).
     static Listing listingOf (const juce::File& file, const juce::String& extension, const UserPresetFileStamp& stamp,
@@ -128,7 +135,7 @@ public:
     // lock; for tests, which hold a read where they need it.
     void setReadObserver (std::function<void (const juce::File&)> observer);
 
-    // True once the library is being destroyed; a worker stops at its next file.
+    // True while the workers are being stopped; a worker stops at its next file.
     bool isStopping() const noexcept { return stopping.load(); }
 
 private:
@@ -164,6 +171,7 @@ private:
     std::mutex workersMutex;
     std::set<juce::String> foldersReadInBackground;
     std::vector<std::thread> workers;
+    bool stopsAtShutdown = false; // the process's library has its workers stopped by JUCE's shutdown
     std::atomic<bool> stopping { false };
 
     std::mutex makingMutex;
