@@ -275,8 +275,14 @@ PresetFileState PresetStore::loadUserPresets (const juce::File& folder, const ju
                        presets.end());
     }
 
-    for (auto* preset : presetOfListing)
-        restoreAbsentFavourite (*preset);
+    // A waiting favourite line marks a preset that comes in. A preset that stays is marked already
+    // when its line was read, unless a preset of the same name just went and left its line waiting.
+    if (gone.empty())
+        for (const auto& preset : added)
+            restoreAbsentFavourite (*preset);
+    else
+        for (auto* preset : presetOfListing)
+            restoreAbsentFavourite (*preset);
 
     // The new presets, in name order as the library lists them, each after the presets of its name
     // that were here before: one by one where a few were saved, merged in where many came.
