@@ -27,7 +27,11 @@ std::vector<Preset*> PresetStore::filteredPresets()
 {
     const juce::ScopedLock sl (lock);
     bringInUserPresets();
+    return presetsPassingFilters();
+}
 
+std::vector<Preset*> PresetStore::presetsPassingFilters()
+{
     const juce::String groupName = selectedGroup != nullptr ? selectedGroup->name : juce::String ("ALL");
 
     std::vector<Preset*> result;
@@ -112,7 +116,7 @@ PresetLoadResult PresetStore::load (Preset& preset)
     valueTreeState.replaceState (withCurrentValuesWhereUnchanged (std::move (state)));
 
     currentPreset = &preset;
-    filteredPresets();
+    presetsPassingFilters();
     return PresetLoadResult::loaded;
 }
 
@@ -197,7 +201,7 @@ bool PresetStore::selectPresetAt (size_t index, bool load)
     }
 
     currentPreset = presets[index].get();
-    filteredPresets();
+    presetsPassingFilters();
     return true;
 }
 

@@ -97,6 +97,12 @@ private:
     // current position.
     bool selectPresetAt (size_t index, bool load);
 
+    // The presets here that pass the group, category and search filters, in list order; sets the
+    // current preset's position among them (-1 when it is filtered out). Brings no user presets
+    // in: a host restoring a factory preset's state never waits for the user preset folder, and
+    // whoever reads the position lists the presets first. Under the lock.
+    std::vector<Preset*> presetsPassingFilters();
+
     // Loads the preset and makes it current; nothing when it is current already. Under the lock.
     PresetLoadResult load (Preset& preset);
 

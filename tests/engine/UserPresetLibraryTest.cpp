@@ -126,7 +126,7 @@ TEST_F (UserPresetLibraryTest, CreatingAndReleasingInstancesWaitsForNoReadAndThe
     EXPECT_EQ (filesRead(), before + presetCount);
 }
 
-TEST_F (UserPresetLibraryTest, ARestoredStateNamingAUserPresetFindsItRightAfterCreation)
+TEST_F (UserPresetLibraryTest, ARestoredStateFindsItsPresetRightAfterCreationAndOnlyAUserPresetBringsTheUserPresetsIn)
 {
     writeLibrary (50);
     writeFile (userFolder().getChildFile ("My Take.fgprs"), presetDocument ({ { "DryWet", "30" } }));
@@ -137,13 +137,15 @@ TEST_F (UserPresetLibraryTest, ARestoredStateNamingAUserPresetFindsItRightAfterC
     auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize()));
     ASSERT_NE (xml, nullptr);
 
-    // Named by a factory preset, a user preset, and neither.
+    // In this order: a factory preset's name, which a DAW restores in every project, leaves the user
+    // presets out; a user preset's brings them in and finds it.
     const struct
     {
         const char* name;
         bool found;
         bool user;
-    } cases[] = { { "ASTRAL", true, false }, { "MY TAKE", true, true }, { "NO SUCH PRESET", false, false } };
+        size_t userPresetsAfter;
+    } cases[] = { { "ASTRAL", true, false, 0 }, { "MY TAKE", true, true, 51 }, { "NO SUCH PRESET", false, false, 51 } };
 
     for (const auto& c : cases)
     {
@@ -154,6 +156,7 @@ TEST_F (UserPresetLibraryTest, ARestoredStateNamingAUserPresetFindsItRightAfterC
         processor.setStateInformation (named.getData(), static_cast<int> (named.getSize()));
 
         EXPECT_EQ (processor.restoredPresetFound.load(), c.found);
+        EXPECT_EQ (userPresetsIn (processor), c.userPresetsAfter);
         if (! c.found)
             continue;
 
