@@ -1,8 +1,10 @@
 // What the preset browser costs with a large user preset library: the browser shown, SAVE AS of a
 // new name, and DELETE (the question, then the confirmation), with 10 and with 2,000 user presets
 // side by side in one run, each the time from the click to the browser's last change on screen:
-// the action, its messages and a full repaint of the editor. Needs a display (run it under
-// xvfb-run on a machine without one).
+// the action, its messages and a full repaint of the editor. Also the first look of a process at
+// a folder: an instance created and its editor opened and browser shown at once, while the
+// library's worker is still reading the folder. Needs a display (run it under xvfb-run on a
+// machine without one).
 
 #include "EditorBenchSupport.h"
 #include "PresetLibrarySupport.h"
@@ -23,6 +25,7 @@ namespace
 
     struct Figures
     {
+        double firstShownMs = 0.0;
         double shownMs = 0.0;
         double saveAsMs = 0.0;
         double deleteAskedMs = 0.0;
@@ -48,12 +51,23 @@ namespace
     // One editor over a library of presetCount presets; each action several times, the median kept.
     Figures browserActions (int presetCount)
     {
+        // A folder of its own, which no instance of the process has looked at yet.
         const PresetLibraryHome home (presetCount);
-        auto processor = EditorBench::makeProcessor();
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        auto processor = std::make_unique<FlangerProcessor>();
+        processor->prepareToPlay (44100.0, 512);
         auto editor = EditorBench::openEditor (*processor);
         auto& browser = *dynamic_cast<Editor&> (*editor).design->header->presetBrowser;
-        drainMessages();
         juce::Image frame (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+        browser.setVisible (true);
+        drainMessages();
+        EditorBench::paintFullFrame (*editor, frame);
+        const auto firstShown = millisecondsSince (start);
+
+        // A second of audio behind it, so the meters have values.
+        juce::Random random (1);
+        for (int block = 0; block < 86; ++block)
+            EditorBench::processBlock (*processor, random);
 
         std::vector<double> shown, savedAs, asked, confirmed;
         for (int i = 0; i < actionsPerRound; ++i)
@@ -72,7 +86,7 @@ namespace
         editor.reset();
         processor.reset();
         drainMessages();
-        return { median (shown), median (savedAs), median (asked), median (confirmed) };
+        return { firstShown, median (shown), median (savedAs), median (asked), median (confirmed) };
     }
 
     void presetBrowserWithUserPresetLibrary (benchmark::State& state)
@@ -97,6 +111,7 @@ namespace
             state.counters[std::string (name) + "Ratio"] = median (l) / median (s);
         };
 
+        report ("firstShown", &Figures::firstShownMs);
         report ("shown", &Figures::shownMs);
         report ("saveAs", &Figures::saveAsMs);
         report ("deleteAsked", &Figures::deleteAskedMs);

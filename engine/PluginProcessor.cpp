@@ -63,13 +63,16 @@ PluginProcessor::PluginProcessor (const BusesProperties& buses, std::unique_ptr<
 
     defaultPresetLoaded = true;
 
-    presetStore.loadUserPresets (userPresetFolder(), defaultState);
+    // The user presets are read on the library's worker and come into the store when first
+    // needed: a DAW opening a project creates many instances whose editors never open.
+    presetStore.openUserPresetFolder (userPresetFolder());
 
     userGroup->image = makeUserGroupImage();
     userGroup->displayName = "User Presets";
     userGroup->description = "Your own amazing presets!";
 
     loadFavourites();
+    beingMade.made();
 }
 
 PluginProcessor::~PluginProcessor()
@@ -255,7 +258,7 @@ juce::File PluginProcessor::userPresetFolder() const
         .getChildFile (juce::String (product.name));
 }
 
-juce::File PluginProcessor::userPresetFile (const juce::String& name) const
+juce::File PluginProcessor::userPresetFile (const juce::String& name)
 {
     return presetStore.userPresetFile (name, userPresetFolder());
 }

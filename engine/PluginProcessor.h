@@ -3,6 +3,7 @@
 #include "DSPKernel.h"
 #include "PresetParser.h"
 #include "PresetStore.h"
+#include "UserPresetLibrary.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -92,7 +93,7 @@ public:
 
     // The file to write or delete for a user preset of this name: the file an existing user
     // preset of that (upper-case) name was read from, else name + "." + extension in the folder.
-    juce::File userPresetFile (const juce::String& name) const;
+    juce::File userPresetFile (const juce::String& name);
 
     // Why this name cannot name a user preset file; ok when it can. Typed names and names restored
     // from a host project pass here before they become part of a path.
@@ -129,6 +130,11 @@ public:
     // Copies the host's position into the kernel's transport; a field the host leaves out keeps
     // its previous value.
     void updateTransport();
+
+private:
+    // The first member: the process's user preset library knows from here to the end of the
+    // constructor that an instance is being made.
+    UserPresetLibrary::InstanceBeingMade beingMade;
 
 protected:
     std::unique_ptr<DSPKernel> kernel;

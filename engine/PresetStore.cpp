@@ -26,7 +26,12 @@ PresetStore::~PresetStore()
 std::vector<Preset*> PresetStore::filteredPresets()
 {
     const juce::ScopedLock sl (lock);
+    bringInUserPresets();
+    return presetsPassingFilters();
+}
 
+std::vector<Preset*> PresetStore::presetsPassingFilters()
+{
     const juce::String groupName = selectedGroup != nullptr ? selectedGroup->name : juce::String ("ALL");
 
     std::vector<Preset*> result;
@@ -69,6 +74,9 @@ PresetLoadResult PresetStore::loadPresetAt (int index, bool fromFiltered)
     if (index < 0)
         return PresetLoadResult::notLoaded;
 
+    // The whole list holds the user presets too.
+    bringInUserPresets();
+
     std::vector<Preset*> list;
     if (fromFiltered)
         list = filteredPresets();
@@ -80,16 +88,20 @@ PresetLoadResult PresetStore::loadPresetAt (int index, bool fromFiltered)
     if (list.empty() || static_cast<size_t> (index) >= list.size())
         return PresetLoadResult::notLoaded;
 
-    auto* preset = list[static_cast<size_t> (index)];
-    if (preset == currentPreset)
+    return load (*list[static_cast<size_t> (index)]);
+}
+
+PresetLoadResult PresetStore::load (Preset& preset)
+{
+    if (&preset == currentPreset)
         return PresetLoadResult::notLoaded;
 
     // Another instance or program may have written over or deleted a user preset's file since the
     // list was read: the sound is the one the file holds now.
     juce::ValueTree state;
-    if (preset->isUser)
+    if (preset.isUser)
     {
-        const auto read = readUserPresetFile (*preset, state);
+        const auto read = readUserPresetFile (preset, state);
         if (read == PresetFileState::deleted)
             return PresetLoadResult::fileDeleted;
         if (read == PresetFileState::unreadable)
@@ -97,14 +109,14 @@ PresetLoadResult PresetStore::loadPresetAt (int index, bool fromFiltered)
     }
     else
     {
-        state = preset->state.createCopy();
+        state = preset.state.createCopy();
     }
 
     // The tree's own lock guards the replacement; the changes reach the kernel ramped.
     valueTreeState.replaceState (withCurrentValuesWhereUnchanged (std::move (state)));
 
-    currentPreset = preset;
-    filteredPresets();
+    currentPreset = &preset;
+    presetsPassingFilters();
     return PresetLoadResult::loaded;
 }
 
@@ -152,11 +164,25 @@ bool PresetStore::selectPresetByName (const juce::String& name, bool load)
 {
     const juce::ScopedLock sl (lock);
 
-    for (size_t i = 0; i < presets.size(); ++i)
-        if (PresetNames::same (presets[i]->name, name))
-            return selectPresetAt (i, load);
+    // A factory preset of this name is found without the user presets: a user preset of the same
+    // name comes after it in the list. Any other name may be a user preset's.
+    for (bool userPresetsLookedAt = userPresetsIn;; userPresetsLookedAt = true)
+    {
+        for (size_t i = 0; i < presets.size(); ++i)
+            if (PresetNames::same (presets[i]->name, name))
+                return selectPresetAt (i, load);
 
-    return false;
+        if (userPresetsLookedAt)
+            return false;
+
+        bringInUserPresets();
+    }
+}
+
+void PresetStore::bringInUserPresets()
+{
+    if (! userPresetsIn && userPresetFolder != juce::File())
+        loadUserPresets (userPresetFolder, defaultValues);
 }
 
 bool PresetStore::selectPresetAt (size_t index, bool load)
@@ -167,7 +193,7 @@ bool PresetStore::selectPresetAt (size_t index, bool load)
     // cannot be read now is not made current either.
     if (load)
     {
-        const auto result = loadPresetAt (static_cast<int> (index), false);
+        const auto result = this->load (*presets[index]);
         if (result == PresetLoadResult::loaded)
             return true;
         if (result != PresetLoadResult::notLoaded)
@@ -175,7 +201,7 @@ bool PresetStore::selectPresetAt (size_t index, bool load)
     }
 
     currentPreset = presets[index].get();
-    filteredPresets();
+    presetsPassingFilters();
     return true;
 }
 
@@ -202,9 +228,10 @@ void PresetStore::sortPresets()
     });
 }
 
-juce::File PresetStore::userPresetFile (const juce::String& name, const juce::File& folder) const
+juce::File PresetStore::userPresetFile (const juce::String& name, const juce::File& folder)
 {
     const juce::ScopedLock sl (lock);
+    bringInUserPresets();
 
     // The file of exactly this name first: on a file system that tells case apart, "take" and
     // "Take" are two presets named TAKE.
@@ -219,9 +246,10 @@ juce::File PresetStore::userPresetFile (const juce::String& name, const juce::Fi
     return exact;
 }
 
-Preset* PresetStore::userPresetReadFrom (const juce::File& file) const
+Preset* PresetStore::userPresetReadFrom (const juce::File& file)
 {
     const juce::ScopedLock sl (lock);
+    bringInUserPresets();
 
     for (const auto& preset : presets)
         if (preset->isUser && preset->sourceFile == file)
@@ -233,6 +261,7 @@ Preset* PresetStore::userPresetReadFrom (const juce::File& file) const
 bool PresetStore::selectUserPresetFile (const juce::File& file, bool load)
 {
     const juce::ScopedLock sl (lock);
+    bringInUserPresets();
 
     for (size_t i = 0; i < presets.size(); ++i)
         if (presets[i]->isUser && presets[i]->sourceFile == file)

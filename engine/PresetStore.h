@@ -7,8 +7,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
-#include <unordered_set>
 #include <vector>
+
+struct UserPresetListing;
 
 // The processor's catalogue of presets: groups, presets, the browser's selection and filters,
 // and the current preset. It belongs to the message thread; the host's state calls, which may
@@ -31,6 +32,13 @@ public:
 
     // Filling the store.
     void loadFactoryPresets (const void* archiveData, size_t archiveSize, const juce::ValueTree& defaultState);
+    // Takes the folder the user presets live in, creating it when missing, and has the process's
+    // user preset library start reading it in the background. Nothing is read here: the user
+    // presets come into the store the first time something lists, looks up or selects presets
+    // (the editor, a restored state naming no factory preset), and their favourite marks wait as
+    // absent favourites until then. Creating an instance costs the same with 2,000 user presets
+    // as with none.
+    void openUserPresetFolder (const juce::File& folder);
     // Brings the user presets in line with the folder, through the process's user preset library:
     // a preset whose file is still listed stays (the same object, its mark and currency kept), the
     // presets of new files are added, those of files gone are taken out. Tells what became of the
@@ -39,10 +47,10 @@ public:
 
     // The file a user preset of this name lives in: the file it was read from when such a user
     // preset exists, else a file of that name in folder.
-    juce::File userPresetFile (const juce::String& name, const juce::File& folder) const;
+    juce::File userPresetFile (const juce::String& name, const juce::File& folder);
 
     // The user preset read from this file, or null.
-    Preset* userPresetReadFrom (const juce::File& file) const;
+    Preset* userPresetReadFrom (const juce::File& file);
 
     // Makes the user preset read from this file current (loading it when asked) and its position in
     // the filtered list the current position. Presets are matched by their file, not their name,
@@ -91,6 +99,19 @@ private:
     // current position.
     bool selectPresetAt (size_t index, bool load);
 
+    // The presets here that pass the group, category and search filters, in list order; sets the
+    // current preset's position among them (-1 when it is filtered out). Brings no user presets
+    // in: a host restoring a factory preset's state never waits for the user preset folder, and
+    // whoever reads the position lists the presets first. Under the lock.
+    std::vector<Preset*> presetsPassingFilters();
+
+    // Loads the preset and makes it current; nothing when it is current already. Under the lock.
+    PresetLoadResult load (Preset& preset);
+
+    // Brings the user presets of the open folder into the store unless they are in already. Under
+    // the lock.
+    void bringInUserPresets();
+
     bool isSyncedFavourite (const Preset& preset, FavouriteLines::Key& key) const;
     void restoreAbsentFavourite (Preset& preset);
     void keepAbsentFavourite (const Preset& preset);
@@ -107,7 +128,13 @@ private:
     const ParameterList& parameterList;
     const juce::String extension;
     juce::ValueTree defaultValues; // the tree every preset starts from; set when the store is filled
-    std::shared_ptr<const void> userPresetsListed; // the library's list the user presets were last brought in line with
+    juce::File userPresetFolder; // the folder the user presets come from; none before it is opened
+    bool userPresetsIn = false;  // the user presets were brought in line with the folder at least once
+    // The library's list the user presets were last brought in line with, and the preset made for
+    // each of its listings: a rescan walks the old and the new list side by side, both in the
+    // library's order, and touches only the presets of listings that changed.
+    std::shared_ptr<const std::vector<std::shared_ptr<const UserPresetListing>>> userPresetsListed;
+    std::vector<Preset*> userPresetOfListing;
     std::shared_ptr<const FavouriteLines> syncedFavourites; // as the settings file held them when last read or written
     // The favourites of presets that are not here, one per line: the lines of syncedFavourites that
     // named no preset here and have marked none since, and the marks of presets taken out since.

@@ -11,6 +11,21 @@
 
 namespace
 {
+    // Makes the user preset folder and the company folder above it where they are missing; false
+    // when the folder is not there.
+    bool makeFolder (const juce::File& folder)
+    {
+        const auto company = folder.getParentDirectory();
+        return (company.isDirectory() || company.createDirectory().wasOk())
+               && (folder.isDirectory() || folder.createDirectory().wasOk());
+    }
+
+    // The order of the preset list: by name.
+    bool presetNamedBefore (const std::unique_ptr<Preset>& a, const std::unique_ptr<Preset>& b)
+    {
+        return a->name.compare (b->name) < 0;
+    }
+
     // Everything after the first "/", or the whole text when it has none.
     juce::String afterFirstSlash (const juce::String& path)
     {
@@ -136,9 +151,23 @@ void PresetStore::loadFactoryPresets (const void* archiveData, size_t archiveSiz
     sortGroups();
     sortPresets();
 
-    // "DEFAULT" holds every default and belongs only to "ALL".
-    presets.insert (presets.begin(), std::make_unique<Preset> ("DEFAULT", defaultState, groups.front().get(), false,
-                                                               std::vector<juce::String>(), std::vector<juce::String>()));
+    // "DEFAULT" holds every default and belongs only to "ALL"; it takes its place by name, before
+    // any preset of the same name.
+    auto preset = std::make_unique<Preset> ("DEFAULT", defaultState, groups.front().get(), false, std::vector<juce::String>(),
+                                            std::vector<juce::String>());
+    const auto place = std::lower_bound (presets.begin(), presets.end(), preset, presetNamedBefore);
+    presets.insert (place, std::move (preset));
+}
+
+void PresetStore::openUserPresetFolder (const juce::File& folder)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        userPresetFolder = folder;
+    }
+
+    if (makeFolder (folder))
+        UserPresetLibrary::processWide().readInBackground (folder, extension);
 }
 
 PresetFileState PresetStore::readUserPresetFile (Preset& preset, juce::ValueTree& state)
@@ -170,108 +199,110 @@ PresetFileState PresetStore::loadUserPresets (const juce::File& folder, const ju
 {
     const juce::ScopedLock sl (lock);
     defaultValues = defaultState;
+    userPresetFolder = folder;
+    userPresetsIn = true;
 
     // A rescan follows every save and delete, and catches up with what other instances saved and
     // deleted. The presets whose files are still listed stay as they are, marks included; the
     // marks of files that are gone are kept as absent favourites until the files come back. The
     // current preset stays current while its file is listed; when it is not, none is.
-    const auto company = folder.getParentDirectory();
-    const bool folderIsThere = (company.isDirectory() || company.createDirectory().wasOk())
-                               && (folder.isDirectory() || folder.createDirectory().wasOk());
-
     UserPresetLibrary::Presets listed;
-    if (folderIsThere)
+    if (makeFolder (folder))
         listed = UserPresetLibrary::processWide().lastScan (folder, extension);
 
     // The library's list is made anew whenever a file changes: the same list, nothing to do.
     if (listed != nullptr && listed == userPresetsListed)
         return PresetFileState::preset;
 
-    userPresetsListed = listed;
+    // The list the presets here were made from and the new one, both in the library's order: a
+    // listing in both is the same file unchanged; one only in the old list went or was read
+    // again, one only in the new list is new or read again. A file read again keeps its preset.
+    static const std::vector<UserPresetLibrary::Listing> none;
+    const auto& before = userPresetsListed != nullptr ? *userPresetsListed : none;
+    const auto& now = listed != nullptr ? *listed : none;
 
-    // The user presets here, by file; those whose files are still listed are taken off, and what
-    // is left lost its file.
-    std::unordered_map<juce::String, Preset*, UserPresetNameHash> here;
-    for (const auto& preset : presets)
-        if (preset->isUser)
-            here.emplace (preset->sourceFile.getFullPathName(), preset.get());
+    std::vector<Preset*> presetOfListing (now.size(), nullptr);
+    std::vector<Preset*> gone;
+    std::vector<std::unique_ptr<Preset>> added;
+    const std::vector<juce::String> userGroups { userGroup->name };
 
-    // Each listing's preset here, or null for a file listed for the first time.
-    std::vector<Preset*> presetOfListing;
-    if (listed != nullptr)
+    for (size_t i = 0, j = 0; i < before.size() || j < now.size();)
     {
-        presetOfListing.reserve (listed->size());
-        for (const auto& listing : *listed)
+        const bool bothLeft = i < before.size() && j < now.size();
+
+        if (bothLeft && (before[i] == now[j]
+                         || (! UserPresetLibrary::listedBefore (before[i], now[j])
+                             && ! UserPresetLibrary::listedBefore (now[j], before[i]) && before[i]->file == now[j]->file)))
         {
-            const auto found = here.empty() ? here.end() : here.find (listing->file.getFullPathName());
-            presetOfListing.push_back (found != here.end() ? found->second : nullptr);
-            if (found != here.end())
-                here.erase (found);
+            auto* preset = userPresetOfListing[i++];
+            if (preset->categories != now[j]->categories)
+                preset->categories = now[j]->categories;
+
+            presetOfListing[j++] = preset;
+        }
+        else if (j == now.size() || (i < before.size() && ! UserPresetLibrary::listedBefore (now[j], before[i])))
+        {
+            gone.push_back (userPresetOfListing[i++]);
+        }
+        else
+        {
+            const auto& listing = *now[j];
+            auto preset = std::make_unique<Preset> (listing.name, juce::ValueTree(), userGroup, true, userGroups, listing.categories);
+            preset->sourceFile = listing.file;
+            presetOfListing[j++] = preset.get();
+            added.push_back (std::move (preset));
         }
     }
 
     auto state = PresetFileState::preset;
-    std::vector<std::unique_ptr<Preset>> kept;
-    kept.reserve (presets.size());
-
-    for (auto& preset : presets)
+    for (auto* preset : gone)
     {
-        if (preset->isUser && ! here.empty() && here.count (preset->sourceFile.getFullPathName()) > 0)
+        if (preset->favourite)
+            keepAbsentFavourite (*preset);
+
+        if (currentPreset == preset)
         {
-            if (preset->favourite)
-                keepAbsentFavourite (*preset);
-
-            if (currentPreset == preset.get())
-            {
-                currentPreset = nullptr;
-                state = preset->sourceFile.existsAsFile() ? PresetFileState::unreadable : PresetFileState::deleted;
-            }
-
-            continue;
+            currentPreset = nullptr;
+            state = preset->sourceFile.existsAsFile() ? PresetFileState::unreadable : PresetFileState::deleted;
         }
-
-        kept.push_back (std::move (preset));
     }
 
-    // The listed presets, in the library's order (by name): those here take the categories their
-    // files hold now, the new ones are made.
-    std::vector<std::unique_ptr<Preset>> added;
-    const std::vector<juce::String> userGroups { userGroup->name };
-
-    for (size_t i = 0; i < presetOfListing.size(); ++i)
+    if (! gone.empty())
     {
-        const auto& listing = *(*listed)[i];
+        std::sort (gone.begin(), gone.end());
+        presets.erase (std::remove_if (presets.begin(), presets.end(),
+                                       [&] (const auto& preset) { return std::binary_search (gone.begin(), gone.end(), preset.get()); }),
+                       presets.end());
+    }
 
-        if (auto* preset = presetOfListing[i])
-        {
-            if (preset->categories != listing.categories)
-                preset->categories = listing.categories;
-
+    // A waiting favourite line marks a preset that comes in. A preset that stays is marked already
+    // when its line was read, unless a preset of the same name just went and left its line waiting.
+    if (gone.empty())
+        for (const auto& preset : added)
             restoreAbsentFavourite (*preset);
-            continue;
-        }
+    else
+        for (auto* preset : presetOfListing)
+            restoreAbsentFavourite (*preset);
 
-        auto preset = std::make_unique<Preset> (listing.name, juce::ValueTree(), userGroup, true, userGroups, listing.categories);
-        preset->sourceFile = listing.file;
-        restoreAbsentFavourite (*preset);
-        added.push_back (std::move (preset));
+    // The new presets, in name order as the library lists them, each after the presets of its name
+    // that were here before: one by one where a few were saved, merged in where many came.
+    constexpr size_t fewPresets = 16;
+    if (added.size() <= fewPresets)
+    {
+        for (auto& preset : added)
+            presets.insert (std::upper_bound (presets.begin(), presets.end(), preset, presetNamedBefore), std::move (preset));
+    }
+    else
+    {
+        std::vector<std::unique_ptr<Preset>> merged;
+        merged.reserve (presets.size() + added.size());
+        std::merge (std::make_move_iterator (presets.begin()), std::make_move_iterator (presets.end()),
+                    std::make_move_iterator (added.begin()), std::make_move_iterator (added.end()), std::back_inserter (merged),
+                    presetNamedBefore);
+        presets = std::move (merged);
     }
 
-    // Sorted by name as sortPresets() sorts, the presets that were here before a new one of the
-    // same name: the list is sorted once, the new presets merged in.
-    const auto byName = [] (const std::unique_ptr<Preset>& a, const std::unique_ptr<Preset>& b)
-    {
-        return a->name.compare (b->name) < 0;
-    };
-
-    if (! std::is_sorted (kept.begin(), kept.end(), byName))
-        std::stable_sort (kept.begin(), kept.end(), byName);
-
-    presets.clear();
-    presets.reserve (kept.size() + added.size());
-    std::merge (std::make_move_iterator (kept.begin()), std::make_move_iterator (kept.end()),
-                std::make_move_iterator (added.begin()), std::make_move_iterator (added.end()),
-                std::back_inserter (presets), byName);
-
+    userPresetsListed = std::move (listed);
+    userPresetOfListing = std::move (presetOfListing);
     return state;
 }

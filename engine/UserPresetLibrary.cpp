@@ -4,8 +4,11 @@
 #include "PresetNames.h"
 #include "PresetParser.h"
 
+#include <juce_events/juce_events.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <system_error>
 
 #if ! JUCE_WINDOWS
  #include <cstring>
@@ -22,6 +25,13 @@
 
 namespace
 {
+    // JUCE deletes it when it shuts down, after the last instance of the plug-in and before the
+    // module can be unloaded.
+    struct WorkersStoppedAtShutdown : private juce::DeletedAtShutdown
+    {
+        ~WorkersStoppedAtShutdown() override { UserPresetLibrary::processWide().stopWorkers(); }
+    };
+
    #if JUCE_LINUX
     // The system tells of changes made through this machine only: a folder on a network drive may
     // be changed by another machine unseen, and is listed at every scan.
@@ -67,7 +77,7 @@ namespace
         UserPresetFileStamp stamp;
     };
 
-    // The folder's entries whose names contain extension, with their stamps; folders left out.
+    // The folder's regular files whose names contain extension, with their stamps.
     std::vector<FolderEntry> listFolder (const juce::File& folder, const juce::String& extension)
     {
         std::vector<FolderEntry> entries;
@@ -100,8 +110,9 @@ namespace
         while (const auto* entry = ::readdir (listing))
         {
             struct stat info {};
+            // Regular files alone: a pipe named like a preset would block its reader for ever.
             if (std::strstr (entry->d_name, wanted) == nullptr || ::fstatat (folderHandle, entry->d_name, &info, 0) != 0
-                || S_ISDIR (info.st_mode))
+                || ! S_ISREG (info.st_mode))
                 continue;
 
             entries.push_back ({ juce::String::fromUTF8 (entry->d_name), stampOf (info) });
@@ -134,7 +145,7 @@ bool UserPresetFileStamp::of (const juce::File& file, UserPresetFileStamp& stamp
     return true;
    #else
     struct stat info {};
-    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || S_ISDIR (info.st_mode))
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
         return false;
 
     stamp = stampOf (info);
@@ -149,8 +160,32 @@ UserPresetLibrary& UserPresetLibrary::processWide()
     return library;
 }
 
+UserPresetLibrary::InstanceBeingMade::InstanceBeingMade()
+{
+    auto& library = processWide();
+    const std::lock_guard<std::mutex> guard (library.makingMutex);
+    ++library.instancesBeingMade;
+}
+
+void UserPresetLibrary::InstanceBeingMade::made()
+{
+    if (done)
+        return;
+
+    done = true;
+    auto& library = processWide();
+    {
+        const std::lock_guard<std::mutex> guard (library.makingMutex);
+        --library.instancesBeingMade;
+    }
+
+    library.instancesMade.notify_all();
+}
+
 UserPresetLibrary::~UserPresetLibrary()
 {
+    stopWorkers();
+
    #if JUCE_LINUX
     for (auto& folder : folders)
         if (folder.second.changes >= 0)
@@ -241,9 +276,81 @@ UserPresetLibrary::Listing UserPresetLibrary::listingOf (const juce::File& file,
     return listing;
 }
 
+void UserPresetLibrary::setReadObserver (std::function<void (const juce::File&)> observer)
+{
+    const std::lock_guard<std::recursive_mutex> guard (mutex);
+    readObserver = std::move (observer);
+}
+
+void UserPresetLibrary::stopWorkers()
+{
+    std::vector<std::thread> started;
+    {
+        const std::lock_guard<std::mutex> guard (workersMutex);
+        started.swap (workers);
+        stopsAtShutdown = false;
+    }
+
+    {
+        const std::lock_guard<std::mutex> guard (makingMutex);
+        stopping = true;
+    }
+
+    instancesMade.notify_all();
+
+    for (auto& worker : started)
+        if (worker.joinable())
+            worker.join();
+
+    stopping = false;
+}
+
+void UserPresetLibrary::readInBackground (const juce::File& folder, const juce::String& extension)
+{
+    const std::lock_guard<std::mutex> guard (workersMutex);
+    if (stopping || ! foldersReadInBackground.insert (folder.getFullPathName()).second)
+        return;
+
+    if (this == &processWide() && ! stopsAtShutdown)
+    {
+        new WorkersStoppedAtShutdown();
+        stopsAtShutdown = true;
+    }
+
+    try
+    {
+        workers.emplace_back ([this, folder, extension]
+        {
+            juce::Thread::setCurrentThreadName ("KOVRIN presets");
+            readUnlessLookedAt (folder, extension);
+        });
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to be had: the first look reads the folder itself.
+    }
+}
+
+void UserPresetLibrary::readUnlessLookedAt (const juce::File& folderFile, const juce::String& extension)
+{
+    const std::lock_guard<std::recursive_mutex> guard (mutex);
+    if (stopping)
+        return;
+
+    auto& folder = folders[folderFile.getFullPathName()];
+    if (folder.presets != nullptr)
+        return;
+
+    takeChanges (folder, folderFile);
+    listAndRead (folder, folderFile, extension, true);
+}
+
 UserPresetLibrary::Listing UserPresetLibrary::read (const juce::File& file, const juce::String& extension,
                                                     const UserPresetFileStamp& stamp)
 {
+    if (readObserver)
+        readObserver (file);
+
     ++reads;
     juce::String text;
     const auto document = PresetInput::readText (file, text) ? PresetInput::parseXml (text) : nullptr;
@@ -331,7 +438,14 @@ void UserPresetLibrary::remember (const Listing& listing)
     if (known == folder.byName.end())
         return;
 
+    // The version of the file the library has read already: the list stays as it is, so that no
+    // instance brings its presets in line again for nothing after a load.
+    if (known->second->stamp == listing->stamp && known->second->isPreset == listing->isPreset
+        && known->second->categories == listing->categories)
+        return;
+
     const bool listChanges = known->second->isPreset != listing->isPreset;
+    const auto previous = known->second;
     known->second = listing;
 
     if (listChanges || folder.presets == nullptr)
@@ -340,11 +454,12 @@ void UserPresetLibrary::remember (const Listing& listing)
         return;
     }
 
-    // The name comes from the file's name, so the order stays; the categories may have changed.
+    // The name comes from the file's name, so the listing's place stays; the categories may have
+    // changed.
     auto presets = std::make_shared<std::vector<Listing>> (*folder.presets);
-    for (auto& entry : *presets)
-        if (entry->file == listing->file)
-            entry = listing;
+    const auto place = std::lower_bound (presets->begin(), presets->end(), previous, listedBefore);
+    if (place != presets->end() && *place == previous)
+        *place = listing;
 
     folder.presets = std::move (presets);
 }
@@ -360,7 +475,8 @@ UserPresetLibrary::Presets UserPresetLibrary::scan (const juce::File& folderFile
     return listAndRead (folder, folderFile, extension);
 }
 
-UserPresetLibrary::Presets UserPresetLibrary::listAndRead (Folder& folder, const juce::File& folderFile, const juce::String& extension)
+UserPresetLibrary::Presets UserPresetLibrary::listAndRead (Folder& folder, const juce::File& folderFile, const juce::String& extension,
+                                                           bool givesWay)
 {
     const auto entries = listFolder (folderFile, extension);
 
@@ -376,6 +492,16 @@ UserPresetLibrary::Presets UserPresetLibrary::listAndRead (Folder& folder, const
             byName.emplace (entry.fileName, known->second);
             continue;
         }
+
+        if (givesWay)
+        {
+            std::unique_lock<std::mutex> making (makingMutex);
+            instancesMade.wait (making, [this] { return instancesBeingMade == 0 || stopping; });
+        }
+
+        // A library being destroyed keeps nothing: its worker ends after the file it is at.
+        if (stopping)
+            return folder.presets;
 
         changed = true;
         byName.emplace (entry.fileName, read (folderFile.getChildFile (entry.fileName), extension, entry.stamp));

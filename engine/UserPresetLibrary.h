@@ -3,11 +3,14 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -35,7 +38,8 @@ struct UserPresetFileStamp
     bool operator== (const UserPresetFileStamp& other) const noexcept;
     bool operator!= (const UserPresetFileStamp& other) const noexcept { return ! operator== (other); }
 
-    // The stamp of the file as it is now; false when there is no such file (a folder is none).
+    // The stamp of the file as it is now; false when there is no such regular file (a folder, a
+    // pipe or a device is none: reading one could block for ever).
     static bool of (const juce::File& file, UserPresetFileStamp& stamp);
 };
 
@@ -74,8 +78,44 @@ public:
     // and DELETE looks again.
     Presets lastScan (const juce::File& folder, const juce::String& extension);
 
+    // Starts reading the folder on a worker of its own when nothing in the process has looked at
+    // it or started to: the first instance of a process starts it, so that the first browser shown
+    // finds the list read. The worker reads under the lock, so whoever needs the list meanwhile
+    // waits for it there (and would have read the same files), and ends when the folder is read.
+    // Never waits for the lock itself: a host creates further instances while the worker reads.
+    void readInBackground (const juce::File& folder, const juce::String& extension);
+
+    // An instance of the plug-in being made, from its first member to the end of its constructor;
+    // the worker waits between two files meanwhile. An instance parses its factory presets with
+    // JUCE's XML reader as the worker parses user presets, and every element name of both goes
+    // through JUCE's process-wide string pool under one lock: a host making a project's instances
+    // one after another would wait for it at every element. So that the worker can wait, an
+    // instance's constructor never waits for the library's lock.
+    class InstanceBeingMade
+    {
+    public:
+        InstanceBeingMade();
+        ~InstanceBeingMade() { made(); }
+
+        // The instance's constructor has ended.
+        void made();
+
+    private:
+        bool done = false;
+
+        JUCE_DECLARE_NON_COPYABLE (InstanceBeingMade)
+    };
+
     UserPresetLibrary() = default;
+    // Stops a worker still reading between two files and waits for it: at most one file's read.
     ~UserPresetLibrary();
+
+    // Stops the workers still reading, each after the file at hand, and waits for them. JUCE's
+    // shutdown does this for the process's library, once the last instance of the plug-in has gone
+    // and before the module can be unloaded: no thread of ours runs the module's code afterwards,
+    // nor uses statics that an unloading module destroys before the library. A folder a worker left
+    // half read is read whole by the next look.
+    void stopWorkers();
 
     // The listing of a file read at stamp: its name from the file's name, its categories from its
     // document (the root element; null when the file is no preset document).
@@ -85,8 +125,18 @@ public:
     // Takes what a load has just read from a file, so that the next scan does not read it again.
     void remember (const Listing& listing);
 
+    // The order of a folder's presets: by name, files of one name by file name.
+    static bool listedBefore (const Listing& a, const Listing& b);
+
     // How many preset files the library has read since the process started.
     juce::int64 filesRead() const noexcept { return reads.load(); }
+
+    // Called with each file just before the library reads it, on the reading thread and under the
+    // lock; for tests, which hold a read where they need it.
+    void setReadObserver (std::function<void (const juce::File&)> observer);
+
+    // True while the workers are being stopped; a worker stops at its next file.
+    bool isStopping() const noexcept { return stopping.load(); }
 
 private:
     struct Folder
@@ -105,12 +155,26 @@ private:
     };
 
     static Changes takeChanges (Folder& folder, const juce::File& path);
-    Presets listAndRead (Folder& folder, const juce::File& path, const juce::String& extension);
-    static bool listedBefore (const Listing& a, const Listing& b);
+    // With givesWay (the worker), waits before each file while instances are being made.
+    Presets listAndRead (Folder& folder, const juce::File& path, const juce::String& extension, bool givesWay = false);
 
     Listing read (const juce::File& file, const juce::String& extension, const UserPresetFileStamp& stamp);
+    void readUnlessLookedAt (const juce::File& folder, const juce::String& extension);
 
     std::recursive_mutex mutex;
     std::map<juce::String, Folder> folders;
     std::atomic<juce::int64> reads { 0 };
+    std::function<void (const juce::File&)> readObserver;
+
+    // The workers and the folders they were started for, under their own lock: starting one never
+    // waits for a read.
+    std::mutex workersMutex;
+    std::set<juce::String> foldersReadInBackground;
+    std::vector<std::thread> workers;
+    bool stopsAtShutdown = false; // the process's library has its workers stopped by JUCE's shutdown
+    std::atomic<bool> stopping { false };
+
+    std::mutex makingMutex;
+    std::condition_variable instancesMade;
+    int instancesBeingMade = 0;
 };

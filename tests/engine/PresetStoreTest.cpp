@@ -326,6 +326,7 @@ TEST_F (PresetStoreTest, FavouritesAreWrittenToTheSettingsFileAndReadBack)
     }
 
     FlangerProcessor processor;
+    processor.filteredPresets(); // the list brings the user presets in
     std::vector<juce::String> marked;
     for (auto& preset : processor.presets)
         if (preset->favourite)

@@ -32,9 +32,11 @@ std::vector<juce::String> namesOf (const std::vector<Entry*>& entries)
     return names;
 }
 
-// The processor's user or factory preset of this name; null when it has none.
+// The processor's user or factory preset of this name; null when it has none. The user presets
+// are brought in first, as the editor's first list does.
 inline Preset* presetNamed (PluginProcessor& processor, const juce::String& name, bool user)
 {
+    processor.filteredPresets();
     for (auto& preset : processor.presets)
         if (preset->name == name && preset->isUser == user)
             return preset.get();

@@ -6,7 +6,13 @@
 #include "engine/UserPresetLibrary.h"
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -38,7 +44,185 @@ namespace
         {
             return processor.valueTreeState.getRawParameterValue (id)->load();
         }
+
+        static size_t userPresetsIn (PluginProcessor& processor)
+        {
+            return static_cast<size_t> (std::count_if (processor.presets.begin(), processor.presets.end(),
+                                                       [] (const auto& preset) { return preset->isUser; }));
+        }
+
+        void TearDown() override { UserPresetLibrary::processWide().setReadObserver (nullptr); }
     };
+
+    // Far beyond anything here takes; only a fault reaches it.
+    constexpr auto patience = std::chrono::seconds (30);
+
+    // Holds the library's reading of a folder at its first file until let go: the reader waits there
+    // under the library's lock, as it would in the middle of a large folder.
+    class HeldRead
+    {
+    public:
+        HeldRead (UserPresetLibrary& library, const juce::File& folder)
+        {
+            library.setReadObserver ([this, folder] (const juce::File& file)
+            {
+                if (! file.isAChildOf (folder) || reached.exchange (true))
+                    return;
+
+                reachedSignal.set_value();
+                while (! letGo.load())
+                    std::this_thread::yield();
+            });
+        }
+
+        ~HeldRead() { release(); }
+
+        bool waitUntilReached() { return reachedFuture.wait_for (patience) == std::future_status::ready; }
+        void release() { letGo = true; }
+
+    private:
+        std::atomic<bool> reached { false };
+        std::atomic<bool> letGo { false };
+        std::promise<void> reachedSignal;
+        std::future<void> reachedFuture = reachedSignal.get_future();
+    };
+}
+
+TEST_F (UserPresetLibraryTest, CreatingAndReleasingInstancesWaitsForNoReadAndTheFirstListHasWhatTheWorkerRead)
+{
+    constexpr int presetCount = 200;
+    writeLibrary (presetCount);
+    const auto before = filesRead();
+
+    // The worker the first instance starts is held at its first file, with the library's lock.
+    HeldRead held (UserPresetLibrary::processWide(), userFolder());
+    std::unique_ptr<FlangerProcessor> first, second;
+    auto created = std::async (std::launch::async, [&]
+    {
+        first = std::make_unique<FlangerProcessor>();
+        ASSERT_TRUE (held.waitUntilReached());
+        second = std::make_unique<FlangerProcessor>();
+        FlangerProcessor released;
+    });
+
+    const bool returned = created.wait_for (patience) == std::future_status::ready;
+    held.release();
+    created.wait();
+    ASSERT_TRUE (returned) << "creating or releasing an instance waited for the library's read";
+
+    // Neither instance read a file or made a user preset entry.
+    EXPECT_EQ (filesRead(), before);
+    EXPECT_EQ (userPresetsIn (*first), 0u);
+    EXPECT_EQ (userPresetsIn (*second), 0u);
+
+    // The first list waits for the worker's read and shows it all; nothing was read twice.
+    for (auto* processor : { first.get(), second.get() })
+    {
+        const auto listed = processor->filteredPresets();
+        EXPECT_EQ (listed.size(), factoryPresetNames.size() + presetCount);
+        EXPECT_EQ (userPresetsIn (*processor), static_cast<size_t> (presetCount));
+    }
+
+    EXPECT_EQ (filesRead(), before + presetCount);
+}
+
+TEST_F (UserPresetLibraryTest, ARestoredStateFindsItsPresetRightAfterCreationAndOnlyAUserPresetBringsTheUserPresetsIn)
+{
+    writeLibrary (50);
+    writeFile (userFolder().getChildFile ("My Take.fgprs"), presetDocument ({ { "DryWet", "30" } }));
+
+    FlangerProcessor processor;
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize()));
+    ASSERT_NE (xml, nullptr);
+
+    // In this order: a factory preset's name, which a DAW restores in every project, leaves the user
+    // presets out; a user preset's brings them in and finds it.
+    const struct
+    {
+        const char* name;
+        bool found;
+        bool user;
+        size_t userPresetsAfter;
+    } cases[] = { { "ASTRAL", true, false, 0 }, { "MY TAKE", true, true, 51 }, { "NO SUCH PRESET", false, false, 51 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        xml->setAttribute ("PresetName", c.name);
+        juce::MemoryBlock named;
+        juce::AudioProcessor::copyXmlToBinary (*xml, named);
+        processor.setStateInformation (named.getData(), static_cast<int> (named.getSize()));
+
+        EXPECT_EQ (processor.restoredPresetFound.load(), c.found);
+        EXPECT_EQ (userPresetsIn (processor), c.userPresetsAfter);
+        if (! c.found)
+            continue;
+
+        ASSERT_NE (processor.currentPreset, nullptr);
+        EXPECT_EQ (processor.currentPreset->name, c.name);
+        EXPECT_EQ (processor.currentPreset->isUser, c.user);
+    }
+}
+
+TEST_F (UserPresetLibraryTest, ALibraryDestroyedWhileItsWorkerReadsStopsAfterTheFileAtHand)
+{
+    constexpr int presetCount = 50;
+    writeLibrary (presetCount);
+
+    auto library = std::make_unique<UserPresetLibrary>();
+    auto* const reading = library.get();
+    std::atomic<int> filesBegun { 0 };
+    std::promise<void> firstFile;
+
+    // The worker is held at its first file until the library is being destroyed.
+    library->setReadObserver ([&] (const juce::File&)
+    {
+        if (filesBegun++ > 0)
+            return;
+
+        firstFile.set_value();
+        while (! reading->isStopping())
+            std::this_thread::yield();
+    });
+
+    library->readInBackground (userFolder(), "fgprs");
+    ASSERT_EQ (firstFile.get_future().wait_for (patience), std::future_status::ready);
+
+    library.reset();
+    EXPECT_EQ (filesBegun.load(), 1) << "the worker went on reading after the library was told to stop";
+}
+
+TEST_F (UserPresetLibraryTest, APipeOrAFolderNamedLikeAPresetIsNeverOpened)
+{
+    writeLibrary (3);
+    const auto pipe = userFolder().getChildFile ("Pipe.fgprs");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (userFolder().getChildFile ("Folder.fgprs").createDirectory().wasOk());
+
+    // Opening the pipe for reading would wait for a writer for ever, in the worker or in the list.
+    FlangerProcessor processor;
+    auto listed = std::async (std::launch::async, [&]
+    {
+        const auto presets = processor.filteredPresets();
+        return std::make_pair (presets.size(), processor.selectPresetByName ("PIPE", true));
+    });
+
+    if (listed.wait_for (patience) != std::future_status::ready)
+    {
+        // A writer lets the blocked reader go, so the test ends with its failure.
+        const int writer = ::open (pipe.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close (writer);
+
+        listed.wait();
+        FAIL() << "a pipe in the preset folder was opened for reading";
+    }
+
+    const auto [count, pipeSelected] = listed.get();
+    EXPECT_EQ (count, factoryPresetNames.size() + 3);
+    EXPECT_FALSE (pipeSelected);
 }
 
 TEST_F (UserPresetLibraryTest, ARescanReadsOnlyTheFilesThatChangedAndEveryInstanceSeesTheChange)
@@ -140,10 +324,8 @@ TEST_F (UserPresetLibraryTest, InstancesCreatedOnSeveralThreadsAtOnceReadEachFil
                 std::this_thread::yield();
 
             FlangerProcessor processor;
-            size_t count = 0;
-            for (const auto& preset : processor.presets)
-                count += preset->isUser ? 1 : 0;
-            userPresetCounts[static_cast<size_t> (t)] = count;
+            processor.filteredPresets();
+            userPresetCounts[static_cast<size_t> (t)] = userPresetsIn (processor);
         });
     }
 

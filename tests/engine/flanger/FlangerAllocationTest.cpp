@@ -8,16 +8,17 @@
 #include <cstdlib>
 #include <new>
 
-// Counting versions of the global allocation functions. They count only while a test asks them
-// to, so the rest of the test program is unaffected.
+// Counting versions of the global allocation functions. They count only on the thread that
+// processes and only while a test asks them to, so the rest of the test program (the preset
+// library's worker reading a folder meanwhile included) is unaffected.
 namespace
 {
-    std::atomic<bool> counting { false };
+    thread_local bool counting = false;
     std::atomic<long> allocations { 0 };
 
     void* allocate (std::size_t size)
     {
-        if (counting.load (std::memory_order_relaxed))
+        if (counting)
             allocations.fetch_add (1, std::memory_order_relaxed);
         if (void* p = std::malloc (size == 0 ? 1 : size))
             return p;
@@ -26,7 +27,7 @@ namespace
 
     void* allocateAligned (std::size_t size, std::align_val_t alignment)
     {
-        if (counting.load (std::memory_order_relaxed))
+        if (counting)
             allocations.fetch_add (1, std::memory_order_relaxed);
         const auto a = static_cast<std::size_t> (alignment);
         if (void* p = std::aligned_alloc (a, (size + a - 1) / a * a))
