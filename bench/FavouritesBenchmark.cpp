@@ -76,8 +76,11 @@ namespace
         return juce::PropertiesFile (home->settingsFile(), PresetSettings::options ("KOVRIN Flanger")).getValue ("favorites");
     }
 
+    // The preset of this name, with the user presets listed first as the editor lists them: an
+    // instance brings them in when something first lists them.
     Preset* presetNamed (PluginProcessor& processor, const juce::String& name)
     {
+        processor.filteredPresets();
         for (auto& preset : processor.presets)
             if (preset->name == name)
                 return preset.get();
