@@ -106,12 +106,14 @@ TEST_F (UserPresetLibraryTest, CreatingAndReleasingInstancesWaitsForNoReadAndThe
     });
 
     const bool returned = created.wait_for (patience) == std::future_status::ready;
+    // Taken while the worker is still held: once let go, it goes on counting its own reads.
+    const auto readWhileHeld = filesRead();
     held.release();
     created.wait();
     ASSERT_TRUE (returned) << "creating or releasing an instance waited for the library's read";
 
     // Neither instance read a file or made a user preset entry.
-    EXPECT_EQ (filesRead(), before);
+    EXPECT_EQ (readWhileHeld, before);
     EXPECT_EQ (userPresetsIn (*first), 0u);
     EXPECT_EQ (userPresetsIn (*second), 0u);
 
