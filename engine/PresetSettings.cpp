@@ -1,6 +1,7 @@
 #include "PresetSettings.h"
 
 #include "AtomicFile.h"
+#include "FileStamp.h"
 #include "PresetInput.h"
 
 #include <chrono>
@@ -135,30 +136,10 @@ namespace
     }
 
    #if ! JUCE_WINDOWS
-    // What tells one version of the file from another without reading it. Every writer of ours,
-    // and JUCE's, replaces the file by a rename, so a new version is a new file: another inode,
-    // which cannot be the old one's number again while the cache holds the old file open (see
-    // ReadCache), and a new change time. A writer that rewrites the file in place changes its
-    // modification and change times.
-    struct Stamp
-    {
-        dev_t device {};
-        ino_t inode {};
-        off_t size {};
-        timespec modified {};
-        timespec changed {};
-
-        explicit Stamp (const struct stat& status)
-            : device (status.st_dev), inode (status.st_ino), size (status.st_size), modified (status.st_mtim), changed (status.st_ctim) {}
-
-        bool operator== (const Stamp& other) const noexcept
-        {
-            return device == other.device && inode == other.inode && size == other.size
-                   && modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec
-                   && changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
-        }
-    };
-
+    // A new version of the file is told by its stamp. Every writer of ours, and JUCE's, replaces
+    // the file by a rename, so a new version is a new file: another inode, which cannot be the old
+    // one's number again while the cache holds the old file open (see ReadCache), and a new change
+    // time. A writer that rewrites the file in place changes its modification and change times.
     // The contents of the settings files as this process last read or wrote them, each with its
     // file's stamp, shared by every instance: reading an unchanged file costs a stat. Each entry
     // keeps its file open, read only, so that no new file takes the old one's inode number.
@@ -171,7 +152,7 @@ namespace
                 ::close (entry.second.descriptor);
         }
 
-        std::shared_ptr<const PresetSettings::Contents> find (const juce::String& path, const Stamp& stamp)
+        std::shared_ptr<const PresetSettings::Contents> find (const juce::String& path, const FileStamp& stamp)
         {
             const std::lock_guard<std::mutex> held (mutex);
             const auto found = entries.find (path);
@@ -180,7 +161,7 @@ namespace
 
         // Keeps contents as the file open at descriptor, of this stamp, holds them; takes the
         // descriptor.
-        void keep (const juce::String& path, int descriptor, const Stamp& stamp, std::shared_ptr<const PresetSettings::Contents> contents)
+        void keep (const juce::String& path, int descriptor, const FileStamp& stamp, std::shared_ptr<const PresetSettings::Contents> contents)
         {
             const std::lock_guard<std::mutex> held (mutex);
             const auto found = entries.find (path);
@@ -209,7 +190,7 @@ namespace
     private:
         struct Entry
         {
-            Stamp stamp;
+            FileStamp stamp;
             int descriptor;
             std::shared_ptr<const PresetSettings::Contents> contents;
         };
@@ -224,13 +205,10 @@ namespace
         return cache;
     }
 
-    std::optional<Stamp> stampOf (const juce::File& location)
+    std::optional<FileStamp> stampOf (const juce::File& location)
     {
-        struct stat status {};
-        if (::stat (location.getFullPathName().toRawUTF8(), &status) != 0)
-            return std::nullopt;
-
-        return Stamp (status);
+        FileStamp stamp;
+        return FileStamp::of (location, stamp) ? std::optional<FileStamp> (stamp) : std::nullopt;
     }
    #endif
 
@@ -240,7 +218,7 @@ namespace
     {
        #if ! JUCE_WINDOWS
         int descriptor = -1;
-        std::optional<Stamp> stamp;
+        std::optional<FileStamp> stamp;
        #endif
     };
 
@@ -281,7 +259,7 @@ namespace
                 return PresetSettings::Found::notSettings;
 
             if (kept != nullptr)
-                kept->stamp = Stamp (status);
+                kept->stamp = FileStamp::of (status);
 
             char buffer[8192];
 
@@ -699,7 +677,7 @@ namespace PresetSettings
         if (descriptor >= 0 && ::fstat (descriptor, &status) == 0)
         {
             contents.found = Found::settings;
-            readCache().keep (location.getFullPathName(), descriptor, Stamp (status), std::make_shared<const Contents> (std::move (contents)));
+            readCache().keep (location.getFullPathName(), descriptor, FileStamp::of (status), std::make_shared<const Contents> (std::move (contents)));
         }
         else if (descriptor >= 0)
         {

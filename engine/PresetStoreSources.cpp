@@ -175,8 +175,8 @@ PresetFileState PresetStore::readUserPresetFile (Preset& preset, juce::ValueTree
     const auto& file = preset.sourceFile;
 
     // Stamped before it is read: a change made during the read shows as a new stamp next time.
-    UserPresetFileStamp stamp;
-    if (! UserPresetFileStamp::of (file, stamp))
+    FileStamp stamp;
+    if (! FileStamp::of (file, stamp))
         return PresetFileState::deleted;
 
     juce::String text;

@@ -57,24 +57,11 @@ namespace
     }
    #endif
 
-   #if ! JUCE_WINDOWS
-    UserPresetFileStamp stampOf (const struct stat& info)
-    {
-        constexpr juce::int64 billion = 1000000000;
-        UserPresetFileStamp stamp;
-        stamp.size = static_cast<juce::int64> (info.st_size);
-        stamp.modifiedNs = static_cast<juce::int64> (info.st_mtim.tv_sec) * billion + info.st_mtim.tv_nsec;
-        stamp.changedNs = static_cast<juce::int64> (info.st_ctim.tv_sec) * billion + info.st_ctim.tv_nsec;
-        stamp.inode = static_cast<juce::uint64> (info.st_ino);
-        stamp.device = static_cast<juce::uint64> (info.st_dev);
-        return stamp;
-    }
-   #endif
 
     struct FolderEntry
     {
         juce::String fileName;
-        UserPresetFileStamp stamp;
+        FileStamp stamp;
     };
 
     // The folder's regular files whose names contain extension, with their stamps.
@@ -89,8 +76,8 @@ namespace
              it.increment (error))
         {
             const auto fileName = juce::String::fromUTF8 (it->path().filename().u8string().c_str());
-            UserPresetFileStamp stamp;
-            if (fileName.contains (extension) && UserPresetFileStamp::of (folder.getChildFile (fileName), stamp))
+            FileStamp stamp;
+            if (fileName.contains (extension) && FileStamp::of (folder.getChildFile (fileName), stamp))
                 entries.push_back ({ fileName, stamp });
         }
        #else
@@ -115,7 +102,7 @@ namespace
                 || ! S_ISREG (info.st_mode))
                 continue;
 
-            entries.push_back ({ juce::String::fromUTF8 (entry->d_name), stampOf (info) });
+            entries.push_back ({ juce::String::fromUTF8 (entry->d_name), FileStamp::of (info) });
         }
 
         ::closedir (listing);
@@ -123,34 +110,6 @@ namespace
 
         return entries;
     }
-}
-
-bool UserPresetFileStamp::operator== (const UserPresetFileStamp& other) const noexcept
-{
-    return size == other.size && modifiedNs == other.modifiedNs && changedNs == other.changedNs && inode == other.inode
-           && device == other.device;
-}
-
-bool UserPresetFileStamp::of (const juce::File& file, UserPresetFileStamp& stamp)
-{
-   #if JUCE_WINDOWS
-    if (! file.existsAsFile())
-        return false;
-
-    stamp.size = file.getSize();
-    stamp.modifiedNs = file.getLastModificationTime().toMilliseconds() * 1000000;
-    stamp.changedNs = file.getCreationTime().toMilliseconds() * 1000000;
-    stamp.inode = 0;
-    stamp.device = 0;
-    return true;
-   #else
-    struct stat info {};
-    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
-        return false;
-
-    stamp = stampOf (info);
-    return true;
-   #endif
 }
 
 UserPresetLibrary& UserPresetLibrary::processWide()
@@ -263,7 +222,7 @@ bool UserPresetLibrary::listedBefore (const Listing& a, const Listing& b)
 }
 
 UserPresetLibrary::Listing UserPresetLibrary::listingOf (const juce::File& file, const juce::String& extension,
-                                                         const UserPresetFileStamp& stamp, const juce::XmlElement* document)
+                                                         const FileStamp& stamp, const juce::XmlElement* document)
 {
     auto listing = std::make_shared<UserPresetListing>();
     listing->file = file;
@@ -346,7 +305,7 @@ void UserPresetLibrary::readUnlessLookedAt (const juce::File& folderFile, const 
 }
 
 UserPresetLibrary::Listing UserPresetLibrary::read (const juce::File& file, const juce::String& extension,
-                                                    const UserPresetFileStamp& stamp)
+                                                    const FileStamp& stamp)
 {
     if (readObserver)
         readObserver (file);
@@ -380,9 +339,9 @@ UserPresetLibrary::Presets UserPresetLibrary::lastScan (const juce::File& folder
 
         const auto known = folder.byName.find (fileName);
         const auto file = folderFile.getChildFile (fileName);
-        UserPresetFileStamp stamp;
+        FileStamp stamp;
 
-        if (! UserPresetFileStamp::of (file, stamp))
+        if (! FileStamp::of (file, stamp))
         {
             if (known != folder.byName.end())
             {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileStamp.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -24,25 +26,6 @@ struct UserPresetNameHash
     }
 };
 
-// What tells one version of a file from another without reading it. A file written over by a
-// rename (as presets are saved) gets a new inode, and one whose time is set back a new change
-// time, so a file replaced within the same second by one of the same size is still told apart.
-struct UserPresetFileStamp
-{
-    juce::int64 size = -1;
-    juce::int64 modifiedNs = 0;
-    juce::int64 changedNs = 0;
-    juce::uint64 inode = 0;
-    juce::uint64 device = 0;
-
-    bool operator== (const UserPresetFileStamp& other) const noexcept;
-    bool operator!= (const UserPresetFileStamp& other) const noexcept { return ! operator== (other); }
-
-    // The stamp of the file as it is now; false when there is no such regular file (a folder, a
-    // pipe or a device is none: reading one could block for ever).
-    static bool of (const juce::File& file, UserPresetFileStamp& stamp);
-};
-
 // One user preset file as the preset list shows it: its name (upper case) and categories. Never
 // changed once made, so every instance may hold it.
 struct UserPresetListing
@@ -50,7 +33,7 @@ struct UserPresetListing
     juce::File file;
     juce::String name;
     std::vector<juce::String> categories;
-    UserPresetFileStamp stamp;
+    FileStamp stamp;
     bool isPreset = false; // false: the file holds no preset document, and is not listed
 };
 
@@ -119,7 +102,7 @@ public:
 
     // The listing of a file read at stamp: its name from the file's name, its categories from its
     // document (the root element; null when the file is no preset document).
-    static Listing listingOf (const juce::File& file, const juce::String& extension, const UserPresetFileStamp& stamp,
+    static Listing listingOf (const juce::File& file, const juce::String& extension, const FileStamp& stamp,
                               const juce::XmlElement* document);
 
     // Takes what a load has just read from a file, so that the next scan does not read it again.
@@ -158,7 +141,7 @@ private:
     // With givesWay (the worker), waits before each file while instances are being made.
     Presets listAndRead (Folder& folder, const juce::File& path, const juce::String& extension, bool givesWay = false);
 
-    Listing read (const juce::File& file, const juce::String& extension, const UserPresetFileStamp& stamp);
+    Listing read (const juce::File& file, const juce::String& extension, const FileStamp& stamp);
     void readUnlessLookedAt (const juce::File& folder, const juce::String& extension);
 
     std::recursive_mutex mutex;
