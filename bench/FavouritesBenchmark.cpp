@@ -24,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -62,15 +63,17 @@ namespace
         // almost nothing and hide what packing a long text costs.
         const char* const words[] = { "WARM", "DEEP", "JET", "SWEEP", "THROAT", "METAL", "SLOW", "WIDE", "TAPE", "AIR", "GLASS", "DRIFT" };
         juce::Random random (count);
-        juce::String text;
+        std::string lines;
         for (int i = 0; i < count; ++i)
         {
-            text << (random.nextInt (4) == 0 ? "FACTORY/GONE " : "USER/GONE ");
+            lines += random.nextInt (4) == 0 ? "FACTORY/GONE " : "USER/GONE ";
             for (int w = random.nextInt (3); w >= 0; --w)
-                text << words[random.nextInt (12)] << " ";
+                lines += std::string (words[random.nextInt (12)]) + " ";
 
-            text << juce::String (i + (i == count - 1 ? writings % 2 : 0)).paddedLeft ('0', 5) << "\n";
+            lines += juce::String (i + (i == count - 1 ? writings : 0)).paddedLeft ('0', 5).toStdString() + "\n";
         }
+
+        const auto text = juce::String (lines);
 
         const auto file = home->settingsFile();
         file.getParentDirectory().createDirectory();

@@ -124,18 +124,18 @@ namespace
     {
         const char* const words[] = { "WARM", "DEEP", "JET", "SWEEP", "THROAT", "METAL", "SLOW", "WIDE", "TAPE" };
         juce::Random random (seed);
-        juce::String text;
+        std::string text;
 
         for (int i = 0; i < count; ++i)
         {
-            text << (random.nextInt (3) == 0 ? "FACTORY/" : "USER/");
+            text += random.nextInt (3) == 0 ? "FACTORY/" : "USER/";
             for (int w = random.nextInt (3); w >= 0; --w)
-                text << words[random.nextInt (9)] << " ";
+                text += std::string (words[random.nextInt (9)]) + " ";
 
-            text << random.nextInt (1000) << "\n";
+            text += std::to_string (random.nextInt (1000)) + "\n";
         }
 
-        return text;
+        return juce::String (text);
     }
 
     // Without a line end a value is cut into chunks of 64 kB; these two hold the same bytes at
