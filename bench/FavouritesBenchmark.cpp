@@ -24,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -50,7 +51,7 @@ namespace
             writer.writeUserPreset (writer.userPresetFile ("Take " + juce::String (i).paddedLeft ('0', 3)), {});
     }
 
-    // The settings file with this many lines of user presets that are not here, as another
+    // The settings file with this many lines of presets that are not here, as another
     // instance or process leaves them. Each writing names another preset in its last line, as
     // another instance's change would: what was read before says nothing of the new text.
     void writeFavouriteLines (int count)
@@ -58,11 +59,21 @@ namespace
         static int writings = 0;
         ++writings;
 
-        juce::StringArray lines;
+        // Names of a few words each, as users give them: lines that all look alike would pack to
+        // almost nothing and hide what packing a long text costs.
+        const char* const words[] = { "WARM", "DEEP", "JET", "SWEEP", "THROAT", "METAL", "SLOW", "WIDE", "TAPE", "AIR", "GLASS", "DRIFT" };
+        juce::Random random (count);
+        std::string lines;
         for (int i = 0; i < count; ++i)
-            lines.add ("USER/GONE " + juce::String (i + (i == count - 1 ? writings % 2 : 0)).paddedLeft ('0', 5) + "\n");
+        {
+            lines += random.nextInt (4) == 0 ? "FACTORY/GONE " : "USER/GONE ";
+            for (int w = random.nextInt (3); w >= 0; --w)
+                lines += std::string (words[random.nextInt (12)]) + " ";
 
-        const auto text = lines.joinIntoString ({});
+            lines += juce::String (i + (i == count - 1 ? writings : 0)).paddedLeft ('0', 5).toStdString() + "\n";
+        }
+
+        const auto text = juce::String (lines);
 
         const auto file = home->settingsFile();
         file.getParentDirectory().createDirectory();

@@ -9,13 +9,53 @@
 
 namespace
 {
+    // Eight bytes at a time: a long text's lines are hashed as they are read.
     uint64_t hashOf (std::string_view bytes, uint32_t groupBytes) noexcept
     {
-        uint64_t hash = 14695981039346656037ull ^ groupBytes;
-        for (const auto c : bytes)
-            hash = (hash ^ static_cast<unsigned char> (c)) * 1099511628211ull;
+        constexpr uint64_t multiplier = 0x9e3779b97f4a7c15ull;
+        uint64_t hash = (14695981039346656037ull ^ groupBytes) + bytes.size() * multiplier;
 
+        const char* p = bytes.data();
+        auto left = bytes.size();
+        for (; left >= 8; p += 8, left -= 8)
+        {
+            uint64_t eight;
+            std::memcpy (&eight, p, sizeof (eight));
+            hash = (hash ^ eight) * multiplier;
+            hash ^= hash >> 32;
+        }
+
+        uint64_t rest = 0;
+        std::memcpy (&rest, p, left);
+        hash = (hash ^ rest) * multiplier;
         return hash ^ (hash >> 29);
+    }
+
+    constexpr uint64_t eachByte (unsigned char b) noexcept { return 0x0101010101010101ull * b; }
+
+    // True when the bytes are ASCII without a lower-case letter, eight at a time: a byte below
+    // 0x80 plus 0x80 - 'a' reaches the top bit from 'a' on, plus 0x80 - '{' from past 'z' on.
+    bool isAsciiWithoutLowerCase (const char* start, const char* end) noexcept
+    {
+        const auto check = [] (uint64_t eight)
+        {
+            const auto fromA = eight + eachByte (0x80 - 'a');
+            const auto pastZ = eight + eachByte (0x80 - '{');
+            return (eight & eachByte (0x80)) == 0 && (fromA & ~pastZ & eachByte (0x80)) == 0;
+        };
+
+        auto p = start;
+        for (; end - p >= 8; p += 8)
+        {
+            uint64_t eight;
+            std::memcpy (&eight, p, sizeof (eight));
+            if (! check (eight))
+                return false;
+        }
+
+        uint64_t rest = 0;
+        std::memcpy (&rest, p, static_cast<size_t> (end - p));
+        return check (rest);
     }
 
     bool isAscii (const char* start, const char* end) noexcept
@@ -67,6 +107,15 @@ namespace
     // Where the line starting at start ends: the first line end outside double quotes, or the end.
     const char* endOfLine (const char* start, const char* end, bool& openQuote) noexcept
     {
+        // Most lines hold no double quote: the first line end is theirs.
+        const auto* lineEnd = static_cast<const char*> (std::memchr (start, '\n', static_cast<size_t> (end - start)));
+        const auto* stop = lineEnd != nullptr ? lineEnd : end;
+        if (std::memchr (start, '"', static_cast<size_t> (stop - start)) == nullptr)
+        {
+            openQuote = false;
+            return stop;
+        }
+
         bool quoted = false;
         for (auto p = start; p != end; ++p)
         {
@@ -87,6 +136,16 @@ namespace
     // names no preset.
     const char* separatorOf (const char* start, const char* end) noexcept
     {
+        const auto size = static_cast<size_t> (end - start);
+        if (std::memchr (start, '"', size) == nullptr)
+        {
+            const auto* slash = static_cast<const char*> (std::memchr (start, '/', size));
+            if (slash == nullptr || std::memchr (slash + 1, '/', static_cast<size_t> (end - slash - 1)) != nullptr)
+                return nullptr;
+
+            return slash;
+        }
+
         const char* separator = nullptr;
         bool quoted = false;
 
@@ -288,7 +347,7 @@ void FavouriteLines::readLine (Line& line)
     line.nameStart = line.groupBytes + 1;
 
     // Lines this version writes are in upper case already: their key is the line itself.
-    if (isUpperCase (start, separator) && isUpperCase (separator + 1, end))
+    if (isAsciiWithoutLowerCase (start, end) || (isUpperCase (start, separator) && isUpperCase (separator + 1, end)))
     {
         line.keyInText = true;
         line.keyStart = line.start;

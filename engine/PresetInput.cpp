@@ -3,6 +3,7 @@
 #include "ValueText.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -108,6 +109,17 @@ namespace PresetInput
 
         while (p < end)
         {
+            // Most text is ASCII: eight bytes at a time while none has its top bit set.
+            for (uint64_t eight = 0; end - p >= 8; p += 8)
+            {
+                std::memcpy (&eight, p, sizeof (eight));
+                if ((eight & 0x8080808080808080ull) != 0)
+                    break;
+            }
+
+            if (p == end)
+                break;
+
             const unsigned lead = *p++;
             if (lead < 0x80)
                 continue;

@@ -4,12 +4,16 @@
 #include "FileStamp.h"
 #include "PresetInput.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <unordered_map>
+#include <vector>
 
 #include <zlib.h>
 
@@ -311,57 +315,215 @@ namespace
     // to much the same size at each.
     constexpr int compressionLevel = 1;
 
-    // Compresses as JUCE's GZIPCompressorOutputStream does (zlib's format with its default window
-    // and memory level). One compressor serves the process, reset for each file: a fresh one's
-    // tables (a few hundred kilobytes, first touched at each use) cost several times what
-    // compressing a long favourites text does.
-    class Compressor
+    // Compresses a settings file's body in zlib's format, which JUCE's GZIPDecompressorInputStream
+    // reads, in chunks that end where the bytes say: each chunk is packed on its own (it refers to
+    // nothing before it) and ends on a byte boundary (a sync flush), so packed chunks join into one
+    // stream. A star click changes a line or two of a long favourites text, which leaves most chunks
+    // as they were: those are taken as packed for an earlier file, and only the chunks around the
+    // change are packed again. Packing every line of thousands took longer than writing the file.
+    //
+    // One compressor serves the process, its zlib state reset for each chunk: a fresh state's
+    // tables (a few hundred kilobytes, first touched at each use) cost more than packing a chunk.
+    class ChunkedCompressor
     {
     public:
-        Compressor()
+        ChunkedCompressor()
         {
-            ready = deflateInit2 (&stream, compressionLevel, Z_DEFLATED, MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+            ready = deflateInit2 (&stream, compressionLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
         }
 
-        ~Compressor()
+        ~ChunkedCompressor()
         {
             if (ready)
                 deflateEnd (&stream);
         }
 
         // False when zlib fails: out is then left as it was.
-        bool compress (const void* data, size_t size, juce::MemoryBlock& out)
+        bool compress (const char* data, size_t size, juce::MemoryBlock& out)
         {
             const std::lock_guard<std::mutex> held (mutex);
-            if (! ready || deflateReset (&stream) != Z_OK)
+            if (! ready)
                 return false;
 
-            const auto bound = deflateBound (&stream, static_cast<uLong> (size));
-            juce::MemoryBlock packed (bound);
-            stream.next_in = static_cast<Bytef*> (const_cast<void*> (data));
-            stream.avail_in = static_cast<uInt> (size);
-            stream.next_out = static_cast<Bytef*> (packed.getData());
-            stream.avail_out = static_cast<uInt> (bound);
+            ++compressions;
+            ownChunks.clear();
 
-            if (deflate (&stream, Z_FINISH) != Z_STREAM_END)
-                return false;
+            std::vector<const Chunk*> parts;
+            size_t packedSize = 0;
+            for (size_t start = 0; start < size;)
+            {
+                const auto end = chunkEnd (data, start, size);
+                const auto* chunk = packedChunk (data + start, end - start);
+                if (chunk == nullptr)
+                    return false;
 
-            packed.setSize (stream.total_out);
-            out = std::move (packed);
+                parts.push_back (chunk);
+                packedSize += chunk->packed.size();
+                start = end;
+            }
+
+            // zlib's header (deflate, 32 kB window, fastest level), the chunks, an empty final
+            // block, and the Adler-32 of the whole body, most significant byte first.
+            juce::MemoryBlock stream (2 + packedSize + 2 + 4);
+            auto* p = static_cast<unsigned char*> (stream.getData());
+            *p++ = 0x78;
+            *p++ = 0x01;
+
+            auto checksum = adler32 (0, nullptr, 0);
+            for (const auto* chunk : parts)
+            {
+                std::memcpy (p, chunk->packed.data(), chunk->packed.size());
+                p += chunk->packed.size();
+                checksum = adler32_combine (checksum, chunk->checksum, static_cast<z_off_t> (chunk->raw.size()));
+            }
+
+            *p++ = 0x03;
+            *p++ = 0x00;
+            for (int shift = 24; shift >= 0; shift -= 8)
+                *p++ = static_cast<unsigned char> ((checksum >> shift) & 0xff);
+
+            forgetUnused();
+            out = std::move (stream);
             return true;
         }
 
     private:
+        // A chunk holds at least minChunk bytes and ends after a line end that its last eight bytes
+        // pick (about one in 128), or after the first line end past maxChunk bytes; bytes without a
+        // line end are cut at hardMaxChunk. Only the chunk's own bytes decide where it ends, so the
+        // chunks after a changed line end where they did before.
+        static constexpr size_t minChunk = 2048;
+        static constexpr size_t maxChunk = 16384;
+        static constexpr size_t hardMaxChunk = 65536;
+
+        // Chunks not used for this many compressions are forgotten: enough for a few settings
+        // files, and for the file as it was before the last few changes.
+        static constexpr uint64_t remembered = 4;
+
+        struct Chunk
+        {
+            std::string raw;
+            std::string packed;
+            uLong checksum = 0;
+            uint64_t lastUse = 0;
+        };
+
+        static size_t chunkEnd (const char* data, size_t start, size_t size) noexcept
+        {
+            const auto hardEnd = std::min (size, start + hardMaxChunk);
+
+            for (auto p = start + minChunk - 1; p < hardEnd; ++p)
+            {
+                const auto* lineEnd = static_cast<const char*> (std::memchr (data + p, '\n', hardEnd - p));
+                if (lineEnd == nullptr)
+                    break;
+
+                p = static_cast<size_t> (lineEnd - data);
+                uint64_t last8;
+                std::memcpy (&last8, data + p - 7, sizeof (last8));
+
+                if (p + 1 - start >= maxChunk || ((last8 * 0x9e3779b97f4a7c15ull) >> 57) == 0)
+                    return p + 1;
+            }
+
+            return hardEnd;
+        }
+
+        // Chunks of the same size and ends share a slot; the bytes between are compared.
+        static uint64_t slotOf (const char* bytes, size_t size) noexcept
+        {
+            uint64_t hash = 14695981039346656037ull ^ size;
+            const auto mix = [&hash] (const char* from, size_t count)
+            {
+                for (size_t i = 0; i < count; ++i)
+                    hash = (hash ^ static_cast<unsigned char> (from[i])) * 1099511628211ull;
+            };
+
+            const auto ends = std::min<size_t> (size, 16);
+            mix (bytes, ends);
+            mix (bytes + size - ends, ends);
+            return hash;
+        }
+
+        const Chunk* packedChunk (const char* bytes, size_t size)
+        {
+            auto& chunk = chunks[slotOf (bytes, size)];
+            if (chunk.raw.size() == size && std::memcmp (chunk.raw.data(), bytes, size) == 0)
+            {
+                chunk.lastUse = compressions;
+                return &chunk;
+            }
+
+            // A chunk this compression already uses keeps its slot: the other one is its own.
+            auto* target = &chunk;
+            if (chunk.lastUse == compressions)
+                target = ownChunks.emplace_back (std::make_unique<Chunk>()).get();
+
+            if (! pack (bytes, size, *target))
+            {
+                if (target == &chunk)
+                    chunks.erase (slotOf (bytes, size));
+
+                return nullptr;
+            }
+
+            target->lastUse = compressions;
+            return target;
+        }
+
+        bool pack (const char* bytes, size_t size, Chunk& chunk)
+        {
+            if (deflateReset (&stream) != Z_OK)
+                return false;
+
+            chunk.raw.assign (bytes, size);
+            chunk.checksum = adler32 (adler32 (0, nullptr, 0), reinterpret_cast<const Bytef*> (bytes), static_cast<uInt> (size));
+            chunk.packed.resize (deflateBound (&stream, static_cast<uLong> (size)) + 16);
+
+            stream.next_in = reinterpret_cast<Bytef*> (chunk.raw.data());
+            stream.avail_in = static_cast<uInt> (size);
+            size_t written = 0;
+
+            for (;;)
+            {
+                stream.next_out = reinterpret_cast<Bytef*> (chunk.packed.data() + written);
+                stream.avail_out = static_cast<uInt> (chunk.packed.size() - written);
+
+                const auto result = deflate (&stream, Z_SYNC_FLUSH);
+                written = chunk.packed.size() - stream.avail_out;
+                if (result != Z_OK && result != Z_BUF_ERROR)
+                    return false;
+
+                // All of it is out once zlib leaves room to spare.
+                if (stream.avail_in == 0 && stream.avail_out > 0)
+                    break;
+
+                chunk.packed.resize (chunk.packed.size() * 2);
+            }
+
+            chunk.packed.resize (written);
+            return true;
+        }
+
+        void forgetUnused()
+        {
+            for (auto i = chunks.begin(); i != chunks.end();)
+                i = compressions - i->second.lastUse >= remembered ? chunks.erase (i) : std::next (i);
+        }
+
         std::mutex mutex;
         z_stream stream {};
         bool ready = false;
+        uint64_t compressions = 0;
+        std::unordered_map<uint64_t, Chunk> chunks; // nodes: a chunk stays where it is as others come
+        std::vector<std::unique_ptr<Chunk>> ownChunks;
 
-        JUCE_DECLARE_NON_COPYABLE (Compressor)
+        JUCE_DECLARE_NON_COPYABLE (ChunkedCompressor)
     };
 
-    Compressor& compressor()
+    ChunkedCompressor& compressor()
     {
-        static Compressor instance;
+        static ChunkedCompressor instance;
         return instance;
     }
 
@@ -626,7 +788,7 @@ namespace PresetSettings
         out.writeInt (compressedMagic);
 
         juce::MemoryBlock packed;
-        if (compressor().compress (body.getData(), body.getDataSize(), packed))
+        if (compressor().compress (static_cast<const char*> (body.getData()), body.getDataSize(), packed))
         {
             out.write (packed.getData(), packed.getSize());
         }

@@ -359,6 +359,15 @@ TEST (PresetInputText, AcceptsOnlyStrictUtf8)
         { "\xff", false },
         { "ok\xc3", false },               // cut off at the end
         { "\xc3x", false },                // missing continuation
+        // The same after runs of ASCII, which are read eight bytes at a time.
+        { "long ascii text with no mark at all", true },
+        { "0123456\xc3\xa9 and more ascii after it", true },   // a character across eight bytes
+        { "01234567caf\xc3\xa9 \xf0\x9f\x8e\xb8 ascii again", true },
+        { "01234567\xff", false },
+        { "0123456\xe0\x80\xaf", false },                       // overlong across eight bytes
+        { "0123456789abcdef\xed\xa0\x80 tail", false },         // surrogate after two runs
+        { "0123456789abcde\xc3", false },                         // cut off at the end
+        { "01234567\xc3x23456789", false },                       // missing continuation
     };
 
     for (const auto& c : cases)

@@ -407,7 +407,8 @@ TEST_F (PresetStoreTest, AFavouriteLineMarksThePresetsItNamesInAnyScriptAndCase)
 {
     const auto utf8 = [] (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); };
     for (const auto* file : { "Caf\xc3\xa9", "CAFE", "\xd1\x91\xd0\xbb\xd0\xba\xd0\xb0", "Stra\xc3\x9f" "e", "STRASSE",
-                              "\xcf\x83\xce\xbf\xcf\x86\xce\xaf\xce\xb1", "\xc7\x85" "emal" }) // Café, ёлка, Straße, σοφία, ǅemal
+                              "\xcf\x83\xce\xbf\xcf\x86\xce\xaf\xce\xb1", "\xc7\x85" "emal", // Café, ёлка, Straße, σοφία, ǅemal
+                              "A Long Name For A Jazz Sweep" }) // lines read eight bytes at a time
         writeFile (userFolder().getChildFile (utf8 (file) + ".fgprs"), presetDocument ({}));
 
     const struct
@@ -431,6 +432,14 @@ TEST_F (PresetStoreTest, AFavouriteLineMarksThePresetsItNamesInAnyScriptAndCase)
         { "\"USER/CAF\xc3\x89\"", {} },                              // the "/" is quoted: no preset
         { "USER/CAF\xc3\x89/", {} },                                  // two separators: no preset
         { "USER/CAF\xc3\x89 ", {} },                                  // a space is part of the name
+        { "USER/A LONG NAME FOR A JAZZ SWEEP", { "USER/A LONG NAME FOR A JAZZ SWEEP" } },
+        { "USER/a LONG NAME FOR A JAZZ SWEEP", { "USER/A LONG NAME FOR A JAZZ SWEEP" } }, // the first letter
+        { "USER/A LONG NAMe FOR A JAZZ SWEEP", { "USER/A LONG NAME FOR A JAZZ SWEEP" } }, // within eight bytes
+        { "USER/A LONG NAME FOR A JAzZ SWEEP", { "USER/A LONG NAME FOR A JAZZ SWEEP" } }, // z, the last small letter
+        { "USER/A LONG NAME FOR A JAZZ SWEEp", { "USER/A LONG NAME FOR A JAZZ SWEEP" } }, // in the last few bytes
+        { "USER/A LONG NAME FOR A JAZZ SWEEP`", {} },                                     // ` and { are no letters
+        { "USER/A LONG NAME FOR A JAZZ SWEEP{", {} },
+        { "USER/A LONG NAME FOR A JAZZ SWEE\"P\"", {} },                                 // a quoted part
     };
 
     FlangerProcessor processor;
