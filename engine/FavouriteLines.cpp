@@ -307,16 +307,26 @@ void FavouriteLines::readLine (Line& line)
     line.hash = hashOf (keyOf (line), line.groupBytes);
 }
 
+namespace
+{
+    // The index's size for this many lines: at most half full, so probes stay short.
+    size_t indexCapacityFor (size_t named) noexcept
+    {
+        size_t capacity = 8;
+        while (capacity < 2 * named)
+            capacity *= 2;
+
+        return capacity;
+    }
+}
+
 void FavouriteLines::buildIndex()
 {
-    const auto named = static_cast<size_t> (std::count_if (lines.begin(), lines.end(), [] (const Line& l) { return l.namesPreset; }));
-    if (named == 0)
+    namedLines = static_cast<size_t> (std::count_if (lines.begin(), lines.end(), [] (const Line& l) { return l.namesPreset; }));
+    if (namedLines == 0)
         return;
 
-    size_t capacity = 8;
-    while (capacity < 2 * named)
-        capacity *= 2;
-
+    const auto capacity = indexCapacityFor (namedLines);
     index.assign (capacity, 0);
     const auto mask = capacity - 1;
 
@@ -331,6 +341,97 @@ void FavouriteLines::buildIndex()
 
         index[slot] = static_cast<uint32_t> (i + 1);
     }
+}
+
+// The index of the text this one was spliced from, brought to this text's lines: the removed
+// lines' slots freed, the lines after each splice point renumbered, the new lines put in. Removed,
+// places (where lines were put in, ascending) and the lines of from are in from's numbering;
+// inserted holds the new lines in this one's. False, with nothing done, when the table would change
+// size or building it anew costs no more.
+bool FavouriteLines::spliceIndex (const FavouriteLines& from, const std::vector<size_t>& removed, const std::vector<size_t>& places,
+                                  const std::vector<size_t>& inserted)
+{
+    // One pass over the table per splice point: a few cost less than hashing every line again.
+    constexpr size_t mostSplicePoints = 4;
+    if (from.index.empty() || removed.size() + places.size() > mostSplicePoints)
+        return false;
+
+    const auto isNamed = [] (const FavouriteLines& text) { return [&text] (size_t line) { return text.lines[line].namesPreset; }; };
+    const auto named = from.namedLines - static_cast<size_t> (std::count_if (removed.begin(), removed.end(), isNamed (from)))
+                       + static_cast<size_t> (std::count_if (inserted.begin(), inserted.end(), isNamed (*this)));
+    if (named == 0 || indexCapacityFor (named) != from.index.size())
+        return false;
+
+    index = from.index;
+    namedLines = named;
+    const auto mask = index.size() - 1;
+
+    // Linear probing: a freed slot takes the next entry of its run that may stand there, and so on
+    // down the run, so no probe stops short of a line that is still here.
+    for (const auto line : removed)
+    {
+        if (! from.lines[line].namesPreset)
+            continue;
+
+        auto slot = static_cast<size_t> (from.lines[line].hash) & mask;
+        while (index[slot] != line + 1)
+            slot = (slot + 1) & mask;
+
+        for (auto next = (slot + 1) & mask; index[next] != 0; next = (next + 1) & mask)
+        {
+            const auto home = static_cast<size_t> (from.lines[index[next] - 1].hash) & mask;
+            const bool staysPut = slot <= next ? (slot < home && home <= next) : (slot < home || home <= next);
+            if (! staysPut)
+            {
+                index[slot] = index[next];
+                slot = next;
+            }
+        }
+
+        index[slot] = 0;
+    }
+
+    // An entry above a splice point's line moves by the lines put in there less the one removed
+    // there. Taken from the last point back, an entry moved down by one stays above every earlier
+    // point, so each is moved by exactly the points below it.
+    std::array<std::pair<uint32_t, int>, mostSplicePoints> shifts {};
+    size_t shiftCount = 0;
+    const auto shiftAbove = [&] (size_t entry, int by)
+    {
+        for (size_t i = 0; i < shiftCount; ++i)
+            if (shifts[i].first == entry)
+                return void (shifts[i].second += by);
+
+        shifts[shiftCount++] = { static_cast<uint32_t> (entry), by };
+    };
+
+    for (const auto place : places)
+        shiftAbove (place, 1);
+    for (const auto line : removed)
+        shiftAbove (line + 1, -1);
+
+    std::sort (shifts.begin(), shifts.begin() + static_cast<std::ptrdiff_t> (shiftCount), [] (const auto& a, const auto& b) { return a.first > b.first; });
+    for (size_t i = 0; i < shiftCount; ++i)
+    {
+        const auto above = shifts[i].first;
+        const auto by = static_cast<uint32_t> (shifts[i].second);
+        for (auto& entry : index)
+            entry += entry > above ? by : 0u;
+    }
+
+    for (const auto line : inserted)
+    {
+        if (! lines[line].namesPreset)
+            continue;
+
+        auto slot = static_cast<size_t> (lines[line].hash) & mask;
+        while (index[slot] != 0)
+            slot = (slot + 1) & mask;
+
+        index[slot] = static_cast<uint32_t> (line + 1);
+    }
+
+    return true;
 }
 
 std::shared_ptr<const FavouriteLines> FavouriteLines::spliced (const std::vector<size_t>& removed, const std::vector<Insertion>& insertions) const
@@ -410,8 +511,12 @@ std::shared_ptr<const FavouriteLines> FavouriteLines::spliced (const std::vector
         write += runBytes + 1;
     };
 
-    const auto appendInserted = [&] (std::string_view text)
+    std::vector<size_t> places, insertedLines;
+    const auto appendInserted = [&] (std::string_view text, size_t place)
     {
+        places.push_back (place);
+        insertedLines.push_back (result->lines.size());
+
         std::memcpy (write, text.data(), text.size());
         write[text.size()] = '\n';
 
@@ -439,7 +544,7 @@ std::shared_ptr<const FavouriteLines> FavouriteLines::spliced (const std::vector
         line = stop;
 
         for (; nextInserted < byPlace.size() && placeOf (nextInserted) == line; ++nextInserted)
-            appendInserted (inserted[byPlace[nextInserted]]);
+            appendInserted (inserted[byPlace[nextInserted]], line);
 
         if (line == count)
             break;
@@ -462,6 +567,8 @@ std::shared_ptr<const FavouriteLines> FavouriteLines::spliced (const std::vector
     rest.keyStart = static_cast<uint32_t> (result->upperCasedKeys.size());
     result->lines.push_back (rest);
 
-    result->buildIndex();
+    if (! result->spliceIndex (*this, removed, places, insertedLines))
+        result->buildIndex();
+
     return remember (std::move (result));
 }

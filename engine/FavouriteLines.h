@@ -108,6 +108,8 @@ private:
     std::string_view keyOf (const Line& line) const noexcept;
     void readLine (Line& line);
     void buildIndex();
+    bool spliceIndex (const FavouriteLines& from, const std::vector<size_t>& removed, const std::vector<size_t>& places,
+                      const std::vector<size_t>& inserted);
     bool matches (const Line& line, const Key& key) const noexcept;
 
     juce::String wholeText;
@@ -117,4 +119,5 @@ private:
     std::vector<Line> lines;
     std::string upperCasedKeys; // the keys of the lines that are not already in upper case, in line order
     std::vector<uint32_t> index; // open addressing: line + 1, or 0 for a free slot
+    size_t namedLines = 0;       // the lines in index
 };

@@ -499,6 +499,40 @@ TEST_F (PresetStoreTest, ANewMarkIsPlacedByNameAmongTheLinesOfPresetsNotHere)
 // A star click changes a few lines of a long favourites text and keeps the reading of the others:
 // the result must read exactly as the same text read afresh, whichever lines go and come, however
 // their keys are written and wherever quotes stand.
+namespace
+{
+    // The lines that name a key, as a set.
+    std::set<size_t> linesOf (const FavouriteLines& lines, const FavouriteLines::Key& key)
+    {
+        std::set<size_t> found;
+        lines.forEachLineOf (key, [&] (size_t line) { found.insert (line); });
+        return found;
+    }
+
+    // The reading gives what a reading of its text afresh gives: lines, names and every key's lines.
+    void expectReadsAsAfresh (const FavouriteLines& lines)
+    {
+        const FavouriteLines fresh (lines.text());
+        ASSERT_EQ (lines.size(), fresh.size());
+        EXPECT_EQ (lines.mergedLineCount(), fresh.mergedLineCount());
+
+        for (size_t line = 0; line < fresh.size(); ++line)
+        {
+            SCOPED_TRACE (line);
+            EXPECT_EQ (lines.lineText (line), fresh.lineText (line));
+            EXPECT_EQ (lines.namesPreset (line), fresh.namesPreset (line));
+            EXPECT_EQ (lines.name (line), fresh.name (line));
+
+            FavouriteLines::Key key;
+            if (FavouriteLines::keyOfLine (fresh.lineText (line), key))
+            {
+                EXPECT_EQ (linesOf (lines, key).count (line), 1u) << "the line's key finds it";
+                EXPECT_EQ (linesOf (lines, key), linesOf (fresh, key));
+            }
+        }
+    }
+}
+
 TEST (FavouriteLinesSplice, ReadsAsTheSameTextReadAfresh)
 {
     const auto utf8 = [] (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); };
@@ -539,33 +573,27 @@ TEST (FavouriteLinesSplice, ReadsAsTheSameTextReadAfresh)
         const auto spliced = before->spliced (c.removed, insertions);
         ASSERT_EQ (spliced->text(), utf8 (c.spliced));
         EXPECT_EQ (FavouriteLines::of (spliced->text()), spliced) << "the spliced reading is the one handed out for its text";
+        expectReadsAsAfresh (*spliced);
+    }
+}
 
-        const FavouriteLines fresh (spliced->text());
-        ASSERT_EQ (spliced->size(), fresh.size());
-        EXPECT_EQ (spliced->mergedLineCount(), fresh.mergedLineCount());
+// Each line of a long text taken out in turn while another goes in elsewhere, as clicks do: the
+// lines' keys are still found wherever their slots and numbers moved.
+TEST (FavouriteLinesSplice, EveryLineOfALongTextGoesAndComesWithItsKeysFound)
+{
+    juce::String text;
+    for (int i = 0; i < 300; ++i)
+        text << (i % 3 == 0 ? "user/take " : "USER/TAKE ") << i << "\n";
 
-        // The lines that name a key, as a set.
-        const auto linesOf = [] (const FavouriteLines& lines, const FavouriteLines::Key& key)
-        {
-            std::set<size_t> found;
-            lines.forEachLineOf (key, [&] (size_t line) { found.insert (line); });
-            return found;
-        };
-
-        for (size_t line = 0; line < fresh.size(); ++line)
-        {
-            SCOPED_TRACE (line);
-            EXPECT_EQ (spliced->lineText (line), fresh.lineText (line));
-            EXPECT_EQ (spliced->namesPreset (line), fresh.namesPreset (line));
-            EXPECT_EQ (spliced->name (line), fresh.name (line));
-
-            FavouriteLines::Key key;
-            if (FavouriteLines::keyOfLine (fresh.lineText (line), key))
-            {
-                EXPECT_TRUE (linesOf (*spliced, key).count (line) == 1) << "the line's key finds it";
-                EXPECT_EQ (linesOf (*spliced, key), linesOf (fresh, key));
-            }
-        }
+    auto lines = FavouriteLines::of (text);
+    for (size_t line = 0; line < 300; ++line)
+    {
+        SCOPED_TRACE (line);
+        const auto place = (line * 7) % 300;
+        lines = lines->spliced ({ line }, { { place, "User/New " + juce::String (line) } });
+        expectReadsAsAfresh (*lines);
+        if (::testing::Test::HasFailure())
+            break;
     }
 }
 
