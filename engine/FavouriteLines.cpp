@@ -479,7 +479,9 @@ std::shared_ptr<const FavouriteLines> FavouriteLines::spliced (const std::vector
     result->bytes = out;
     result->byteCount = totalBytes;
     result->endsWithLineEnd = true;
-    result->lines.reserve (lineCount + 1);
+    // Every line's place at once, so a run of kept lines is copied as one block of bytes.
+    result->lines.resize (lineCount + 1);
+    size_t linesWritten = 0;
     result->upperCasedKeys.reserve (upperCasedKeys.size());
 
     // The kept lines from first to end, which stand one after the other in this text and in its
@@ -500,9 +502,10 @@ std::shared_ptr<const FavouriteLines> FavouriteLines::spliced (const std::vector
         const auto keyShift = static_cast<uint32_t> (result->upperCasedKeys.size()) - head.keyStart;
         result->upperCasedKeys.append (upperCasedKeys, head.keyStart, keysEnd - head.keyStart);
 
-        const auto from = result->lines.size();
-        result->lines.insert (result->lines.end(), lines.begin() + static_cast<std::ptrdiff_t> (first), lines.begin() + static_cast<std::ptrdiff_t> (end));
-        for (auto line = result->lines.begin() + static_cast<std::ptrdiff_t> (from); line != result->lines.end(); ++line)
+        const auto copied = result->lines.begin() + static_cast<std::ptrdiff_t> (linesWritten);
+        const auto copiedEnd = std::copy (lines.begin() + static_cast<std::ptrdiff_t> (first), lines.begin() + static_cast<std::ptrdiff_t> (end), copied);
+        linesWritten += end - first;
+        for (auto line = copied; line != copiedEnd; ++line)
         {
             line->start += startShift;
             line->keyStart += keyShift;
@@ -515,7 +518,7 @@ std::shared_ptr<const FavouriteLines> FavouriteLines::spliced (const std::vector
     const auto appendInserted = [&] (std::string_view text, size_t place)
     {
         places.push_back (place);
-        insertedLines.push_back (result->lines.size());
+        insertedLines.push_back (linesWritten);
 
         std::memcpy (write, text.data(), text.size());
         write[text.size()] = '\n';
@@ -524,7 +527,7 @@ std::shared_ptr<const FavouriteLines> FavouriteLines::spliced (const std::vector
         line.start = static_cast<uint32_t> (write - out);
         line.length = static_cast<uint32_t> (text.size());
         result->readLine (line);
-        result->lines.push_back (line);
+        result->lines[linesWritten++] = line;
         write += text.size() + 1;
     };
 
@@ -565,7 +568,8 @@ std::shared_ptr<const FavouriteLines> FavouriteLines::spliced (const std::vector
     Line rest;
     rest.start = static_cast<uint32_t> (totalBytes);
     rest.keyStart = static_cast<uint32_t> (result->upperCasedKeys.size());
-    result->lines.push_back (rest);
+    jassert (linesWritten == lineCount);
+    result->lines[linesWritten] = rest;
 
     if (! result->spliceIndex (*this, removed, places, insertedLines))
         result->buildIndex();

@@ -157,7 +157,15 @@ std::shared_ptr<const FavouriteLines> PresetStore::withFavouriteChanges (const s
         const auto name = bytesOf (preset.name);
         const auto comesAfter = [&] (int position, std::string_view lineName)
         {
-            return position >= 0 ? position > static_cast<int> (i) : lineName.compare (name) > 0;
+            if (position >= 0)
+                return position > static_cast<int> (i);
+
+            // Byte for byte, as std::string_view compares; the first byte settles most lines, and
+            // this runs over every line of a long text.
+            if (! lineName.empty() && ! name.empty() && lineName.front() != name.front())
+                return static_cast<unsigned char> (lineName.front()) > static_cast<unsigned char> (name.front());
+
+            return lineName.compare (name) > 0;
         };
 
         auto& line = newLines[c];
