@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 #include <numeric>
+#include <type_traits>
 
 namespace
 {
@@ -207,7 +208,7 @@ FavouriteLines::FavouriteLines (const juce::String& text)
             bool openQuote = false;
             const auto lineEnd = endOfLine (start, end, openQuote);
 
-            Line line;
+            Line line {};
             line.start = static_cast<uint32_t> (start - bytes);
             line.length = static_cast<uint32_t> (lineEnd - start);
             readLine (line);
@@ -436,6 +437,8 @@ bool FavouriteLines::spliceIndex (const FavouriteLines& from, const std::vector<
 
 std::shared_ptr<const FavouriteLines> FavouriteLines::spliced (const std::vector<size_t>& removed, const std::vector<Insertion>& insertions) const
 {
+    static_assert (std::is_trivial_v<Line>);
+
     const auto count = mergedLineCount();
     jassert (std::is_sorted (removed.begin(), removed.end()) && (removed.empty() || removed.back() < count));
 
@@ -479,9 +482,7 @@ std::shared_ptr<const FavouriteLines> FavouriteLines::spliced (const std::vector
     result->bytes = out;
     result->byteCount = totalBytes;
     result->endsWithLineEnd = true;
-    // Every line's place at once, so a run of kept lines is copied as one block of bytes.
-    result->lines.resize (lineCount + 1);
-    size_t linesWritten = 0;
+    result->lines.reserve (lineCount + 1);
     result->upperCasedKeys.reserve (upperCasedKeys.size());
 
     // The kept lines from first to end, which stand one after the other in this text and in its
@@ -502,10 +503,9 @@ std::shared_ptr<const FavouriteLines> FavouriteLines::spliced (const std::vector
         const auto keyShift = static_cast<uint32_t> (result->upperCasedKeys.size()) - head.keyStart;
         result->upperCasedKeys.append (upperCasedKeys, head.keyStart, keysEnd - head.keyStart);
 
-        const auto copied = result->lines.begin() + static_cast<std::ptrdiff_t> (linesWritten);
-        const auto copiedEnd = std::copy (lines.begin() + static_cast<std::ptrdiff_t> (first), lines.begin() + static_cast<std::ptrdiff_t> (end), copied);
-        linesWritten += end - first;
-        for (auto line = copied; line != copiedEnd; ++line)
+        const auto from = result->lines.size();
+        result->lines.insert (result->lines.end(), lines.begin() + static_cast<std::ptrdiff_t> (first), lines.begin() + static_cast<std::ptrdiff_t> (end));
+        for (auto line = result->lines.begin() + static_cast<std::ptrdiff_t> (from); line != result->lines.end(); ++line)
         {
             line->start += startShift;
             line->keyStart += keyShift;
@@ -518,16 +518,16 @@ std::shared_ptr<const FavouriteLines> FavouriteLines::spliced (const std::vector
     const auto appendInserted = [&] (std::string_view text, size_t place)
     {
         places.push_back (place);
-        insertedLines.push_back (linesWritten);
+        insertedLines.push_back (result->lines.size());
 
         std::memcpy (write, text.data(), text.size());
         write[text.size()] = '\n';
 
-        Line line;
+        Line line {};
         line.start = static_cast<uint32_t> (write - out);
         line.length = static_cast<uint32_t> (text.size());
         result->readLine (line);
-        result->lines[linesWritten++] = line;
+        result->lines.push_back (line);
         write += text.size() + 1;
     };
 
@@ -565,11 +565,10 @@ std::shared_ptr<const FavouriteLines> FavouriteLines::spliced (const std::vector
     if (readAgain)
         return remember (std::make_shared<const FavouriteLines> (result->wholeText));
 
-    Line rest;
+    Line rest {};
     rest.start = static_cast<uint32_t> (totalBytes);
     rest.keyStart = static_cast<uint32_t> (result->upperCasedKeys.size());
-    jassert (linesWritten == lineCount);
-    result->lines[linesWritten] = rest;
+    result->lines.push_back (rest);
 
     if (! result->spliceIndex (*this, removed, places, insertedLines))
         result->buildIndex();

@@ -90,19 +90,20 @@ private:
     // Makes the reading the one that of() hands out for its text.
     static std::shared_ptr<const FavouriteLines> remember (std::shared_ptr<const FavouriteLines> lines);
 
+    // Trivial, so a run of lines is copied as one block of bytes; made with {} to start at zero.
     struct Line
     {
-        uint32_t start = 0;  // in the text's UTF-8 bytes
-        uint32_t length = 0;
+        uint32_t start;  // in the text's UTF-8 bytes
+        uint32_t length;
         // In upperCasedKeys, for a line not in upper case; for any other line where the next such
         // key starts, so the keys of a run of lines are the bytes from its first line's keyStart on.
-        uint32_t keyStart = 0;
-        uint32_t keyLength = 0;
-        uint32_t groupBytes = 0; // of the key: an upper case may be shorter or longer in bytes
-        uint32_t nameStart = 0;  // in the line, as written
-        uint64_t hash = 0;
-        bool namesPreset = false;
-        bool keyInText = false; // the key is the line itself
+        uint32_t keyStart;
+        uint32_t keyLength;
+        uint32_t groupBytes; // of the key: an upper case may be shorter or longer in bytes
+        uint32_t nameStart;  // in the line, as written
+        uint64_t hash;
+        bool namesPreset;
+        bool keyInText; // the key is the line itself
     };
 
     std::string_view keyOf (const Line& line) const noexcept;
