@@ -6,6 +6,8 @@
 #include <array>
 #include <cstring>
 #include <mutex>
+#include <numeric>
+#include <type_traits>
 
 namespace
 {
@@ -265,7 +267,7 @@ FavouriteLines::FavouriteLines (const juce::String& text)
             bool openQuote = false;
             const auto lineEnd = endOfLine (start, end, openQuote);
 
-            Line line;
+            Line line {};
             line.start = static_cast<uint32_t> (start - bytes);
             line.length = static_cast<uint32_t> (lineEnd - start);
             readLine (line);
@@ -296,7 +298,7 @@ std::string_view FavouriteLines::name (size_t line) const noexcept
 
 std::string_view FavouriteLines::keyOf (const Line& line) const noexcept
 {
-    return { (line.keyInText ? bytes : upperCasedKeys.data()) + line.keyStart, line.keyLength };
+    return { line.keyInText ? bytes + line.start : upperCasedKeys.data() + line.keyStart, line.keyLength };
 }
 
 bool FavouriteLines::matches (const Line& line, const Key& key) const noexcept
@@ -338,6 +340,7 @@ void FavouriteLines::readLine (Line& line)
     const char* const start = bytes + line.start;
     const char* const end = start + line.length;
     const char* const separator = separatorOf (start, end);
+    line.keyStart = static_cast<uint32_t> (upperCasedKeys.size());
 
     if (separator == nullptr)
         return;
@@ -350,12 +353,10 @@ void FavouriteLines::readLine (Line& line)
     if (isAsciiWithoutLowerCase (start, end) || (isUpperCase (start, separator) && isUpperCase (separator + 1, end)))
     {
         line.keyInText = true;
-        line.keyStart = line.start;
         line.keyLength = line.length;
     }
     else
     {
-        line.keyStart = static_cast<uint32_t> (upperCasedKeys.size());
         appendUpperCase (upperCasedKeys, start, separator);
         line.groupBytes = static_cast<uint32_t> (upperCasedKeys.size()) - line.keyStart;
         upperCasedKeys.push_back ('/');
@@ -366,16 +367,26 @@ void FavouriteLines::readLine (Line& line)
     line.hash = hashOf (keyOf (line), line.groupBytes);
 }
 
+namespace
+{
+    // The index's size for this many lines: at most half full, so probes stay short.
+    size_t indexCapacityFor (size_t named) noexcept
+    {
+        size_t capacity = 8;
+        while (capacity < 2 * named)
+            capacity *= 2;
+
+        return capacity;
+    }
+}
+
 void FavouriteLines::buildIndex()
 {
-    const auto named = static_cast<size_t> (std::count_if (lines.begin(), lines.end(), [] (const Line& l) { return l.namesPreset; }));
-    if (named == 0)
+    namedLines = static_cast<size_t> (std::count_if (lines.begin(), lines.end(), [] (const Line& l) { return l.namesPreset; }));
+    if (namedLines == 0)
         return;
 
-    size_t capacity = 8;
-    while (capacity < 2 * named)
-        capacity *= 2;
-
+    const auto capacity = indexCapacityFor (namedLines);
     index.assign (capacity, 0);
     const auto mask = capacity - 1;
 
@@ -392,111 +403,234 @@ void FavouriteLines::buildIndex()
     }
 }
 
-std::shared_ptr<const FavouriteLines> FavouriteLines::spliced (const std::vector<bool>& removed, const std::vector<Insertion>& insertions) const
+// The index of the text this one was spliced from, brought to this text's lines: the removed
+// lines' slots freed, the lines after each splice point renumbered, the new lines put in. Removed,
+// places (where lines were put in, ascending) and the lines of from are in from's numbering;
+// inserted holds the new lines in this one's. False, with nothing done, when the table would change
+// size or building it anew costs no more.
+bool FavouriteLines::spliceIndex (const FavouriteLines& from, const std::vector<size_t>& removed, const std::vector<size_t>& places,
+                                  const std::vector<size_t>& inserted)
 {
-    // The lines of the result in order: an index of this text's lines, or of insertions (negative,
-    // one's complement).
-    std::vector<long> order;
+    // One pass over the table per splice point: a few cost less than hashing every line again.
+    constexpr size_t mostSplicePoints = 4;
+    if (from.index.empty() || removed.size() + places.size() > mostSplicePoints)
+        return false;
+
+    const auto isNamed = [] (const FavouriteLines& text) { return [&text] (size_t line) { return text.lines[line].namesPreset; }; };
+    const auto named = from.namedLines - static_cast<size_t> (std::count_if (removed.begin(), removed.end(), isNamed (from)))
+                       + static_cast<size_t> (std::count_if (inserted.begin(), inserted.end(), isNamed (*this)));
+    if (named == 0 || indexCapacityFor (named) != from.index.size())
+        return false;
+
+    index = from.index;
+    namedLines = named;
+    const auto mask = index.size() - 1;
+
+    // Linear probing: a freed slot takes the next entry of its run that may stand there, and so on
+    // down the run, so no probe stops short of a line that is still here.
+    for (const auto line : removed)
+    {
+        if (! from.lines[line].namesPreset)
+            continue;
+
+        auto slot = static_cast<size_t> (from.lines[line].hash) & mask;
+        while (index[slot] != line + 1)
+            slot = (slot + 1) & mask;
+
+        for (auto next = (slot + 1) & mask; index[next] != 0; next = (next + 1) & mask)
+        {
+            const auto home = static_cast<size_t> (from.lines[index[next] - 1].hash) & mask;
+            const bool staysPut = slot <= next ? (slot < home && home <= next) : (slot < home || home <= next);
+            if (! staysPut)
+            {
+                index[slot] = index[next];
+                slot = next;
+            }
+        }
+
+        index[slot] = 0;
+    }
+
+    // An entry above a splice point's line moves by the lines put in there less the one removed
+    // there. Taken from the last point back, an entry moved down by one stays above every earlier
+    // point, so each is moved by exactly the points below it.
+    std::array<std::pair<uint32_t, int>, mostSplicePoints> shifts {};
+    size_t shiftCount = 0;
+    const auto shiftAbove = [&] (size_t entry, int by)
+    {
+        for (size_t i = 0; i < shiftCount; ++i)
+            if (shifts[i].first == entry)
+                return void (shifts[i].second += by);
+
+        shifts[shiftCount++] = { static_cast<uint32_t> (entry), by };
+    };
+
+    for (const auto place : places)
+        shiftAbove (place, 1);
+    for (const auto line : removed)
+        shiftAbove (line + 1, -1);
+
+    std::sort (shifts.begin(), shifts.begin() + static_cast<std::ptrdiff_t> (shiftCount), [] (const auto& a, const auto& b) { return a.first > b.first; });
+    for (size_t i = 0; i < shiftCount; ++i)
+    {
+        const auto above = shifts[i].first;
+        const auto by = static_cast<uint32_t> (shifts[i].second);
+        for (auto& entry : index)
+            entry += entry > above ? by : 0u;
+    }
+
+    for (const auto line : inserted)
+    {
+        if (! lines[line].namesPreset)
+            continue;
+
+        auto slot = static_cast<size_t> (lines[line].hash) & mask;
+        while (index[slot] != 0)
+            slot = (slot + 1) & mask;
+
+        index[slot] = static_cast<uint32_t> (line + 1);
+    }
+
+    return true;
+}
+
+std::shared_ptr<const FavouriteLines> FavouriteLines::spliced (const std::vector<size_t>& removed, const std::vector<Insertion>& insertions) const
+{
+    static_assert (std::is_trivial_v<Line>);
+
     const auto count = mergedLineCount();
-    order.reserve (count + insertions.size());
+    jassert (std::is_sorted (removed.begin(), removed.end()) && (removed.empty() || removed.back() < count));
 
     // Insertions sorted by place, in the order given among those with the same place.
     std::vector<size_t> byPlace (insertions.size());
-    for (size_t i = 0; i < byPlace.size(); ++i)
-        byPlace[i] = i;
+    std::iota (byPlace.begin(), byPlace.end(), size_t { 0 });
     std::stable_sort (byPlace.begin(), byPlace.end(), [&] (size_t a, size_t b) { return insertions[a].before < insertions[b].before; });
+    const auto placeOf = [&] (size_t i) { return std::min (insertions[byPlace[i]].before, count); };
 
-    auto next = byPlace.begin();
-    for (size_t l = 0; l <= count; ++l)
-    {
-        for (; next != byPlace.end() && insertions[*next].before == l; ++next)
-            order.push_back (~static_cast<long> (*next));
-
-        if (l < count && ! removed[l])
-            order.push_back (static_cast<long> (l));
-    }
-
-    if (order.empty())
+    const auto lineCount = count - removed.size() + insertions.size();
+    if (lineCount == 0)
         return of ({});
 
-    std::vector<std::string> insertedLines;
-    insertedLines.reserve (insertions.size());
+    // A new line holding a line end would split, and a line with an open double quote would take in
+    // the line end after it, when the text is read again: then it is read again here, as any reader
+    // would. Of this text's lines only the last can hold an open quote, for every other one ended at
+    // a line end outside quotes.
+    bool readAgain = count > 0 && ! endsWithLineEnd && (removed.empty() || removed.back() != count - 1)
+                     && hasOpenQuote (lineText (count - 1));
+
+    std::vector<std::string_view> inserted;
+    inserted.reserve (insertions.size());
+    size_t totalBytes = count > 0 ? lines[count - 1].start + lines[count - 1].length + size_t { 1 } : 0;
+
     for (const auto& insertion : insertions)
-        insertedLines.emplace_back (insertion.line.toRawUTF8());
-
-    const auto textOf = [&] (long item) { return item >= 0 ? lineText (static_cast<size_t> (item)) : std::string_view (insertedLines[static_cast<size_t> (~item)]); };
-
-    std::string joined;
-    size_t total = 0;
-    for (const auto item : order)
-        total += textOf (item).size() + 1;
-    joined.reserve (total);
-
-    // A line with an open double quote would take in the line end after it, and a new line holding
-    // a line end would split, when the text is read again: then it is read again here, as any
-    // reader would.
-    bool readAgain = false;
-    for (size_t i = 0; i < order.size(); ++i)
     {
-        const auto line = textOf (order[i]);
-        if ((order[i] < 0 && line.find ('\n') != std::string_view::npos) || hasOpenQuote (line))
-            readAgain = true;
-
-        joined.append (line);
-        joined.push_back ('\n');
+        inserted.emplace_back (insertion.line.toRawUTF8());
+        totalBytes += inserted.back().size() + 1;
+        readAgain = readAgain || inserted.back().find ('\n') != std::string_view::npos || hasOpenQuote (inserted.back());
     }
 
-    // Every byte comes from a juce::String, so the text is JUCE's UTF-8 as it is: copied, not
-    // decoded and encoded again.
-    juce::String text;
-    text.appendCharPointer (juce::CharPointer_UTF8 (joined.data()), juce::CharPointer_UTF8 (joined.data() + joined.size()));
-    if (readAgain)
-        return remember (std::make_shared<const FavouriteLines> (text));
+    for (const auto line : removed)
+        totalBytes -= lines[line].length + size_t { 1 };
 
+    // Every byte comes from a juce::String, so the text is JUCE's UTF-8 as it is: copied once into
+    // the result's own string, not decoded and encoded again.
     std::shared_ptr<FavouriteLines> result (new FavouriteLines());
-    result->wholeText = text;
-    result->bytes = result->wholeText.toRawUTF8();
-    result->byteCount = joined.size();
+    result->wholeText.preallocateBytes (totalBytes);
+    char* const out = result->wholeText.getCharPointer().getAddress();
+    char* write = out;
+    result->bytes = out;
+    result->byteCount = totalBytes;
     result->endsWithLineEnd = true;
-    result->lines.reserve (order.size() + 1);
+    result->lines.reserve (lineCount + 1);
+    result->upperCasedKeys.reserve (upperCasedKeys.size());
 
-    uint32_t position = 0;
-    for (const auto item : order)
+    // The kept lines from first to end, which stand one after the other in this text and in its
+    // keys: their bytes, keys and readings are copied whole and moved to their new places.
+    const auto appendRun = [&] (size_t first, size_t end)
     {
-        const auto line = textOf (item);
-        Line copy;
+        if (first == end)
+            return;
 
-        if (item >= 0)
-        {
-            const auto& from = lines[static_cast<size_t> (item)];
-            copy = from;
-            copy.start = position;
+        const auto& head = lines[first];
+        const auto& tail = lines[end - 1];
+        const size_t runBytes = tail.start + tail.length - head.start;
+        std::memcpy (write, bytes + head.start, runBytes);
+        write[runBytes] = '\n';
 
-            if (from.keyInText)
-            {
-                copy.keyStart = position;
-            }
-            else if (from.namesPreset)
-            {
-                copy.keyStart = static_cast<uint32_t> (result->upperCasedKeys.size());
-                result->upperCasedKeys.append (keyOf (from));
-            }
-        }
-        else
+        const auto keysEnd = end < lines.size() ? lines[end].keyStart : upperCasedKeys.size();
+        const auto startShift = static_cast<uint32_t> (write - out) - head.start;
+        const auto keyShift = static_cast<uint32_t> (result->upperCasedKeys.size()) - head.keyStart;
+        result->upperCasedKeys.append (upperCasedKeys, head.keyStart, keysEnd - head.keyStart);
+
+        const auto from = result->lines.size();
+        result->lines.insert (result->lines.end(), lines.begin() + static_cast<std::ptrdiff_t> (first), lines.begin() + static_cast<std::ptrdiff_t> (end));
+        for (auto line = result->lines.begin() + static_cast<std::ptrdiff_t> (from); line != result->lines.end(); ++line)
         {
-            copy.start = position;
-            copy.length = static_cast<uint32_t> (line.size());
-            result->readLine (copy);
+            line->start += startShift;
+            line->keyStart += keyShift;
         }
 
-        result->lines.push_back (copy);
-        position += static_cast<uint32_t> (line.size()) + 1;
+        write += runBytes + 1;
+    };
+
+    std::vector<size_t> places, insertedLines;
+    const auto appendInserted = [&] (std::string_view text, size_t place)
+    {
+        places.push_back (place);
+        insertedLines.push_back (result->lines.size());
+
+        std::memcpy (write, text.data(), text.size());
+        write[text.size()] = '\n';
+
+        Line line {};
+        line.start = static_cast<uint32_t> (write - out);
+        line.length = static_cast<uint32_t> (text.size());
+        result->readLine (line);
+        result->lines.push_back (line);
+        write += text.size() + 1;
+    };
+
+    // From splice point to splice point: the kept lines up to it, the lines put in there, and past
+    // a removed line.
+    auto nextRemoved = removed.begin();
+    size_t nextInserted = 0;
+    for (size_t line = 0;;)
+    {
+        auto stop = count;
+        if (nextInserted < byPlace.size())
+            stop = std::min (stop, placeOf (nextInserted));
+        if (nextRemoved != removed.end())
+            stop = std::min (stop, *nextRemoved);
+
+        appendRun (line, stop);
+        line = stop;
+
+        for (; nextInserted < byPlace.size() && placeOf (nextInserted) == line; ++nextInserted)
+            appendInserted (inserted[byPlace[nextInserted]], line);
+
+        if (line == count)
+            break;
+
+        if (nextRemoved != removed.end() && *nextRemoved == line)
+        {
+            ++nextRemoved;
+            ++line;
+        }
     }
 
-    Line rest;
-    rest.start = position;
+    jassert (write == out + totalBytes);
+    *write = 0;
+
+    if (readAgain)
+        return remember (std::make_shared<const FavouriteLines> (result->wholeText));
+
+    Line rest {};
+    rest.start = static_cast<uint32_t> (totalBytes);
+    rest.keyStart = static_cast<uint32_t> (result->upperCasedKeys.size());
     result->lines.push_back (rest);
 
-    result->buildIndex();
+    if (! result->spliceIndex (*this, removed, places, insertedLines))
+        result->buildIndex();
+
     return remember (std::move (result));
 }

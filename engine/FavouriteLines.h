@@ -73,15 +73,16 @@ public:
         }
     }
 
-    // The same lines with those in removed left out and the new lines put in, each before the line
-    // its place names (mergedLineCount() for after the last), in the order given; the text joins
-    // the lines with line ends and ends with one, or is empty when no line is left.
+    // The same lines with those in removed (ascending, each once) left out and the new lines put
+    // in, each before the line its place names (mergedLineCount() for after the last), in the order
+    // given; the text joins the lines with line ends and ends with one, or is empty when no line is
+    // left. The kept lines are not read again: a change costs little per line of a long text.
     struct Insertion
     {
         size_t before;
         juce::String line;
     };
-    std::shared_ptr<const FavouriteLines> spliced (const std::vector<bool>& removed, const std::vector<Insertion>& insertions) const;
+    std::shared_ptr<const FavouriteLines> spliced (const std::vector<size_t>& removed, const std::vector<Insertion>& insertions) const;
 
 private:
     FavouriteLines() = default;
@@ -89,22 +90,27 @@ private:
     // Makes the reading the one that of() hands out for its text.
     static std::shared_ptr<const FavouriteLines> remember (std::shared_ptr<const FavouriteLines> lines);
 
+    // Trivial, so a run of lines is copied as one block of bytes; made with {} to start at zero.
     struct Line
     {
-        uint32_t start = 0;  // in the text's UTF-8 bytes
-        uint32_t length = 0;
-        uint32_t keyStart = 0; // in the text, or in upperCasedKeys for a line not in upper case
-        uint32_t keyLength = 0;
-        uint32_t groupBytes = 0; // of the key: an upper case may be shorter or longer in bytes
-        uint32_t nameStart = 0;  // in the line, as written
-        uint64_t hash = 0;
-        bool namesPreset = false;
-        bool keyInText = false;
+        uint32_t start;  // in the text's UTF-8 bytes
+        uint32_t length;
+        // In upperCasedKeys, for a line not in upper case; for any other line where the next such
+        // key starts, so the keys of a run of lines are the bytes from its first line's keyStart on.
+        uint32_t keyStart;
+        uint32_t keyLength;
+        uint32_t groupBytes; // of the key: an upper case may be shorter or longer in bytes
+        uint32_t nameStart;  // in the line, as written
+        uint64_t hash;
+        bool namesPreset;
+        bool keyInText; // the key is the line itself
     };
 
     std::string_view keyOf (const Line& line) const noexcept;
     void readLine (Line& line);
     void buildIndex();
+    bool spliceIndex (const FavouriteLines& from, const std::vector<size_t>& removed, const std::vector<size_t>& places,
+                      const std::vector<size_t>& inserted);
     bool matches (const Line& line, const Key& key) const noexcept;
 
     juce::String wholeText;
@@ -112,6 +118,7 @@ private:
     size_t byteCount = 0;
     bool endsWithLineEnd = false;
     std::vector<Line> lines;
-    std::string upperCasedKeys; // the keys of the lines that are not already in upper case
+    std::string upperCasedKeys; // the keys of the lines that are not already in upper case, in line order
     std::vector<uint32_t> index; // open addressing: line + 1, or 0 for a free slot
+    size_t namedLines = 0;       // the lines in index
 };

@@ -16,6 +16,11 @@ namespace
     {
         return text.toRawUTF8();
     }
+
+    struct KeyHash
+    {
+        size_t operator() (const FavouriteLines::Key& key) const noexcept { return static_cast<size_t> (key.hash); }
+    };
 }
 
 bool PresetStore::isSyncedFavourite (const Preset& preset, FavouriteLines::Key& key) const
@@ -60,11 +65,39 @@ std::shared_ptr<const FavouriteLines> PresetStore::withFavouriteChanges (const s
     if (changes.empty())
         return lines;
 
+    // A line this merge puts in, with what the placing of later ones asks of it.
+    struct NewLine
+    {
+        size_t before;
+        juce::String text;
+        bool namesPreset = false;
+        FavouriteLines::Key key;
+        std::string name; // as written
+        int position = -1;
+    };
+
+    // The line of each change that marks its preset, made first so that the presets the new lines
+    // name are found in the one pass over the presets below.
+    std::vector<NewLine> newLines (changes.size());
+    std::unordered_map<FavouriteLines::Key, int, KeyHash> newLinePositions;
+    for (size_t c = 0; c < changes.size(); ++c)
+    {
+        const auto& preset = *presets[changes[c].first];
+        if (! preset.favourite)
+            continue;
+
+        auto& line = newLines[c];
+        line.text = favouriteLine (preset.group->name, preset.name);
+        line.namesPreset = FavouriteLines::keyOfLine (bytesOf (line.text), line.key);
+        line.name = std::string (FavouriteLines::nameOfLine (bytesOf (line.text)));
+        if (line.namesPreset)
+            newLinePositions.emplace (line.key, -1);
+    }
+
     // Where the preset a line names stands in the preset list (the first such preset), -1 when not
     // here; the lines' keys are looked up once per preset, not once per line.
     const auto count = lines->mergedLineCount();
     std::vector<int> linePositions (count, -1);
-    std::unordered_map<std::string, int> keyPositions;
     {
         FavouriteLines::Key key;
         for (size_t i = 0; i < presets.size(); ++i)
@@ -78,42 +111,39 @@ std::shared_ptr<const FavouriteLines> PresetStore::withFavouriteChanges (const s
                 if (line < count && linePositions[line] < 0)
                     linePositions[line] = static_cast<int> (i);
             });
-            keyPositions.emplace (std::to_string (key.groupBytes) + ":" + key.bytes, static_cast<int> (i));
+
+            if (! newLinePositions.empty())
+            {
+                const auto found = newLinePositions.find (key);
+                if (found != newLinePositions.end() && found->second < 0)
+                    found->second = static_cast<int> (i);
+            }
         }
     }
 
-    const auto positionOf = [&] (const FavouriteLines::Key& key)
-    {
-        const auto found = keyPositions.find (std::to_string (key.groupBytes) + ":" + key.bytes);
-        return found != keyPositions.end() ? found->second : -1;
-    };
-
-    // A line this merge puts in, with what the placing of later ones asks of it.
-    struct NewLine
-    {
-        size_t before;
-        juce::String text;
-        bool namesPreset = false;
-        FavouriteLines::Key key;
-        std::string name; // as written
-        int position = -1;
-    };
+    for (auto& line : newLines)
+        if (line.namesPreset)
+            line.position = newLinePositions.at (line.key);
 
     std::vector<bool> removed (count, false);
+    std::vector<size_t> removedLines;
     std::vector<NewLine> added; // in the order they stand in the merged text
 
-    for (const auto& change : changes)
+    for (size_t c = 0; c < changes.size(); ++c)
     {
-        const auto i = change.first;
-        const auto& key = change.second;
+        const auto i = changes[c].first;
+        const auto& key = changes[c].second;
         const auto& preset = *presets[i];
 
         // Only this preset's lines change; every other line, one this version does not
         // understand included, stays as it is where it is.
         lines->forEachLineOf (key, [&] (size_t line)
         {
-            if (line < count)
+            if (line < count && ! removed[line])
+            {
                 removed[line] = true;
+                removedLines.push_back (line);
+            }
         });
         added.erase (std::remove_if (added.begin(), added.end(), [&] (const NewLine& line) { return line.namesPreset && line.key == key; }),
                      added.end());
@@ -127,14 +157,18 @@ std::shared_ptr<const FavouriteLines> PresetStore::withFavouriteChanges (const s
         const auto name = bytesOf (preset.name);
         const auto comesAfter = [&] (int position, std::string_view lineName)
         {
-            return position >= 0 ? position > static_cast<int> (i) : lineName.compare (name) > 0;
+            if (position >= 0)
+                return position > static_cast<int> (i);
+
+            // Byte for byte, as std::string_view compares; the first byte settles most lines, and
+            // this runs over every line of a long text.
+            if (! lineName.empty() && ! name.empty() && lineName.front() != name.front())
+                return static_cast<unsigned char> (lineName.front()) > static_cast<unsigned char> (name.front());
+
+            return lineName.compare (name) > 0;
         };
 
-        NewLine line;
-        line.text = favouriteLine (preset.group->name, preset.name);
-        line.namesPreset = FavouriteLines::keyOfLine (bytesOf (line.text), line.key);
-        line.name = std::string (FavouriteLines::nameOfLine (bytesOf (line.text)));
-        line.position = line.namesPreset ? positionOf (line.key) : -1;
+        auto& line = newLines[c];
 
         // The merged text in order: the new lines placed before a line, then that line.
         const auto place = [&]() -> size_t
@@ -174,12 +208,14 @@ std::shared_ptr<const FavouriteLines> PresetStore::withFavouriteChanges (const s
         added.insert (added.begin() + static_cast<std::ptrdiff_t> (place), std::move (line));
     }
 
+    std::sort (removedLines.begin(), removedLines.end());
+
     std::vector<FavouriteLines::Insertion> insertions;
     insertions.reserve (added.size());
     for (const auto& line : added)
         insertions.push_back ({ line.before, line.text });
 
-    return lines->spliced (removed, insertions);
+    return lines->spliced (removedLines, insertions);
 }
 
 void PresetStore::applyFavourites (std::shared_ptr<const FavouriteLines> lines)
@@ -189,10 +225,9 @@ void PresetStore::applyFavourites (std::shared_ptr<const FavouriteLines> lines)
     syncedFavourites = std::move (lines);
     absentKeys.clear();
 
-    // Every line that names a preset is absent until a preset here takes it.
-    absentLines.assign (syncedFavourites->size(), false);
-    for (size_t line = 0; line < syncedFavourites->size(); ++line)
-        absentLines[line] = syncedFavourites->namesPreset (line);
+    // Every line that names a preset is absent until a preset here takes it; the others are never
+    // looked up, for only lines that name a preset are found by a key.
+    absentLines.assign (syncedFavourites->size(), true);
 
     FavouriteLines::Key key;
     for (const auto& preset : presets)
