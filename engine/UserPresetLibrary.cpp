@@ -243,19 +243,20 @@ void UserPresetLibrary::setReadObserver (std::function<void (const juce::File&)>
 
 void UserPresetLibrary::stopWorkers()
 {
-    std::vector<std::thread> started;
-    {
-        const std::lock_guard<std::mutex> guard (workersMutex);
-        started.swap (workers);
-        stopsAtShutdown = false;
-    }
-
+    // Stopping first: a worker asked for meanwhile is either refused or among those joined here.
     {
         const std::lock_guard<std::mutex> guard (makingMutex);
         stopping = true;
     }
 
     instancesMade.notify_all();
+
+    std::vector<std::thread> started;
+    {
+        const std::lock_guard<std::mutex> guard (workersMutex);
+        started.swap (workers);
+        stopsAtShutdown = false;
+    }
 
     for (auto& worker : started)
         if (worker.joinable())
