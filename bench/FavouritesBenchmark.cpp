@@ -11,7 +11,7 @@
 //   build/test/bench/KovrinFavouritesBench --benchmark_repetitions=5
 // The program keeps its presets and settings in home folders of its own, one per line count.
 
-#include "engine/PresetSettings.h"
+#include "engine/presets/PresetSettings.h"
 #include "engine/flanger/FlangerProcessor.h"
 #include "tests/support/ScopedHome.h"
 

@@ -1,6 +1,6 @@
 #include "BenchSignals.h"
-#include "engine/flanger/FlangerDSPKernel.h"
-#include "engine/flanger/FlangerParameterList.h"
+#include "engine/dsp/flanger/FlangerDSPKernel.h"
+#include "engine/dsp/flanger/FlangerParameterList.h"
 #include "KernelSettings.h"
 
 #if KOVRIN_BENCH_WITH_CALF

@@ -3,8 +3,8 @@
 //   KovrinKernelDriver <4bars|worst|random|width> <sample rate> <block> <seconds> [output.raw]
 // The optional file receives the interleaved stereo output as 32-bit floats.
 
-#include "engine/flanger/FlangerDSPKernel.h"
-#include "engine/flanger/FlangerParameterList.h"
+#include "engine/dsp/flanger/FlangerDSPKernel.h"
+#include "engine/dsp/flanger/FlangerParameterList.h"
 #include "KernelSettings.h"
 #include "ScopedFlushToZero.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/flanger/FlangerParameterList.h"
+#include "engine/dsp/flanger/FlangerParameterList.h"
 
 #include <string>
 #include <vector>

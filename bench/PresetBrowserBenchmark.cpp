@@ -10,7 +10,7 @@
 #include "PresetLibrarySupport.h"
 
 #include "editor/PluginHeader.h"
-#include "editor/PresetBrowser.h"
+#include "editor/browser/PresetBrowser.h"
 
 #include <benchmark/benchmark.h>
 

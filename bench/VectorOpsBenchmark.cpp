@@ -1,4 +1,4 @@
-#include "engine/VectorOps.h"
+#include "engine/dsp/VectorOps.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,7 +7,7 @@
 #include "controls/GlowmothViewContainer.h"
 #include "controls/MultiOscilloscopeContainer.h"
 
-#include "engine/Parameter.h"
+#include "engine/dsp/Parameter.h"
 
 #include <benchmark/benchmark.h>
 

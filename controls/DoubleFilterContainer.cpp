@@ -3,7 +3,7 @@
 #include "ControlHelpers.h"
 #include "Fonts.h"
 
-#include "engine/ParameterConverters.h"
+#include "engine/dsp/ParameterConverters.h"
 
 #include <cmath>
 #include <iomanip>

@@ -1,8 +1,8 @@
 #include "FilterContainer.h"
 
-#include "engine/BiquadFilter.h"
+#include "engine/dsp/BiquadFilter.h"
 #include "Fonts.h"
-#include "engine/ParameterConverters.h"
+#include "engine/dsp/ParameterConverters.h"
 
 #include <cmath>
 #include <complex>

@@ -2,7 +2,7 @@
 
 #include "Fonts.h"
 
-#include "engine/ParameterConverters.h"
+#include "engine/dsp/ParameterConverters.h"
 
 #include <cmath>
 #include <iomanip>

@@ -1,6 +1,6 @@
 #include "MeterBuffer.h"
 
-#include "engine/Parameter.h"
+#include "engine/dsp/Parameter.h"
 
 void lookUpMeterBuffer (const MeterBufferLookup& lookup, const Parameter* parameter, const std::atomic<float>*& buffer)
 {

@@ -1,6 +1,6 @@
 #include "PhaserViewContainer.h"
 
-#include "engine/ParameterConverters.h"
+#include "engine/dsp/ParameterConverters.h"
 
 #include <cmath>
 

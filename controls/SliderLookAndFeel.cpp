@@ -1,7 +1,7 @@
 #include "SliderLookAndFeel.h"
 
 #include "Fonts.h"
-#include "engine/Parameter.h"
+#include "engine/dsp/Parameter.h"
 
 #include <cctype>
 #include <cerrno>

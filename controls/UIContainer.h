@@ -10,7 +10,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "engine/Parameter.h"
+#include "engine/dsp/Parameter.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ContainerBuilder.h"
-#include "ControlEditorOverlay.h"
+#include "editor/overlays/ControlEditorOverlay.h"
 #include "PageSelector.h"
 #include "PluginDesign.h"
 #include "PluginHeaderDelegate.h"

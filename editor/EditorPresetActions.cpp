@@ -4,10 +4,10 @@
 
 #include "Editor.h"
 
-#include "PresetBrowser.h"
+#include "editor/browser/PresetBrowser.h"
 
 #include "engine/PluginProcessor.h"
-#include "engine/PresetNames.h"
+#include "engine/presets/PresetNames.h"
 
 #include "controls/HostParameter.h"
 

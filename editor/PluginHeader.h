@@ -1,12 +1,12 @@
 #pragma once
 
-#include "AboutOverlay.h"
+#include "editor/overlays/AboutOverlay.h"
 #include "DiceButton.h"
 #include "MakerWebsite.h"
-#include "NewVersionCheck.h"
+#include "editor/version/NewVersionCheck.h"
 #include "PluginHeaderDelegate.h"
-#include "PresetBrowser.h"
-#include "PresetBrowserDelegate.h"
+#include "editor/browser/PresetBrowser.h"
+#include "editor/browser/PresetBrowserDelegate.h"
 
 #include "controls/LeftButtonOnly.h"
 #include "controls/PresetButtonLookAndFeel.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FilterDSPKernel.h"
+#include "engine/dsp/FilterDSPKernel.h"
 #include "PluginProcessor.h"
 
 #include <array>

@@ -1,10 +1,10 @@
 #include "PluginProcessor.h"
 
 #include "IconPaths.h"
-#include "PresetInput.h"
-#include "PresetSettings.h"
+#include "engine/presets/PresetInput.h"
+#include "engine/presets/PresetSettings.h"
 #include "ProcessorParameters.h"
-#include "VectorOps.h"
+#include "engine/dsp/VectorOps.h"
 
 juce::AudioProcessorValueTreeState::ParameterLayout PluginProcessor::createParameterLayout (const ParameterList& parameters, DSPKernel* kernel)
 {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "DSPKernel.h"
-#include "PresetParser.h"
-#include "PresetStore.h"
-#include "UserPresetLibrary.h"
+#include "engine/dsp/DSPKernel.h"
+#include "engine/presets/PresetParser.h"
+#include "engine/presets/PresetStore.h"
+#include "engine/presets/UserPresetLibrary.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

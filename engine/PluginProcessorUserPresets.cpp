@@ -3,7 +3,7 @@
 
 #include "PluginProcessor.h"
 
-#include "UserPresetFiles.h"
+#include "engine/presets/UserPresetFiles.h"
 
 juce::Result PluginProcessor::checkUserPresetName (const juce::String& name) const
 {

@@ -1,7 +1,7 @@
 #include "ProcessorParameters.h"
 
-#include "DSPKernel.h"
-#include "Parameter.h"
+#include "engine/dsp/DSPKernel.h"
+#include "engine/dsp/Parameter.h"
 #include "ValueText.h"
 
 #include <atomic>

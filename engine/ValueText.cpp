@@ -1,6 +1,6 @@
 #include "ValueText.h"
 
-#include "ParameterUnit.h"
+#include "engine/dsp/ParameterUnit.h"
 
 #include <algorithm>
 #include <charconv>

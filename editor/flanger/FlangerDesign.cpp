@@ -1,6 +1,6 @@
 #include "FlangerDesign.h"
 
-#include "engine/flanger/FlangerParameterList.h"
+#include "engine/dsp/flanger/FlangerParameterList.h"
 
 #include "KovrinDrawings.h"
 

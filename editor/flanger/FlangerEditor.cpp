@@ -8,7 +8,7 @@
 #include "controls/SliderContainer.h"
 
 #include "engine/PluginProcessor.h"
-#include "engine/flanger/FlangerParameterList.h"
+#include "engine/dsp/flanger/FlangerParameterList.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "FlangerProcessor.h"
 
-#include "FlangerDSPKernel.h"
+#include "engine/dsp/flanger/FlangerDSPKernel.h"
 
 #include <KovrinPresets.h>
 

@@ -6,12 +6,12 @@
 #include "LinkedPlugin.h"
 #include "Watchdog.h"
 
-#include "editor/BrowserListBoxItem.h"
+#include "editor/browser/BrowserListBoxItem.h"
 #include "editor/Editor.h"
 #include "editor/PluginDesign.h"
 #include "editor/PluginHeader.h"
-#include "editor/PresetBrowser.h"
-#include "engine/Preset.h"
+#include "editor/browser/PresetBrowser.h"
+#include "engine/presets/Preset.h"
 
 #include <gtest/gtest.h>
 

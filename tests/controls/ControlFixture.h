@@ -7,7 +7,7 @@
 #include "controls/PeakMeterContainer.h"
 #include "controls/UIContainer.h"
 
-#include "engine/flanger/FlangerParameterList.h"
+#include "engine/dsp/flanger/FlangerParameterList.h"
 #include "engine/flanger/FlangerProcessor.h"
 
 #include "tests/support/MessagePump.h"

@@ -8,7 +8,7 @@
 #include "controls/MutableContainer.h"
 #include "controls/SimpleButtonContainer.h"
 
-#include "engine/ParameterConverters.h"
+#include "engine/dsp/ParameterConverters.h"
 
 using TP = TestParameter::Index;
 

@@ -2,7 +2,7 @@
 
 #include "controls/MutableContainer.h"
 
-#include "engine/ParameterConverters.h"
+#include "engine/dsp/ParameterConverters.h"
 
 using TP = TestParameter::Index;
 

@@ -2,7 +2,7 @@
 
 #include "controls/PhaserViewContainer.h"
 
-#include "engine/ParameterConverters.h"
+#include "engine/dsp/ParameterConverters.h"
 
 #include <cmath>
 #include <limits>

@@ -2,8 +2,8 @@
 
 #include "ControlFixture.h"
 
-#include "engine/DSPKernel.h"
-#include "engine/ParameterList.h"
+#include "engine/dsp/DSPKernel.h"
+#include "engine/dsp/ParameterList.h"
 #include "engine/PluginProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

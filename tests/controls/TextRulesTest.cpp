@@ -1,7 +1,7 @@
 #include "controls/SliderLookAndFeel.h"
 #include "controls/TextRules.h"
 
-#include "engine/Parameter.h"
+#include "engine/dsp/Parameter.h"
 
 #include <gtest/gtest.h>
 

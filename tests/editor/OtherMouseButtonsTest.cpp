@@ -2,11 +2,11 @@
 // A right click changes nothing (on a control of a host parameter it opens the value panel); a
 // middle click changes nothing anywhere.
 
-#include "BrowserFixture.h"
+#include "tests/editor/browser/BrowserFixture.h"
 #include "LinkRecorder.h"
 
 #include "controls/RadioContainer.h"
-#include "editor/ControlEditorOverlay.h"
+#include "editor/overlays/ControlEditorOverlay.h"
 #include "editor/PageSelector.h"
 
 #include <tuple>

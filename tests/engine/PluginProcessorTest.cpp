@@ -1,4 +1,4 @@
-#include "engine/flanger/FlangerParameterList.h"
+#include "engine/dsp/flanger/FlangerParameterList.h"
 #include "engine/flanger/FlangerProcessor.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "PresetTestSupport.h"
+#include "tests/engine/presets/PresetTestSupport.h"
 
 #include <limits>
 #include <random>

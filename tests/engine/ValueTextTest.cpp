@@ -1,4 +1,4 @@
-#include "engine/ParameterUnit.h"
+#include "engine/dsp/ParameterUnit.h"
 #include "engine/ValueText.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // (parsed and read as a preset and as pack information).
 
 #include "engine/flanger/FlangerProcessor.h"
-#include "engine/PresetInput.h"
-#include "engine/PresetParser.h"
+#include "engine/presets/PresetInput.h"
+#include "engine/presets/PresetParser.h"
 
 #include "tests/support/ScopedHome.h"
 

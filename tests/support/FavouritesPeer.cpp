@@ -19,7 +19,7 @@
 //   release                   destroys the instance, as a host releasing it does, and exits
 // The home folder comes from HOME, as for the instances of the tests.
 
-#include "engine/PresetSettings.h"
+#include "engine/presets/PresetSettings.h"
 #include "engine/flanger/FlangerProcessor.h"
 
 #include <csignal>

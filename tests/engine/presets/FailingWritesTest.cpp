@@ -1,0 +1,73 @@
+// Writes that the system refuses part-way: a file-size limit (as a quota or a full disk does)
+// lets the first bytes through and refuses the rest.
+
+#include "PresetTestSupport.h"
+
+#include "engine/presets/UserPresetFiles.h"
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace
+{
+    // While it lives, no file this process writes may grow beyond the given size: a write past it
+    // fails with EFBIG (the signal the system would send instead is ignored).
+    class ScopedFileSizeLimit
+    {
+    public:
+        explicit ScopedFileSizeLimit (rlim_t bytes)
+            : previousHandler (std::signal (SIGXFSZ, SIG_IGN))
+        {
+            ::getrlimit (RLIMIT_FSIZE, &saved);
+            auto limited = saved;
+            limited.rlim_cur = bytes;
+            applied = ::setrlimit (RLIMIT_FSIZE, &limited) == 0;
+        }
+
+        ~ScopedFileSizeLimit()
+        {
+            ::setrlimit (RLIMIT_FSIZE, &saved);
+            std::signal (SIGXFSZ, previousHandler);
+        }
+
+        bool isApplied() const { return applied; }
+
+    private:
+        rlimit saved {};
+        bool applied = false;
+        void (*previousHandler) (int);
+    };
+
+    class FailingWritesTest : public TemporaryHome
+    {
+    protected:
+        juce::File folder() const { return home.getChildFile ("presets"); }
+    };
+}
+
+TEST_F (FailingWritesTest, APresetWriteRefusedPartWayLeavesTheOldFileAndNoTemporaryFile)
+{
+    const auto file = folder().getChildFile ("Take.fgprs");
+    writeFile (file, "the old preset");
+    const juce::String longer ("a new preset, longer than the old one");
+
+    // Refused at the first byte, after a few bytes, and at the last byte.
+    for (const rlim_t limit : { rlim_t (0), rlim_t (4), rlim_t (longer.getNumBytesAsUTF8() - 1) })
+    {
+        SCOPED_TRACE ("file size limit " + juce::String (static_cast<juce::int64> (limit)));
+
+        juce::Result written = juce::Result::ok();
+        {
+            ScopedFileSizeLimit limited (limit);
+            ASSERT_TRUE (limited.isApplied());
+            written = UserPresetFiles::writeAtomically (file, longer, "fgprs");
+        }
+
+        EXPECT_EQ (written.getErrorMessage(), "file too large");
+        EXPECT_EQ (file.loadFileAsString(), "the old preset");
+        EXPECT_EQ (folder().findChildFiles (juce::File::findFiles, false, "*").size(), 1) << "a temporary file is left";
+    }
+
+    ASSERT_TRUE (UserPresetFiles::writeAtomically (file, longer, "fgprs").wasOk());
+    EXPECT_EQ (file.loadFileAsString(), longer);
+}

@@ -1,0 +1,398 @@
+// The process's user preset library: every instance shares what it read, a rescan reads only the
+// files that changed, and a load reads its preset's file as it is now.
+
+#include "PresetTestSupport.h"
+
+#include "engine/presets/UserPresetLibrary.h"
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+    class UserPresetLibraryTest : public TemporaryHome
+    {
+    protected:
+        juce::File userFolder() const { return scopedHome->userFolder(); }
+
+        static juce::int64 filesRead() { return UserPresetLibrary::processWide().filesRead(); }
+
+        // The library's files, written an hour ago as a library on disk is, each with one category.
+        void writeLibrary (int count)
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                const auto file = userFolder().getChildFile ("Preset " + juce::String (i) + ".fgprs");
+                writeFile (file, presetDocument ({ { "DryWet", "10" } }, { "lead" }));
+                file.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1));
+            }
+        }
+
+        static std::vector<juce::String> categoriesOf (PluginProcessor& processor, const juce::String& name)
+        {
+            const auto* preset = presetNamed (processor, name, true);
+            return preset != nullptr ? preset->categories : std::vector<juce::String> { "(not listed)" };
+        }
+
+        static float valueOf (PluginProcessor& processor, const juce::String& id)
+        {
+            return processor.valueTreeState.getRawParameterValue (id)->load();
+        }
+
+        static size_t userPresetsIn (PluginProcessor& processor)
+        {
+            return static_cast<size_t> (std::count_if (processor.presets.begin(), processor.presets.end(),
+                                                       [] (const auto& preset) { return preset->isUser; }));
+        }
+
+        void TearDown() override { UserPresetLibrary::processWide().setReadObserver (nullptr); }
+    };
+
+    // Far beyond anything here takes; only a fault reaches it.
+    constexpr auto patience = std::chrono::seconds (30);
+
+    // Holds the library's reading of a folder at its first file until let go: the reader waits there
+    // under the library's lock, as it would in the middle of a large folder.
+    class HeldRead
+    {
+    public:
+        HeldRead (UserPresetLibrary& library, const juce::File& folder)
+        {
+            library.setReadObserver ([this, folder] (const juce::File& file)
+            {
+                if (! file.isAChildOf (folder) || reached.exchange (true))
+                    return;
+
+                reachedSignal.set_value();
+                while (! letGo.load())
+                    std::this_thread::yield();
+            });
+        }
+
+        ~HeldRead() { release(); }
+
+        bool waitUntilReached() { return reachedFuture.wait_for (patience) == std::future_status::ready; }
+        void release() { letGo = true; }
+
+    private:
+        std::atomic<bool> reached { false };
+        std::atomic<bool> letGo { false };
+        std::promise<void> reachedSignal;
+        std::future<void> reachedFuture = reachedSignal.get_future();
+    };
+}
+
+TEST_F (UserPresetLibraryTest, CreatingAndReleasingInstancesWaitsForNoReadAndTheFirstListHasWhatTheWorkerRead)
+{
+    constexpr int presetCount = 200;
+    writeLibrary (presetCount);
+    const auto before = filesRead();
+
+    // The worker the first instance starts is held at its first file, with the library's lock.
+    HeldRead held (UserPresetLibrary::processWide(), userFolder());
+    std::unique_ptr<FlangerProcessor> first, second;
+    auto created = std::async (std::launch::async, [&]
+    {
+        first = std::make_unique<FlangerProcessor>();
+        ASSERT_TRUE (held.waitUntilReached());
+        second = std::make_unique<FlangerProcessor>();
+        FlangerProcessor released;
+    });
+
+    const bool returned = created.wait_for (patience) == std::future_status::ready;
+    // Taken while the worker is still held: once let go, it goes on counting its own reads.
+    const auto readWhileHeld = filesRead();
+    held.release();
+    created.wait();
+    ASSERT_TRUE (returned) << "creating or releasing an instance waited for the library's read";
+
+    // Neither instance read a file or made a user preset entry.
+    EXPECT_EQ (readWhileHeld, before);
+    EXPECT_EQ (userPresetsIn (*first), 0u);
+    EXPECT_EQ (userPresetsIn (*second), 0u);
+
+    // The first list waits for the worker's read and shows it all; nothing was read twice.
+    for (auto* processor : { first.get(), second.get() })
+    {
+        const auto listed = processor->filteredPresets();
+        EXPECT_EQ (listed.size(), factoryPresetNames.size() + presetCount);
+        EXPECT_EQ (userPresetsIn (*processor), static_cast<size_t> (presetCount));
+    }
+
+    EXPECT_EQ (filesRead(), before + presetCount);
+}
+
+TEST_F (UserPresetLibraryTest, ARestoredStateFindsItsPresetRightAfterCreationAndOnlyAUserPresetBringsTheUserPresetsIn)
+{
+    writeLibrary (50);
+    writeFile (userFolder().getChildFile ("My Take.fgprs"), presetDocument ({ { "DryWet", "30" } }));
+
+    FlangerProcessor processor;
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize()));
+    ASSERT_NE (xml, nullptr);
+
+    // In this order: a factory preset's name, which a DAW restores in every project, leaves the user
+    // presets out; a user preset's brings them in and finds it.
+    const struct
+    {
+        const char* name;
+        bool found;
+        bool user;
+        size_t userPresetsAfter;
+    } cases[] = { { "ASTRAL", true, false, 0 }, { "MY TAKE", true, true, 51 }, { "NO SUCH PRESET", false, false, 51 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        xml->setAttribute ("PresetName", c.name);
+        juce::MemoryBlock named;
+        juce::AudioProcessor::copyXmlToBinary (*xml, named);
+        processor.setStateInformation (named.getData(), static_cast<int> (named.getSize()));
+
+        EXPECT_EQ (processor.restoredPresetFound.load(), c.found);
+        EXPECT_EQ (userPresetsIn (processor), c.userPresetsAfter);
+        if (! c.found)
+            continue;
+
+        ASSERT_NE (processor.currentPreset, nullptr);
+        EXPECT_EQ (processor.currentPreset->name, c.name);
+        EXPECT_EQ (processor.currentPreset->isUser, c.user);
+    }
+}
+
+TEST_F (UserPresetLibraryTest, ALibraryDestroyedWhileItsWorkerReadsStopsAfterTheFileAtHand)
+{
+    constexpr int presetCount = 50;
+    writeLibrary (presetCount);
+
+    auto library = std::make_unique<UserPresetLibrary>();
+    auto* const reading = library.get();
+    std::atomic<int> filesBegun { 0 };
+    std::promise<void> firstFile;
+
+    // The worker is held at its first file until the library is being destroyed.
+    library->setReadObserver ([&] (const juce::File&)
+    {
+        if (filesBegun++ > 0)
+            return;
+
+        firstFile.set_value();
+        while (! reading->isStopping())
+            std::this_thread::yield();
+    });
+
+    library->readInBackground (userFolder(), "fgprs");
+    ASSERT_EQ (firstFile.get_future().wait_for (patience), std::future_status::ready);
+
+    library.reset();
+    EXPECT_EQ (filesBegun.load(), 1) << "the worker went on reading after the library was told to stop";
+}
+
+TEST_F (UserPresetLibraryTest, APipeOrAFolderNamedLikeAPresetIsNeverOpened)
+{
+    writeLibrary (3);
+    const auto pipe = userFolder().getChildFile ("Pipe.fgprs");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (userFolder().getChildFile ("Folder.fgprs").createDirectory().wasOk());
+
+    // Opening the pipe for reading would wait for a writer for ever, in the worker or in the list.
+    FlangerProcessor processor;
+    auto listed = std::async (std::launch::async, [&]
+    {
+        const auto presets = processor.filteredPresets();
+        return std::make_pair (presets.size(), processor.selectPresetByName ("PIPE", true));
+    });
+
+    if (listed.wait_for (patience) != std::future_status::ready)
+    {
+        // A writer lets the blocked reader go, so the test ends with its failure.
+        const int writer = ::open (pipe.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close (writer);
+
+        listed.wait();
+        FAIL() << "a pipe in the preset folder was opened for reading";
+    }
+
+    const auto [count, pipeSelected] = listed.get();
+    EXPECT_EQ (count, factoryPresetNames.size() + 3);
+    EXPECT_FALSE (pipeSelected);
+}
+
+TEST_F (UserPresetLibraryTest, ARescanReadsOnlyTheFilesThatChangedAndEveryInstanceSeesTheChange)
+{
+    writeLibrary (20);
+    FlangerProcessor first;
+    FlangerProcessor second;
+    ASSERT_EQ (categoriesOf (first, "PRESET 7"), std::vector<juce::String> { "lead" });
+
+    // Nothing changed: the folder is listed, no file is read.
+    auto before = filesRead();
+    first.loadUserPresets();
+    second.loadUserPresets();
+    EXPECT_EQ (filesRead(), before);
+
+    // One file changed: the first rescan reads it alone; the other instance's takes what it read.
+    writeFile (userFolder().getChildFile ("Preset 7.fgprs"), presetDocument ({ { "DryWet", "20" } }, { "pads", "keys" }));
+    before = filesRead();
+    first.loadUserPresets();
+    EXPECT_EQ (filesRead(), before + 1);
+    second.loadUserPresets();
+    EXPECT_EQ (filesRead(), before + 1);
+    EXPECT_EQ (categoriesOf (first, "PRESET 7"), (std::vector<juce::String> { "pads", "keys" }));
+    EXPECT_EQ (categoriesOf (second, "PRESET 7"), (std::vector<juce::String> { "pads", "keys" }));
+
+    // A new file and a deleted one: the new one is read, the deleted one goes from every list.
+    writeFile (userFolder().getChildFile ("Preset New.fgprs"), presetDocument ({}));
+    ASSERT_TRUE (userFolder().getChildFile ("Preset 3.fgprs").deleteFile());
+    before = filesRead();
+    first.loadUserPresets();
+    second.loadUserPresets();
+    EXPECT_EQ (filesRead(), before + 1);
+    for (auto* processor : { &first, &second })
+    {
+        EXPECT_NE (presetNamed (*processor, "PRESET NEW", true), nullptr);
+        EXPECT_EQ (presetNamed (*processor, "PRESET 3", true), nullptr);
+    }
+}
+
+TEST_F (UserPresetLibraryTest, AFileReplacedWithinTheSameSecondByOneOfTheSameSizeIsReadAgain)
+{
+    // Two documents of one length: only the category differs.
+    const auto file = userFolder().getChildFile ("Twin.fgprs");
+    const auto lead = presetDocument ({ { "DryWet", "10" } }, { "lead" });
+    const auto pads = presetDocument ({ { "DryWet", "10" } }, { "pads" });
+    ASSERT_EQ (lead.length(), pads.length());
+
+    // Replaced as preset files are saved (a new file renamed over the old one), and written in place.
+    for (const bool inPlace : { false, true })
+    {
+        SCOPED_TRACE (inPlace ? "written in place" : "renamed over");
+        writeFile (file, lead);
+        const auto time = juce::Time::getCurrentTime() - juce::RelativeTime::hours (1);
+        file.setLastModificationTime (time);
+
+        FlangerProcessor processor;
+        processor.loadUserPresets();
+        ASSERT_EQ (categoriesOf (processor, "TWIN"), std::vector<juce::String> { "lead" });
+
+        if (inPlace)
+        {
+            juce::FileOutputStream stream (file);
+            ASSERT_TRUE (stream.openedOk());
+            stream.setPosition (0);
+            stream.writeText (pads, false, false, nullptr);
+        }
+        else
+        {
+            writeFile (file, pads);
+        }
+
+        // The file system keeps times to the second (or coarser) here: the time is the same again.
+        file.setLastModificationTime (time);
+        ASSERT_EQ (file.getSize(), static_cast<juce::int64> (lead.getNumBytesAsUTF8()));
+
+        processor.loadUserPresets();
+        EXPECT_EQ (categoriesOf (processor, "TWIN"), std::vector<juce::String> { "pads" });
+    }
+}
+
+TEST_F (UserPresetLibraryTest, InstancesCreatedOnSeveralThreadsAtOnceReadEachFileOnceBetweenThem)
+{
+    constexpr int presetCount = 200;
+    constexpr int threadCount = 6;
+    writeLibrary (presetCount);
+
+    const auto before = filesRead();
+    std::atomic<int> waiting { threadCount };
+    std::vector<size_t> userPresetCounts (threadCount);
+    std::vector<std::thread> threads;
+
+    for (int t = 0; t < threadCount; ++t)
+    {
+        threads.emplace_back ([&, t]
+        {
+            // All of them start together, as a host opening a project on several threads.
+            --waiting;
+            while (waiting.load() > 0)
+                std::this_thread::yield();
+
+            FlangerProcessor processor;
+            processor.filteredPresets();
+            userPresetCounts[static_cast<size_t> (t)] = userPresetsIn (processor);
+        });
+    }
+
+    for (auto& thread : threads)
+        thread.join();
+
+    EXPECT_EQ (filesRead(), before + presetCount);
+    for (const auto count : userPresetCounts)
+        EXPECT_EQ (count, static_cast<size_t> (presetCount));
+}
+
+TEST_F (UserPresetLibraryTest, LoadingAUserPresetReadsItsFileAsItIsNow)
+{
+    const auto file = userFolder().getChildFile ("Alpha.fgprs");
+    writeFile (file, presetDocument ({ { "DryWet", "10" } }));
+    FlangerProcessor processor;
+    processor.loadUserPresets();
+
+    // Written over behind the instance's back: the load gets the new values, by name or by file.
+    writeFile (file, presetDocument ({ { "DryWet", "30" } }, { "pads" }));
+    ASSERT_TRUE (processor.selectPresetByName ("ALPHA", true));
+    EXPECT_EQ (valueOf (processor, "DryWet"), 30.0f);
+    EXPECT_EQ (categoriesOf (processor, "ALPHA"), std::vector<juce::String> { "pads" });
+
+    // What the load read is the library's: the next rescan does not read the file again.
+    const auto before = filesRead();
+    processor.loadUserPresets();
+    EXPECT_EQ (filesRead(), before);
+
+    processor.selectPresetByName ("4bars", true);
+    writeFile (file, presetDocument ({ { "DryWet", "40" } }));
+    ASSERT_TRUE (processor.selectUserPresetFile (file, true));
+    EXPECT_EQ (valueOf (processor, "DryWet"), 40.0f);
+
+    // Gone, or no preset document: nothing loads and the current preset stays.
+    const struct
+    {
+        const char* what;
+        const char* text; // null: the file is deleted
+        PresetLoadResult result;
+    } cases[] = {
+        { "deleted", nullptr, PresetLoadResult::fileDeleted },
+        { "no preset document", "not a preset", PresetLoadResult::fileUnreadable },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        writeFile (file, presetDocument ({ { "DryWet", "50" } }));
+        processor.loadUserPresets();
+        ASSERT_TRUE (processor.selectPresetByName ("4bars", true));
+        const float before4bars = valueOf (processor, "DryWet");
+
+        if (c.text == nullptr)
+            ASSERT_TRUE (file.deleteFile());
+        else
+            writeFile (file, c.text);
+
+        const auto all = processor.filteredPresets();
+        const auto alpha = std::find (all.begin(), all.end(), presetNamed (processor, "ALPHA", true));
+        ASSERT_NE (alpha, all.end());
+        EXPECT_EQ (processor.loadPresetAt (static_cast<int> (alpha - all.begin()), true), c.result);
+        EXPECT_FALSE (processor.selectPresetByName ("ALPHA", true));
+        EXPECT_EQ (valueOf (processor, "DryWet"), before4bars);
+        ASSERT_NE (processor.currentPreset, nullptr);
+        EXPECT_EQ (processor.currentPreset->name, "4BARS");
+    }
+}
