@@ -9,6 +9,8 @@
 #include "controls/ParameterFollower.h"
 #include "controls/UIContainerDelegate.h"
 
+#include "engine/presets/PresetSettings.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <map>
@@ -121,6 +123,15 @@ private:
 
     PresetBrowser& presetBrowser() const;
 
+    // Why a load did nothing: in the browser's line, and over the header's title too while the
+    // browser is closed (an arrow's load), where the user is looking.
+    void showLoadMessage (const juce::String& text);
+
+    // After a star click: says in the browser's line when marks cannot be saved now and why, once
+    // for each change of that answer; a failure already told keeps its line while it shows.
+    void tellFavouritesWrite();
+    static juce::String favouritesWriteMessage (PresetSettings::Outcome outcome);
+
     // Hands the follower's fresh values to parameterChanged.
     void dispatchParameterChanges();
 
@@ -135,6 +146,9 @@ private:
     // The host parameters' IDs, in list order: the follower's slots.
     std::vector<std::string> hostParameterIds;
     std::unique_ptr<ParameterFollower> follower;
+
+    // The last answer to "can marks be saved" told the user: written, unreadable or failed.
+    PresetSettings::Outcome toldFavouritesWrite = PresetSettings::Outcome::written;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
 };

@@ -47,6 +47,39 @@ void Editor::favouriteClicked (Preset& preset, bool on)
     processor.presetStore.setFavourite (preset, on);
     processor.saveFavourites();
     refreshPresetList();
+    tellFavouritesWrite();
+}
+
+juce::String Editor::favouritesWriteMessage (PresetSettings::Outcome outcome)
+{
+    switch (outcome)
+    {
+        case PresetSettings::Outcome::unreadable: return "Favourites cannot be saved now: the settings file cannot be read";
+        case PresetSettings::Outcome::failed:     return "Favourites cannot be saved now: the disk refused the write";
+        default:                                  return "Favourites are saved again";
+    }
+}
+
+void Editor::tellFavouritesWrite()
+{
+    using Outcome = PresetSettings::Outcome;
+
+    // A busy lock is no failure: the next write tries again.
+    auto outcome = processor.lastFavouritesWrite();
+    if (outcome == Outcome::unchanged)
+        outcome = Outcome::written;
+
+    auto& browser = presetBrowser();
+    if (outcome != Outcome::busy && outcome != toldFavouritesWrite)
+    {
+        toldFavouritesWrite = outcome;
+        browser.showMessage (favouritesWriteMessage (outcome));
+        return;
+    }
+
+    // Nothing new to say; any other line belonged to an earlier action.
+    if (toldFavouritesWrite == Outcome::written || browser.message.getText() != favouritesWriteMessage (toldFavouritesWrite))
+        browser.clearMessage();
 }
 
 PresetFileState Editor::rescanUserPresets()
@@ -103,13 +136,17 @@ void Editor::presetSelected (int row)
         if (! hasCurrent)
             presetBrowser().presetsList.deselectAllRows();
 
-        presetBrowser().showMessage (result == PresetLoadResult::fileDeleted ? "Not loaded: the preset was deleted meanwhile"
-                                                                              : "Not loaded: the preset's file cannot be read");
+        showLoadMessage (result == PresetLoadResult::fileDeleted ? "Not loaded: the preset was deleted meanwhile"
+                                                                  : "Not loaded: the preset's file cannot be read");
         return;
     }
 
     if (result != PresetLoadResult::loaded)
         return;
+
+    // What an earlier action said is no longer news once another preset loaded.
+    presetBrowser().clearMessage();
+    design->header->clearNotice();
 
     bool hasCurrent = false;
     {
@@ -124,6 +161,14 @@ void Editor::presetSelected (int row)
 PresetBrowser& Editor::presetBrowser() const
 {
     return *design->header->presetBrowser;
+}
+
+void Editor::showLoadMessage (const juce::String& text)
+{
+    presetBrowser().showMessage (text);
+
+    if (! presetBrowser().isVisible())
+        design->header->showNotice (text);
 }
 
 void Editor::groupSelected (PresetListEntry* group, int)

@@ -101,6 +101,7 @@ PluginHeader::~PluginHeader()
     for (auto* button : { &title, &newVersionNotice, &presetNameButton })
         button->setLookAndFeel (nullptr);
 
+    notice.setLookAndFeel (nullptr);
     aboutOverlay.reset();
     presetBrowser.reset();
 }
@@ -111,6 +112,8 @@ void PluginHeader::addChildren()
     addAndMakeVisible (makerLogoButton);
     // Over the title, shown only once a newer version is confirmed.
     addChildComponent (newVersionNotice);
+    // Over the title and the new-version notice while it shows.
+    addChildComponent (notice);
     addAndMakeVisible (diceButton);
     addAndMakeVisible (presetBar);
 
@@ -132,15 +135,33 @@ void PluginHeader::styleChildren()
 
     for (auto* button : { &title, &newVersionNotice, &presetNameButton })
         button->setLookAndFeel (&lookAndFeel);
+
+    PresetChrome::styleMessage (notice, lookAndFeel);
 }
 
 void PluginHeader::setClickHandlers()
 {
-    previousArrow.onClick = [this] { if (delegate != nullptr) delegate->previousPreset(); };
-    nextArrow.onClick = [this] { if (delegate != nullptr) delegate->nextPreset(); };
+    previousArrow.onClick = [this]
+    {
+        clearNotice();
+        if (delegate != nullptr)
+            delegate->previousPreset();
+    };
+
+    nextArrow.onClick = [this]
+    {
+        clearNotice();
+        if (delegate != nullptr)
+            delegate->nextPreset();
+    };
+
     diceButton.onClick = [this] { if (delegate != nullptr) delegate->randomiseParameters(); };
 
-    presetNameButton.onClick = [this] { toggleOverlay (*presetBrowser, *aboutOverlay); };
+    presetNameButton.onClick = [this]
+    {
+        clearNotice();
+        toggleOverlay (*presetBrowser, *aboutOverlay);
+    };
 
     for (auto* button : std::initializer_list<juce::Button*> { &appLogoButton, &productImageButton, &title })
         button->onClick = [this] { toggleOverlay (*aboutOverlay, *presetBrowser); };
@@ -158,6 +179,18 @@ void PluginHeader::toggleOverlay (juce::Component& shown, juce::Component& hidde
 void PluginHeader::openWebsite()
 {
     juce::URL (makerWebsite).launchInDefaultBrowser();
+}
+
+void PluginHeader::showNotice (const juce::String& text)
+{
+    notice.setText (text, juce::dontSendNotification);
+    notice.setVisible (true);
+}
+
+void PluginHeader::clearNotice()
+{
+    notice.setVisible (false);
+    notice.setText ({}, juce::dontSendNotification);
 }
 
 void PluginHeader::resized()
@@ -185,6 +218,7 @@ void PluginHeader::resized()
     // The notice covers the title exactly when it shows.
     title.setBounds (s + 6, 4, barX - s - 10, s);
     newVersionNotice.setBounds (title.getBounds());
+    notice.setBounds (title.getBounds());
 
     // Right of the bar, one arrow size away.
     diceButton.setBounds (barX + q + arrow, 4, s, s);

@@ -73,6 +73,11 @@ public:
     // Opens the maker's web site in the desktop's browser.
     void openWebsite();
 
+    // A line over the title saying why an arrow loaded nothing, for a user whose browser is
+    // closed; the next arrow, or opening the browser (whose line says it too), takes it away.
+    void showNotice (const juce::String& text);
+    void clearNotice();
+
     // PresetBrowserDelegate: forwarded to the header's delegate.
     void groupSelected (PresetListEntry* group, int row) override;
     void presetSelected (int row) override;
@@ -108,6 +113,7 @@ public:
     juce::Component presetBar;
     LeftButtonOnly<juce::TextButton> presetNameButton;
     HeaderLookAndFeel lookAndFeel;
+    juce::Label notice;
     LeftButtonOnly<juce::ArrowButton> previousArrow { "previous", 0.5f, juce::Colour (0xffffffff) };
     LeftButtonOnly<juce::ArrowButton> nextArrow { "next", 0.0f, juce::Colour (0xffffffff) };
 

@@ -319,6 +319,7 @@ bool PluginProcessor::writeFavouriteChanges()
         merged = presetStore.withFavouriteChanges (FavouriteLines::of (held));
         return merged->text();
     });
+    favouritesWrite.store (outcome, std::memory_order_relaxed);
 
     if (outcome != PresetSettings::Outcome::written && outcome != PresetSettings::Outcome::unchanged)
         return false;

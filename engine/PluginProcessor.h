@@ -2,6 +2,7 @@
 
 #include "engine/dsp/DSPKernel.h"
 #include "engine/presets/PresetParser.h"
+#include "engine/presets/PresetSettings.h"
 #include "engine/presets/PresetStore.h"
 #include "engine/presets/UserPresetLibrary.h"
 
@@ -83,6 +84,10 @@ public:
     // or the disk full) stays pending for the next call, and the file's marks are taken with it.
     void loadFavourites();
     void saveFavourites();
+
+    // How the last write of mark changes went, for the editor to tell the user when marks cannot
+    // be saved (written or unchanged when they went through; busy is retried by the next write).
+    PresetSettings::Outcome lastFavouritesWrite() const { return favouritesWrite.load (std::memory_order_relaxed); }
 
     // Catches up with what other instances did on disk since: the user preset folder and the
     // favourite marks are read again, this instance's unwritten marks written first.
@@ -179,6 +184,8 @@ private:
     // Writes this instance's mark changes into the settings file and takes the file's marks; false
     // when nothing was written, the changes still pending.
     bool writeFavouriteChanges();
+
+    std::atomic<PresetSettings::Outcome> favouritesWrite { PresetSettings::Outcome::unchanged };
 
     // Takes the marks of the favourite lines read from the settings file, keeping this instance's
     // unwritten changes.

@@ -45,7 +45,7 @@ PresetBrowser::PresetBrowser (std::vector<juce::String> names, bool packs)
 
     addButtons();
 
-    // Over the presets list, never in the way of its clicks.
+    // Below the presets list, which gives up its bottom row to it while it shows.
     addChildComponent (message);
     PresetChrome::styleMessage (message, lookAndFeel);
 
@@ -166,8 +166,13 @@ void PresetBrowser::layOutLists (juce::Rectangle<int> content, float m)
 
     const auto toInt = [] (float value) { return juce::jmax (0, static_cast<int> (value)); };
 
+    const int rowHeight = juce::jmax (1, static_cast<int> (L * 0.1f));
+    const int listHeight = toInt (L - hm);
+    const int messageHeight = message.isVisible() ? juce::jmin (rowHeight, listHeight) : 0;
+
     groupsList.setBounds (static_cast<int> (rx + hm), static_cast<int> (ry + hm), toInt (rw - P - m), toInt (t * L - hm));
-    presetsList.setBounds (static_cast<int> (rw + rx - P + hm), static_cast<int> (ry + hm), toInt (P - m), toInt (L - hm));
+    presetsList.setBounds (static_cast<int> (rw + rx - P + hm), static_cast<int> (ry + hm), toInt (P - m), listHeight - messageHeight);
+    message.setBounds (presetsList.getX(), presetsList.getBottom(), presetsList.getWidth(), messageHeight);
 
     const int columnX = groupsList.getX();
     const int columnWidth = groupsList.getWidth();
@@ -180,11 +185,8 @@ void PresetBrowser::layOutLists (juce::Rectangle<int> content, float m)
     font.setHeight (L * 0.11f * 0.75f);
     searchBox.setFont (font);
 
-    const int rowHeight = juce::jmax (1, static_cast<int> (L * 0.1f));
     groupsList.setRowHeight (rowHeight);
     presetsList.setRowHeight (rowHeight);
-
-    message.setBounds (presetsList.getX(), presetsList.getBottom() - rowHeight, presetsList.getWidth(), rowHeight);
 }
 
 void PresetBrowser::layOutButtons (juce::Rectangle<int> content, float m)
@@ -256,14 +258,23 @@ void PresetBrowser::selectPreset (int index, Preset* preset)
 void PresetBrowser::showMessage (const juce::String& text)
 {
     message.setText (text, juce::dontSendNotification);
-    message.setVisible (true);
-    message.toFront (false);
+
+    if (! message.isVisible())
+    {
+        message.setVisible (true);
+        resized();
+    }
 }
 
 void PresetBrowser::clearMessage()
 {
-    message.setVisible (false);
     message.setText ({}, juce::dontSendNotification);
+
+    if (message.isVisible())
+    {
+        message.setVisible (false);
+        resized();
+    }
 }
 
 void PresetBrowser::rowSelected (BrowserListBoxModel* model, PresetListEntry* entry, int row)

@@ -46,8 +46,9 @@ public:
 
     void refreshLists();
 
-    // A short line over the bottom of the presets list telling the user why the last file action
-    // did nothing; it goes when the next action starts or the browser closes.
+    // A short line under the presets list, which is a row shorter while it shows, telling the user
+    // what became of the last action; the next action replaces or clears it, and it goes when the
+    // browser closes. One raised while the browser is closed shows when it opens.
     void showMessage (const juce::String& text);
     void clearMessage();
 

@@ -67,6 +67,40 @@ TEST_F (BrowserFixture, GalleryShowsTheBrowserAndItsDialogs)
     writeGalleryPng (*editor, "browser-unreadable-elsewhere-720x264");
 }
 
+TEST_F (BrowserFixture, GalleryShowsWhatTheUserIsToldOfLoadsAndFavourites)
+{
+    const auto alpha = userFolder().getChildFile ("Alpha.fgprs");
+    writeFile (alpha, presetDocument ({}));
+    processor.loadUserPresets();
+    auto& shown = openBrowser();
+    clickRow (shown.groupsList, 0);
+    choosePreset (presetNamed (processor, "4BARS", false));
+    clickButton (shown.doneButton);
+    const int width = editor->getWidth(), height = editor->getHeight();
+
+    // The header's arrow with the browser closed meets a preset deleted meanwhile: the header
+    // says why nothing loaded, at the usual size and the smallest...
+    ASSERT_TRUE (alpha.deleteFile());
+    clickButton (header().nextArrow);
+    writeGalleryPng (*editor, "header-not-loaded");
+    resizeEditor (720, 264);
+    writeGalleryPng (*editor, "header-not-loaded-720x264");
+    resizeEditor (width, height);
+
+    // ...and the browser's line under its list, once it opens.
+    clickButton (header().presetNameButton);
+    writeGalleryPng (*editor, "browser-not-loaded");
+
+    // A star whose mark cannot be written to a settings file that cannot be read.
+    const auto settings = scopedHome.settingsFile();
+    ASSERT_TRUE (! settings.exists() || settings.deleteFile());
+    ASSERT_TRUE (settings.createDirectory().wasOk());
+    clickStar (rowOf (presetNamed (processor, "ASTRAL", false)));
+    writeGalleryPng (*editor, "browser-favourites-unsaved");
+    resizeEditor (720, 264);
+    writeGalleryPng (*editor, "browser-favourites-unsaved-720x264");
+}
+
 namespace
 {
     // A design with twelve categories and a pack with a long description, a favourite among its presets.
