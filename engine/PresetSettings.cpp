@@ -245,7 +245,7 @@ namespace
         if (stream.getTotalLength() > maxFileBytes)
             return PresetSettings::Found::notSettings;
 
-        stream.readIntoMemoryBlock (bytes, static_cast<juce::ssize_t> (maxFileBytes + 1));
+        stream.readIntoMemoryBlock (bytes, static_cast<juce::pointer_sized_int> (maxFileBytes + 1));
         if (stream.getStatus().failed())
             return PresetSettings::Found::unreadable;
        #else
