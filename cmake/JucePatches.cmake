@@ -62,8 +62,15 @@
 #   - the cache of parameter values to report back to the host keeps a flag of whether any was set:
 #     the client asks at every block, and a block in which none was set is answered by a plain load
 #     instead of an atomic exchange of every flag word.
-# Only this header is copied: the client includes it by the path the copy shadows, and nothing else
-# in the module includes it.
+#
+# cmake/juce-patches/juce_AudioProcessorValueTreeState.patch, against JUCE 7.0.5's
+# juce_audio_processors/utilities/juce_AudioProcessorValueTreeState.cpp:
+#   - the constructor that takes a parameter layout starts the tree's timer after it has added the
+#     parameters' adapters and set up the state, not before: the timer fires on the plug-in's
+#     message thread, and a host that creates the processor on a thread of its own could have the
+#     first tick walk the adapters while the constructor was still adding them.
+# The juce_audio_processors module is copied whole (the remapping header and this file are in it),
+# so every header of the module comes from one copy.
 
 find_package(Patch)
 if(NOT Patch_FOUND)
@@ -73,14 +80,16 @@ endif()
 set(KOVRIN_JUCE_PATCHES
     "${CMAKE_CURRENT_LIST_DIR}/juce-patches/juce_VST3_Wrapper.patch"
     "${CMAKE_CURRENT_LIST_DIR}/juce-patches/juce_LinuxMessageThread.patch"
-    "${CMAKE_CURRENT_LIST_DIR}/juce-patches/juce_VST3Common.patch")
+    "${CMAKE_CURRENT_LIST_DIR}/juce-patches/juce_VST3Common.patch"
+    "${CMAKE_CURRENT_LIST_DIR}/juce-patches/juce_AudioProcessorValueTreeState.patch")
 set(KOVRIN_JUCE_PATCHED_MODULES "${CMAKE_BINARY_DIR}/juce-patched")
 set(_kovrin_client_source "${JUCE_MODULES_DIR}/juce_audio_plugin_client")
-set(_kovrin_remapping_header "juce_audio_processors/format_types/juce_VST3Common.h")
+set(_kovrin_processors_source "${JUCE_MODULES_DIR}/juce_audio_processors")
 set(_kovrin_patched_sources
     "${_kovrin_client_source}/VST3/juce_VST3_Wrapper.cpp"
     "${_kovrin_client_source}/utility/juce_LinuxMessageThread.h"
-    "${JUCE_MODULES_DIR}/${_kovrin_remapping_header}")
+    "${_kovrin_processors_source}/format_types/juce_VST3Common.h"
+    "${_kovrin_processors_source}/utilities/juce_AudioProcessorValueTreeState.cpp")
 
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KOVRIN_JUCE_PATCHES} ${_kovrin_patched_sources})
 
@@ -101,9 +110,7 @@ endif()
 if(NOT _kovrin_previous_stamp STREQUAL _kovrin_stamp_text)
     file(REMOVE_RECURSE "${KOVRIN_JUCE_PATCHED_MODULES}")
     file(MAKE_DIRECTORY "${KOVRIN_JUCE_PATCHED_MODULES}")
-    file(COPY "${_kovrin_client_source}" DESTINATION "${KOVRIN_JUCE_PATCHED_MODULES}")
-    get_filename_component(_kovrin_header_folder "${_kovrin_remapping_header}" DIRECTORY)
-    file(COPY "${JUCE_MODULES_DIR}/${_kovrin_remapping_header}" DESTINATION "${KOVRIN_JUCE_PATCHED_MODULES}/${_kovrin_header_folder}")
+    file(COPY "${_kovrin_client_source}" "${_kovrin_processors_source}" DESTINATION "${KOVRIN_JUCE_PATCHED_MODULES}")
 
     foreach(_kovrin_patch IN LISTS KOVRIN_JUCE_PATCHES)
         execute_process(
@@ -129,10 +136,13 @@ endif()
 # interface targets; they now come from the copy. The copy also comes first on the include path of
 # every target made after this point, so <juce_audio_plugin_client/...> and the client's own
 # relative includes name the same files: with two copies of a header in one translation unit,
-# #pragma once would not keep the second out. The other JUCE modules are still Debian's, but for
-# the remapping header, which the client includes as <juce_audio_processors/format_types/...>.
+# #pragma once would not keep the second out. juce_audio_processors is compiled from its copy too,
+# wherever it is linked; the other JUCE modules are still Debian's.
 set_property(TARGET juce_audio_plugin_client_VST3 PROPERTY INTERFACE_SOURCES
     "${KOVRIN_JUCE_PATCHED_MODULES}/juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp")
 set_property(TARGET juce_audio_plugin_client_utils PROPERTY INTERFACE_SOURCES
     "${KOVRIN_JUCE_PATCHED_MODULES}/juce_audio_plugin_client/juce_audio_plugin_client_utils.cpp")
+get_target_property(_kovrin_processors_sources juce_audio_processors INTERFACE_SOURCES)
+list(TRANSFORM _kovrin_processors_sources REPLACE "^${_kovrin_processors_source}/" "${KOVRIN_JUCE_PATCHED_MODULES}/juce_audio_processors/")
+set_property(TARGET juce_audio_processors PROPERTY INTERFACE_SOURCES ${_kovrin_processors_sources})
 include_directories(BEFORE "${KOVRIN_JUCE_PATCHED_MODULES}")

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 #include <utility>
 #include <vector>
@@ -546,6 +547,11 @@ Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
     {
         if (args.positional.size() != 2)
             return (std::cerr << usage, 1);
+
+        // Without an X server to connect to, JUCE's window code dereferences a display it never
+        // got: say so before the module is even loaded.
+        if (const auto* display = std::getenv ("DISPLAY"); display == nullptr || *display == '\0')
+            return (std::cerr << "error: the editor needs a display (DISPLAY is not set)\n", 1);
 
         auto plugin = loadOrReport (args.positional[1], {});
         if (plugin == nullptr)

@@ -1,6 +1,14 @@
 #include "AtomicFile.h"
 
-#if ! JUCE_WINDOWS
+#if JUCE_WINDOWS
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #ifndef WIN32_LEAN_AND_MEAN
+  #define WIN32_LEAN_AND_MEAN
+ #endif
+ #include <windows.h>
+#else
  #include <cerrno>
  #include <cstring>
  #include <fcntl.h>
@@ -61,7 +69,12 @@ namespace AtomicFile
             }
         }
 
-        if (temporary.getSize() != static_cast<juce::int64> (size) || ! temporary.moveFileTo (target))
+        // One rename over the target, whether or not it exists yet: the file system keeps either
+        // the old file or the new one under the name, never neither (JUCE's moveFileTo deletes the
+        // target first). Write-through returns only once the rename is on the disk.
+        if (temporary.getSize() != static_cast<juce::int64> (size)
+            || ! ::MoveFileExW (temporary.getFullPathName().toWideCharPointer(), target.getFullPathName().toWideCharPointer(),
+                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         {
             temporary.deleteFile();
             return juce::Result::fail ("the file could not be replaced");

@@ -17,7 +17,15 @@
 
 #include <zlib.h>
 
-#if ! JUCE_WINDOWS
+#if JUCE_WINDOWS
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #ifndef WIN32_LEAN_AND_MEAN
+  #define WIN32_LEAN_AND_MEAN
+ #endif
+ #include <windows.h>
+#else
  #include <cerrno>
  #include <cstdio>
  #include <fcntl.h>
@@ -245,7 +253,7 @@ namespace
         if (stream.getTotalLength() > maxFileBytes)
             return PresetSettings::Found::notSettings;
 
-        stream.readIntoMemoryBlock (bytes, static_cast<juce::ssize_t> (maxFileBytes + 1));
+        stream.readIntoMemoryBlock (bytes, static_cast<juce::pointer_sized_int> (maxFileBytes + 1));
         if (stream.getStatus().failed())
             return PresetSettings::Found::unreadable;
        #else
@@ -539,10 +547,13 @@ namespace
     Move moveUnlessTaken (const juce::File& from, const juce::File& to)
     {
        #if JUCE_WINDOWS
-        if (to.exists())
-            return Move::taken;
+        // Without MOVEFILE_REPLACE_EXISTING the move fails on a name that is taken (JUCE's
+        // moveFileTo would delete what is there first).
+        if (::MoveFileExW (from.getFullPathName().toWideCharPointer(), to.getFullPathName().toWideCharPointer(), MOVEFILE_WRITE_THROUGH))
+            return Move::done;
 
-        return from.moveFileTo (to) ? Move::done : Move::impossible;
+        const auto error = ::GetLastError();
+        return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? Move::taken : Move::impossible;
        #else
         const auto source = from.getFullPathName().toStdString();
         const auto target = to.getFullPathName().toStdString();

@@ -6,6 +6,9 @@
 #                   is no plain decimal number within the option's bounds. --set Bypass=On renders
 #                   what --bypass renders.
 #   CHECK=help:     every command answers --help and -h with its usage and exit status 0.
+#   CHECK=display:  with DISPLAY unset, the editor command says that it needs a display and exits
+#                   with status 1 before it loads the module (a bundle that does not exist gets
+#                   the same answer).
 # HOST is kovrin-host, BUNDLE the module, SOX the sox program, WORK a folder of the test's own.
 
 set(faults "")
@@ -177,8 +180,17 @@ elseif(CHECK STREQUAL "help")
             endif()
         endforeach()
     endforeach()
+elseif(CHECK STREQUAL "display")
+    unset(ENV{DISPLAY})
+    set(expected "error: the editor needs a display (DISPLAY is not set)\n")
+    foreach(arguments "${BUNDLE}" "${BUNDLE};--show;1" "${BUNDLE};--resize;500x200" "${WORK}/no such module.vst3")
+        run_host(editor ${arguments})
+        if(NOT exit_code EQUAL 1 OR NOT err STREQUAL expected OR NOT out STREQUAL "")
+            fault("editor ${arguments} without DISPLAY: exit status ${exit_code}")
+        endif()
+    endforeach()
 else()
-    message(FATAL_ERROR "CHECK must be settings or help")
+    message(FATAL_ERROR "CHECK must be settings, help or display")
 endif()
 
 if(NOT faults STREQUAL "")
