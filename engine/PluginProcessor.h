@@ -2,6 +2,7 @@
 
 #include "DSPKernel.h"
 #include "PresetParser.h"
+#include "PresetSettings.h"
 #include "PresetStore.h"
 #include "UserPresetLibrary.h"
 
@@ -177,8 +178,9 @@ public:
 
 private:
     // Writes this instance's mark changes into the settings file and takes the file's marks; false
-    // when nothing was written, the changes still pending.
-    bool writeFavouriteChanges();
+    // when nothing was written, the changes still pending. Waits at most longestWait for the
+    // settings lock.
+    bool writeFavouriteChanges (std::chrono::milliseconds longestWait = PresetSettings::briefWait);
 
     // Takes the marks of the favourite lines read from the settings file, keeping this instance's
     // unwritten changes.
