@@ -98,6 +98,7 @@ FavouriteLines::FavouriteLines (const juce::String& text)
 {
     const char* const end = endOf (wholeText);
     std::string key;
+    firstLineOfKey.reserve (static_cast<size_t> (std::count (bytes, end, '\n')) + 1);
 
     // Split as juce::StringArray::addTokens splits at "\n" with '"' for quotes: no line in an empty
     // text, and an empty line after a final line end.

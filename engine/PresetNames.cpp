@@ -166,6 +166,14 @@ void PresetNames::appendUpperCase (std::string& out, const char* start, const ch
 {
     for (auto p = start; p < end;)
     {
+        // Most names are ASCII, where only a to z change.
+        if (const auto byte = static_cast<unsigned char> (*p); byte < 0x80)
+        {
+            out.push_back (byte >= 'a' && byte <= 'z' ? static_cast<char> (byte - 'a' + 'A') : *p);
+            ++p;
+            continue;
+        }
+
         const auto c = characterAt (p, end);
         const auto upper = c.wellFormed ? upperCase (c.value) : c.value;
 
