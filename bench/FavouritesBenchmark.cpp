@@ -5,6 +5,10 @@
 // no favourite lines and once with 5,000, in every iteration, so the two times are taken under the
 // same load; "ratio" is the time with 5,000 lines over the time with none.
 //
+// "repeatedLines" times an instance's creation with 100,000 copies of one line against 100,000
+// distinct lines, the file rewritten before each: a damaged or hostile file costs no more than a
+// long one ("ratio" is the copies' time over the distinct lines').
+//
 // Each is measured twice: "/other_writer:1", the file rewritten through JUCE before each measure,
 // as if another instance or process had just written it, and "/other_writer:0", the file as this
 // process last read or wrote it, which is what a user meets most.
@@ -239,6 +243,58 @@ namespace
         });
     }
 
+    // The settings file of the home in use holding count lines: copies of one line, or lines that
+    // each name another preset. The last line changes at each writing, so every instance made
+    // after it reads the text anew.
+    void writeLongText (bool copies, int count)
+    {
+        static int writings = 0;
+        ++writings;
+
+        std::string lines;
+        for (int i = 0; i < count - 1; ++i)
+            lines += copies ? std::string ("USER/SAME NAME\n") : "USER/NAME " + std::to_string (i) + "\n";
+
+        lines += "USER/LAST " + std::to_string (writings) + "\n";
+
+        const auto file = home->settingsFile();
+        file.getParentDirectory().createDirectory();
+        juce::PropertiesFile settings (file, PresetSettings::options ("KOVRIN Flanger"));
+        settings.setValue ("favorites", juce::String (lines));
+        settings.save();
+    }
+
+    void repeatedLines (benchmark::State& state)
+    {
+        constexpr int count = 100000;
+        std::array<double, 2> totals {}; // copies, distinct
+
+        for (auto _ : state)
+        {
+            double iteration = 0.0;
+            for (const bool copies : { true, false })
+            {
+                useHome (copies ? -1 : -2);
+                writeLongText (copies, count);
+
+                const Stopwatch stopwatch;
+                auto processor = std::make_unique<FlangerProcessor>();
+                const double seconds = stopwatch.seconds();
+                processor.reset();
+
+                totals[copies ? 0 : 1] += seconds;
+                iteration += seconds;
+            }
+
+            state.SetIterationTime (iteration);
+        }
+
+        const auto iterations = static_cast<double> (state.iterations());
+        state.counters["ms_copies"] = totals[0] / iterations * 1000.0;
+        state.counters["ms_distinct"] = totals[1] / iterations * 1000.0;
+        state.counters["ratio"] = totals[0] / totals[1];
+    }
+
     void browserShown (benchmark::State& state)
     {
         auto instances = instancesPerLineCount();
@@ -259,12 +315,14 @@ BENCHMARK (starClickMatching)->ArgName ("other_writer")->Arg (1)->Arg (0)->UseMa
 BENCHMARK (instanceCreated)->ArgName ("other_writer")->Arg (1)->Arg (0)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (instanceReleased)->ArgName ("other_writer")->Arg (1)->Arg (0)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (browserShown)->ArgName ("other_writer")->Arg (1)->Arg (0)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (repeatedLines)->UseManualTime()->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
 {
     ScopedHome noLines;
     ScopedHome longFile;
-    homes = { { lineCounts[0], &noLines }, { lineCounts[1], &longFile } };
+    ScopedHome copiesOfALine, distinctLines; // of repeatedLines, as line counts -1 and -2
+    homes = { { lineCounts[0], &noLines }, { lineCounts[1], &longFile }, { -1, &copiesOfALine }, { -2, &distinctLines } };
 
     const juce::ScopedJuceInitialiser_GUI juce;
     for (const int lines : lineCounts)

@@ -77,10 +77,11 @@ PluginProcessor::PluginProcessor (const BusesProperties& buses, std::unique_ptr<
 
 PluginProcessor::~PluginProcessor()
 {
-    // A release never waits: a change that finds the settings lock taken beyond a few
-    // milliseconds, or the file unwritable, is not written.
+    // A release has no later chance to write: it waits for other writers a little longer than a
+    // click does. A change that finds the lock still taken after that, or the file unwritable, is
+    // not written.
     if (presetStore.hasFavouriteChanges())
-        writeFavouriteChanges();
+        writeFavouriteChanges (PresetSettings::releaseWait);
 }
 
 const juce::String PluginProcessor::getName() const
@@ -308,7 +309,7 @@ void PluginProcessor::saveFavourites()
         loadFavourites();
 }
 
-bool PluginProcessor::writeFavouriteChanges()
+bool PluginProcessor::writeFavouriteChanges (std::chrono::milliseconds longestWait)
 {
     // The file is read afresh under the settings lock (unless it is as this process left it) and
     // only this instance's changes are merged in, so the marks other instances and processes
@@ -318,7 +319,7 @@ bool PluginProcessor::writeFavouriteChanges()
     {
         merged = presetStore.withFavouriteChanges (FavouriteLines::of (held));
         return merged->text();
-    });
+    }, longestWait);
     favouritesWrite.store (outcome, std::memory_order_relaxed);
 
     if (outcome != PresetSettings::Outcome::written && outcome != PresetSettings::Outcome::unchanged)

@@ -182,8 +182,9 @@ public:
 
 private:
     // Writes this instance's mark changes into the settings file and takes the file's marks; false
-    // when nothing was written, the changes still pending.
-    bool writeFavouriteChanges();
+    // when nothing was written, the changes still pending. Waits at most longestWait for the
+    // settings lock.
+    bool writeFavouriteChanges (std::chrono::milliseconds longestWait = PresetSettings::briefWait);
 
     std::atomic<PresetSettings::Outcome> favouritesWrite { PresetSettings::Outcome::unchanged };
 

@@ -102,52 +102,58 @@ namespace
 
 namespace PresetInput
 {
-    bool isStrictUtf8 (const char* text, size_t numBytes)
+    size_t utf8SequenceAt (const char* text, const char* end, uint32_t& codePoint) noexcept
     {
         const auto* p = reinterpret_cast<const unsigned char*> (text);
-        const auto* const end = p + numBytes;
+        const auto* const last = reinterpret_cast<const unsigned char*> (end);
+        if (p >= last)
+            return 0;
 
-        while (p < end)
+        const unsigned lead = *p;
+        if (lead < 0x80)
         {
-            // Most text is ASCII: eight bytes at a time while none has its top bit set.
-            for (uint64_t eight = 0; end - p >= 8; p += 8)
-            {
-                std::memcpy (&eight, p, sizeof (eight));
-                if ((eight & 0x8080808080808080ull) != 0)
-                    break;
-            }
+            codePoint = lead;
+            return 1;
+        }
 
-            if (p == end)
-                break;
+        size_t extra = 0;
+        uint32_t smallest = 0;
 
-            const unsigned lead = *p++;
-            if (lead < 0x80)
-                continue;
+        if (lead >= 0xc2 && lead <= 0xdf)      { extra = 1; codePoint = lead & 0x1f; smallest = 0x80; }
+        else if (lead >= 0xe0 && lead <= 0xef) { extra = 2; codePoint = lead & 0x0f; smallest = 0x800; }
+        else if (lead >= 0xf0 && lead <= 0xf4) { extra = 3; codePoint = lead & 0x07; smallest = 0x10000; }
+        else                                   return 0;
 
-            int extra = 0;
-            uint32_t codePoint = 0;
-            uint32_t smallest = 0;
+        if (static_cast<size_t> (last - p) <= extra)
+            return 0;
 
-            if (lead >= 0xc2 && lead <= 0xdf)      { extra = 1; codePoint = lead & 0x1f; smallest = 0x80; }
-            else if (lead >= 0xe0 && lead <= 0xef) { extra = 2; codePoint = lead & 0x0f; smallest = 0x800; }
-            else if (lead >= 0xf0 && lead <= 0xf4) { extra = 3; codePoint = lead & 0x07; smallest = 0x10000; }
-            else                                   return false;
+        for (size_t i = 1; i <= extra; ++i)
+        {
+            if ((p[i] & 0xc0) != 0x80)
+                return 0;
 
-            if (end - p < extra)
+            codePoint = (codePoint << 6) | (p[i] & 0x3f);
+        }
+
+        // Overlong forms, surrogates and values beyond Unicode.
+        if (codePoint < smallest || (codePoint >= 0xd800 && codePoint <= 0xdfff) || codePoint > 0x10ffff)
+            return 0;
+
+        return extra + 1;
+    }
+
+    bool isStrictUtf8 (const char* text, size_t numBytes)
+    {
+        const auto* const end = text + numBytes;
+        uint32_t codePoint = 0;
+
+        for (auto p = text; p < end;)
+        {
+            const auto length = utf8SequenceAt (p, end, codePoint);
+            if (length == 0)
                 return false;
 
-            for (int i = 0; i < extra; ++i)
-            {
-                const unsigned next = *p++;
-                if ((next & 0xc0) != 0x80)
-                    return false;
-
-                codePoint = (codePoint << 6) | (next & 0x3f);
-            }
-
-            // Overlong forms, surrogates and values beyond Unicode.
-            if (codePoint < smallest || (codePoint >= 0xd800 && codePoint <= 0xdfff) || codePoint > 0x10ffff)
-                return false;
+            p += length;
         }
 
         return true;

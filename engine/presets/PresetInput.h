@@ -2,6 +2,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <cstdint>
 #include <memory>
 
 // Guarded reading of everything that comes from outside: state chunks, preset files, archive
@@ -21,6 +22,11 @@ namespace PresetInput
     // True when the bytes are well-formed UTF-8: no overlong forms, surrogates, values beyond
     // Unicode or cut-off sequences.
     bool isStrictUtf8 (const char* text, size_t numBytes);
+
+    // The length in bytes of the well-formed UTF-8 sequence that starts at text, its code point
+    // in codePoint; 0 when none starts there (a stray or cut sequence, or text at end). Never
+    // reads at or past end.
+    size_t utf8SequenceAt (const char* text, const char* end, uint32_t& codePoint) noexcept;
 
     // The document's root element, or null when the text is unsafe or not well-formed XML.
     std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text);

@@ -1,6 +1,8 @@
 #include "PresetNames.h"
 
-#include <vector>
+#include "PresetInput.h"
+
+#include <cstring>
 
 namespace
 {
@@ -124,35 +126,102 @@ juce::juce_wchar PresetNames::upperCase (juce::juce_wchar character) noexcept
     return character;
 }
 
+namespace
+{
+    // The character at p: a well-formed UTF-8 sequence, or else the one byte at p taken alone, so
+    // text that is not valid UTF-8 is read byte by byte and never past end.
+    struct Character
+    {
+        juce::juce_wchar value; // the code point; for a byte taken alone, the byte
+        size_t bytes;
+        bool wellFormed;
+    };
+
+    Character characterAt (const char* p, const char* end) noexcept
+    {
+        uint32_t codePoint = 0;
+        if (const auto length = PresetInput::utf8SequenceAt (p, end, codePoint); length > 0)
+            return { static_cast<juce::juce_wchar> (codePoint), length, true };
+
+        return { static_cast<juce::juce_wchar> (static_cast<unsigned char> (*p)), 1, false };
+    }
+
+    juce::String textOf (const char* start, const char* end)
+    {
+        // The bytes as they are: JUCE's own constructors decode them, which a byte that is not
+        // UTF-8 could lead past the end.
+        juce::String text;
+        text.appendCharPointer (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (end));
+        return text;
+    }
+
+    const char* endOf (const juce::String& text) noexcept
+    {
+        const auto* start = text.toRawUTF8();
+        return start + std::strlen (start);
+    }
+}
+
+void PresetNames::appendUpperCase (std::string& out, const char* start, const char* end)
+{
+    for (auto p = start; p < end;)
+    {
+        // Most names are ASCII, where only a to z change.
+        if (const auto byte = static_cast<unsigned char> (*p); byte < 0x80)
+        {
+            out.push_back (byte >= 'a' && byte <= 'z' ? static_cast<char> (byte - 'a' + 'A') : *p);
+            ++p;
+            continue;
+        }
+
+        const auto c = characterAt (p, end);
+        const auto upper = c.wellFormed ? upperCase (c.value) : c.value;
+
+        if (upper == c.value)
+        {
+            out.append (p, c.bytes);
+        }
+        else
+        {
+            char encoded[4];
+            const auto length = juce::CharPointer_UTF8::getBytesRequiredFor (upper);
+            juce::CharPointer_UTF8 (encoded).write (upper);
+            out.append (encoded, length);
+        }
+
+        p += c.bytes;
+    }
+}
+
 juce::String PresetNames::upperCase (const juce::String& name)
 {
-    std::vector<juce::juce_wchar> characters;
-    characters.reserve (static_cast<size_t> (name.length()) + 1);
-
-    for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
-        characters.push_back (upperCase (*p));
-
-    characters.push_back (0);
-    return juce::String (juce::CharPointer_UTF32 (characters.data()));
+    std::string upper;
+    appendUpperCase (upper, name.toRawUTF8(), endOf (name));
+    return textOf (upper.data(), upper.data() + upper.size());
 }
 
 bool PresetNames::same (const juce::String& a, const juce::String& b)
 {
     // Character by character, without making the upper-case names: a list of thousands of presets
     // is searched by name.
-    auto p = a.getCharPointer();
-    auto q = b.getCharPointer();
+    auto p = a.toRawUTF8();
+    auto q = b.toRawUTF8();
+    const auto* const endA = endOf (a);
+    const auto* const endB = endOf (b);
 
-    for (;; ++p, ++q)
+    for (; p < endA && q < endB;)
     {
-        const auto c = *p;
-        const auto d = *q;
-        if (c == 0 || d == 0)
-            return c == d;
+        const auto c = characterAt (p, endA);
+        const auto d = characterAt (q, endB);
 
-        if (c != d && upperCase (c) != upperCase (d))
+        if (c.wellFormed != d.wellFormed || (c.value != d.value && (! c.wellFormed || upperCase (c.value) != upperCase (d.value))))
             return false;
+
+        p += c.bytes;
+        q += d.bytes;
     }
+
+    return p == endA && q == endB;
 }
 
 bool PresetNames::contains (const juce::String& name, const juce::String& text)
@@ -168,15 +237,21 @@ bool PresetNames::isWhiteSpace (juce::juce_wchar c) noexcept
 
 juce::String PresetNames::trimmed (const juce::String& name)
 {
-    auto start = name.getCharPointer();
-    while (! start.isEmpty() && isWhiteSpace (*start))
-        ++start;
+    const auto* start = name.toRawUTF8();
+    const auto* const end = endOf (name);
+
+    while (start < end && characterAt (start, end).wellFormed && isWhiteSpace (characterAt (start, end).value))
+        start += characterAt (start, end).bytes;
 
     // The end of the last character that is not white space.
-    auto end = start;
-    for (auto p = start; ! p.isEmpty(); ++p)
-        if (! isWhiteSpace (*p))
-            end = p + 1;
+    auto last = start;
+    for (auto p = start; p < end;)
+    {
+        const auto c = characterAt (p, end);
+        p += c.bytes;
+        if (! c.wellFormed || ! isWhiteSpace (c.value))
+            last = p;
+    }
 
-    return juce::String (start, end);
+    return textOf (start, last);
 }

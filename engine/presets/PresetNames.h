@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <string>
+
 // Preset names are held, shown, searched and matched in upper case. Every upper-casing of a name
 // goes through here. It never asks the C library: towupper (behind juce::String::toUpperCase)
 // follows the process's locale, which one host sets and another leaves at "C", where "Café"
@@ -20,6 +22,10 @@ namespace PresetNames
 {
     juce::juce_wchar upperCase (juce::juce_wchar character) noexcept;
     juce::String upperCase (const juce::String& name);
+
+    // Appends the upper case of the UTF-8 bytes from start to end. A byte that starts no
+    // well-formed sequence (a stray or cut one) stays as it is and is passed alone.
+    void appendUpperCase (std::string& out, const char* start, const char* end);
 
     // The two names are the same preset name: equal once upper-cased.
     bool same (const juce::String& a, const juce::String& b);

@@ -12,10 +12,6 @@
 #include <mutex>
 #include <optional>
 #include <thread>
-#include <unordered_map>
-#include <vector>
-
-#include <zlib.h>
 
 #if JUCE_WINDOWS
  #ifndef NOMINMAX
@@ -234,11 +230,13 @@ namespace
        #endif
     };
 
-    // The whole file at location. Anything but a regular file (a folder, a pipe, a device) is
-    // unreadable: it is never opened in a way that could block. Where kept is given, a file read
-    // in full stays open there, for the caller to close.
-    PresetSettings::Found readBytes (const juce::File& location, juce::MemoryBlock& bytes, KeptFile* kept = nullptr)
+    // Reads the whole file at location and parses it into values. Anything but a regular file (a
+    // folder, a pipe, a device) is unreadable: it is never opened in a way that could block. A file
+    // read in full stays open in kept, for the caller to close.
+    PresetSettings::Found readAndParse (const juce::File& location, juce::StringPairArray& values, KeptFile& kept)
     {
+        juce::MemoryBlock bytes;
+
        #if JUCE_WINDOWS
         if (! location.exists())
             return PresetSettings::Found::nothing;
@@ -261,7 +259,8 @@ namespace
         if (descriptor < 0)
             return errno == ENOENT ? PresetSettings::Found::nothing : PresetSettings::Found::unreadable;
 
-        const auto found = [&]
+        // Why the file is not read in full, or none once it is.
+        const auto notRead = [&]() -> std::optional<PresetSettings::Found>
         {
             struct stat status {};
             if (::fstat (descriptor, &status) != 0 || ! S_ISREG (status.st_mode))
@@ -270,8 +269,7 @@ namespace
             if (status.st_size > maxFileBytes)
                 return PresetSettings::Found::notSettings;
 
-            if (kept != nullptr)
-                kept->stamp = FileStamp::of (status);
+            kept.stamp = FileStamp::of (status);
 
             char buffer[8192];
 
@@ -279,7 +277,7 @@ namespace
             {
                 const auto n = ::read (descriptor, buffer, sizeof (buffer));
                 if (n == 0)
-                    return PresetSettings::Found::settings;
+                    return std::nullopt;
 
                 if (n < 0)
                 {
@@ -295,17 +293,17 @@ namespace
             }
         }();
 
-        if (found == PresetSettings::Found::settings && kept != nullptr)
-            kept->descriptor = descriptor;
-        else
+        if (notRead.has_value())
+        {
             ::close (descriptor);
+            return *notRead;
+        }
 
-        if (found != PresetSettings::Found::settings)
-            return found;
+        kept.descriptor = descriptor;
        #endif
 
         return static_cast<juce::int64> (bytes.getSize()) > maxFileBytes ? PresetSettings::Found::notSettings
-                                                                          : PresetSettings::Found::settings;
+                                                                          : parse (bytes, values);
     }
 
     // The texts are the same: compared by their bytes, which for a long value is far quicker than
@@ -319,220 +317,23 @@ namespace
         return size == std::strlen (b.toRawUTF8()) && std::memcmp (a.toRawUTF8(), b.toRawUTF8(), size) == 0;
     }
 
-    // zlib's fastest level: JUCE reads every level alike, and a long favourites text compresses
-    // to much the same size at each.
-    constexpr int compressionLevel = 1;
-
-    // Compresses a settings file's body in zlib's format, which JUCE's GZIPDecompressorInputStream
-    // reads, in chunks that end where the bytes say: each chunk is packed on its own (it refers to
-    // nothing before it) and ends on a byte boundary (a sync flush), so packed chunks join into one
-    // stream. A star click changes a line or two of a long favourites text, which leaves most chunks
-    // as they were: those are taken as packed for an earlier file, and only the chunks around the
-    // change are packed again. Packing every line of thousands took longer than writing the file.
-    //
-    // One compressor serves the process, its zlib state reset for each chunk: a fresh state's
-    // tables (a few hundred kilobytes, first touched at each use) cost more than packing a chunk.
-    class ChunkedCompressor
+    // The bytes of a settings file holding values, as JUCE's PropertiesFile saves them in its
+    // compressed binary format, packed at zlib's fastest level: JUCE reads every level alike, and a
+    // long favourites text packs to much the same size at each.
+    juce::MemoryBlock encode (const juce::StringPairArray& values)
     {
-    public:
-        ChunkedCompressor()
+        juce::MemoryOutputStream out;
+        out.writeInt (compressedMagic);
         {
-            ready = deflateInit2 (&stream, compressionLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+            // JUCE's body: the count, then each key and value as zero-terminated UTF-8.
+            juce::GZIPCompressorOutputStream body (out, 1);
+            body.writeInt (values.size());
+            for (int i = 0; i < values.size(); ++i)
+                for (const auto* text : { values.getAllKeys()[i].toRawUTF8(), values.getAllValues()[i].toRawUTF8() })
+                    body.write (text, std::strlen (text) + 1);
         }
 
-        ~ChunkedCompressor()
-        {
-            if (ready)
-                deflateEnd (&stream);
-        }
-
-        // False when zlib fails: out is then left as it was.
-        bool compress (const char* data, size_t size, juce::MemoryBlock& out)
-        {
-            const std::lock_guard<std::mutex> held (mutex);
-            if (! ready)
-                return false;
-
-            ++compressions;
-            ownChunks.clear();
-
-            std::vector<const Chunk*> parts;
-            size_t packedSize = 0;
-            for (size_t start = 0; start < size;)
-            {
-                const auto end = chunkEnd (data, start, size);
-                const auto* chunk = packedChunk (data + start, end - start);
-                if (chunk == nullptr)
-                    return false;
-
-                parts.push_back (chunk);
-                packedSize += chunk->packed.size();
-                start = end;
-            }
-
-            // zlib's header (deflate, 32 kB window, fastest level), the chunks, an empty final
-            // block, and the Adler-32 of the whole body, most significant byte first.
-            juce::MemoryBlock stream (2 + packedSize + 2 + 4);
-            auto* p = static_cast<unsigned char*> (stream.getData());
-            *p++ = 0x78;
-            *p++ = 0x01;
-
-            auto checksum = adler32 (0, nullptr, 0);
-            for (const auto* chunk : parts)
-            {
-                std::memcpy (p, chunk->packed.data(), chunk->packed.size());
-                p += chunk->packed.size();
-                checksum = adler32_combine (checksum, chunk->checksum, static_cast<z_off_t> (chunk->raw.size()));
-            }
-
-            *p++ = 0x03;
-            *p++ = 0x00;
-            for (int shift = 24; shift >= 0; shift -= 8)
-                *p++ = static_cast<unsigned char> ((checksum >> shift) & 0xff);
-
-            forgetUnused();
-            out = std::move (stream);
-            return true;
-        }
-
-    private:
-        // A chunk holds at least minChunk bytes and ends after a line end that its last eight bytes
-        // pick (about one in 128), or after the first line end past maxChunk bytes; bytes without a
-        // line end are cut at hardMaxChunk. Only the chunk's own bytes decide where it ends, so the
-        // chunks after a changed line end where they did before.
-        static constexpr size_t minChunk = 2048;
-        static constexpr size_t maxChunk = 16384;
-        static constexpr size_t hardMaxChunk = 65536;
-
-        // Chunks not used for this many compressions are forgotten: enough for a few settings
-        // files, and for the file as it was before the last few changes.
-        static constexpr uint64_t remembered = 4;
-
-        struct Chunk
-        {
-            std::string raw;
-            std::string packed;
-            uLong checksum = 0;
-            uint64_t lastUse = 0;
-        };
-
-        static size_t chunkEnd (const char* data, size_t start, size_t size) noexcept
-        {
-            const auto hardEnd = std::min (size, start + hardMaxChunk);
-
-            for (auto p = start + minChunk - 1; p < hardEnd; ++p)
-            {
-                const auto* lineEnd = static_cast<const char*> (std::memchr (data + p, '\n', hardEnd - p));
-                if (lineEnd == nullptr)
-                    break;
-
-                p = static_cast<size_t> (lineEnd - data);
-                uint64_t last8;
-                std::memcpy (&last8, data + p - 7, sizeof (last8));
-
-                if (p + 1 - start >= maxChunk || ((last8 * 0x9e3779b97f4a7c15ull) >> 57) == 0)
-                    return p + 1;
-            }
-
-            return hardEnd;
-        }
-
-        // Chunks of the same size and ends share a slot; the bytes between are compared.
-        static uint64_t slotOf (const char* bytes, size_t size) noexcept
-        {
-            uint64_t hash = 14695981039346656037ull ^ size;
-            const auto mix = [&hash] (const char* from, size_t count)
-            {
-                for (size_t i = 0; i < count; ++i)
-                    hash = (hash ^ static_cast<unsigned char> (from[i])) * 1099511628211ull;
-            };
-
-            const auto ends = std::min<size_t> (size, 16);
-            mix (bytes, ends);
-            mix (bytes + size - ends, ends);
-            return hash;
-        }
-
-        const Chunk* packedChunk (const char* bytes, size_t size)
-        {
-            auto& chunk = chunks[slotOf (bytes, size)];
-            if (chunk.raw.size() == size && std::memcmp (chunk.raw.data(), bytes, size) == 0)
-            {
-                chunk.lastUse = compressions;
-                return &chunk;
-            }
-
-            // A chunk this compression already uses keeps its slot: the other one is its own.
-            auto* target = &chunk;
-            if (chunk.lastUse == compressions)
-                target = ownChunks.emplace_back (std::make_unique<Chunk>()).get();
-
-            if (! pack (bytes, size, *target))
-            {
-                if (target == &chunk)
-                    chunks.erase (slotOf (bytes, size));
-
-                return nullptr;
-            }
-
-            target->lastUse = compressions;
-            return target;
-        }
-
-        bool pack (const char* bytes, size_t size, Chunk& chunk)
-        {
-            if (deflateReset (&stream) != Z_OK)
-                return false;
-
-            chunk.raw.assign (bytes, size);
-            chunk.checksum = adler32 (adler32 (0, nullptr, 0), reinterpret_cast<const Bytef*> (bytes), static_cast<uInt> (size));
-            chunk.packed.resize (deflateBound (&stream, static_cast<uLong> (size)) + 16);
-
-            stream.next_in = reinterpret_cast<Bytef*> (chunk.raw.data());
-            stream.avail_in = static_cast<uInt> (size);
-            size_t written = 0;
-
-            for (;;)
-            {
-                stream.next_out = reinterpret_cast<Bytef*> (chunk.packed.data() + written);
-                stream.avail_out = static_cast<uInt> (chunk.packed.size() - written);
-
-                const auto result = deflate (&stream, Z_SYNC_FLUSH);
-                written = chunk.packed.size() - stream.avail_out;
-                if (result != Z_OK && result != Z_BUF_ERROR)
-                    return false;
-
-                // All of it is out once zlib leaves room to spare.
-                if (stream.avail_in == 0 && stream.avail_out > 0)
-                    break;
-
-                chunk.packed.resize (chunk.packed.size() * 2);
-            }
-
-            chunk.packed.resize (written);
-            return true;
-        }
-
-        void forgetUnused()
-        {
-            for (auto i = chunks.begin(); i != chunks.end();)
-                i = compressions - i->second.lastUse >= remembered ? chunks.erase (i) : std::next (i);
-        }
-
-        std::mutex mutex;
-        z_stream stream {};
-        bool ready = false;
-        uint64_t compressions = 0;
-        std::unordered_map<uint64_t, Chunk> chunks; // nodes: a chunk stays where it is as others come
-        std::vector<std::unique_ptr<Chunk>> ownChunks;
-
-        JUCE_DECLARE_NON_COPYABLE (ChunkedCompressor)
-    };
-
-    ChunkedCompressor& compressor()
-    {
-        static ChunkedCompressor instance;
-        return instance;
+        return out.getMemoryBlock();
     }
 
     juce::File numberedBackup (const juce::File& location, int number)
@@ -610,11 +411,6 @@ namespace
                 file.deleteFile();
     }
 
-    // Whoever holds the lock only reads and writes a file of a few kilobytes. A change that finds
-    // it taken for longer is kept by its instance and written at the next chance, rather than
-    // holding up the message thread or a host's release.
-    constexpr auto longestWait = std::chrono::milliseconds (5);
-
     // Instances of this process take the mutex; processes take an advisory lock on a file beside
     // the settings file. The lock file lives in the user's own settings folder, created for the
     // user alone and never followed through a link, rather than in a folder every user shares.
@@ -623,7 +419,7 @@ namespace
     class SettingsFileLock
     {
     public:
-        explicit SettingsFileLock (const juce::File& settingsFile)
+        SettingsFileLock (const juce::File& settingsFile, std::chrono::milliseconds longestWait)
         {
             const auto deadline = std::chrono::steady_clock::now() + longestWait;
 
@@ -749,11 +545,6 @@ namespace PresetSettings
         return text;
     }
 
-    Contents read (const juce::File& location)
-    {
-        return *readShared (location);
-    }
-
     std::shared_ptr<const Contents> readShared (const juce::File& location)
     {
        #if ! JUCE_WINDOWS
@@ -764,13 +555,8 @@ namespace PresetSettings
        #endif
 
         auto contents = std::make_shared<Contents>();
-        juce::MemoryBlock bytes;
         KeptFile kept;
-
-        contents->found = readBytes (location, bytes, &kept);
-        if (contents->found == Found::settings)
-            contents->found = parse (bytes, contents->values);
-
+        contents->found = readAndParse (location, contents->values, kept);
         if (contents->found != Found::settings)
             contents->values.clear();
 
@@ -784,38 +570,10 @@ namespace PresetSettings
         return contents;
     }
 
-    juce::MemoryBlock encode (const juce::StringPairArray& values)
-    {
-        // JUCE's body: the count, then each key and value as zero-terminated UTF-8.
-        juce::MemoryOutputStream body;
-        body.writeInt (values.size());
-        for (int i = 0; i < values.size(); ++i)
-        {
-            for (const auto* text : { values.getAllKeys()[i].toRawUTF8(), values.getAllValues()[i].toRawUTF8() })
-                body.write (text, std::strlen (text) + 1);
-        }
-
-        juce::MemoryOutputStream out;
-        out.writeInt (compressedMagic);
-
-        juce::MemoryBlock packed;
-        if (compressor().compress (static_cast<const char*> (body.getData()), body.getDataSize(), packed))
-        {
-            out.write (packed.getData(), packed.getSize());
-        }
-        else
-        {
-            juce::GZIPCompressorOutputStream zipped (out, compressionLevel);
-            zipped.write (body.getData(), body.getDataSize());
-        }
-
-        return out.getMemoryBlock();
-    }
-
     Outcome update (const juce::File& location, const juce::String& key,
-                    const std::function<juce::String (const juce::String&)>& change)
+                    const std::function<juce::String (const juce::String&)>& change, std::chrono::milliseconds longestWait)
     {
-        const SettingsFileLock lock (location);
+        const SettingsFileLock lock (location, longestWait);
         if (! lock.isLocked())
             return Outcome::busy;
 
@@ -877,13 +635,6 @@ namespace PresetSettings
         }
 
         return false;
-    }
-
-    juce::File backupLocation (const juce::File& location)
-    {
-        for (int number = 1;; ++number)
-            if (const auto backup = numberedBackup (location, number); ! backup.exists())
-                return backup;
     }
 
     juce::File lockLocation (const juce::File& location)

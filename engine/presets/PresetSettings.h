@@ -2,6 +2,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -12,7 +13,7 @@
 namespace PresetSettings
 {
     // JUCE's settings options for the file: its name and folder, and the storage format (JUCE's
-    // compressed binary properties) that read() takes and update() writes.
+    // compressed binary properties) that readShared() takes and update() writes.
     juce::PropertiesFile::Options options (const juce::String& productName);
 
     enum class Found
@@ -30,22 +31,27 @@ namespace PresetSettings
         juce::StringPairArray values { false }; // every key of a settings file, in its order
     };
 
-    // Reads the file at location afresh, without the lock and without ever blocking on what is
+    // The file's contents, shared: as this process last read or wrote them while the file is still
+    // that one (its inode, size, modification and change times as they were then), else read
+    // afresh. An unchanged file costs a stat. Reads without the lock and never blocks on what is
     // there. A settings file is read in JUCE's binary formats, compressed or not, or its XML
     // format; only a complete one counts (a compressed body that stops short or unpacks beyond
     // any size we write, XML that is unsafe to parse, is notSettings).
-    Contents read (const juce::File& location);
-
-    // What read gives, shared: the contents as this process last read or wrote them while the
-    // file is still that one (its inode, size, modification and change times as they were then),
-    // else read afresh. An unchanged file costs a stat.
     std::shared_ptr<const Contents> readShared (const juce::File& location);
+
+    // How long update waits for the lock. Whoever holds it only reads and writes a file of a few
+    // kilobytes, for a few milliseconds. A change made while the user works waits a moment and, when
+    // the lock stays taken, is kept by its instance for the next chance rather than holding up the
+    // message thread. A release has no next chance: it waits long enough to outlast the writes of
+    // several other writers, yet not so long that a host notices.
+    constexpr std::chrono::milliseconds briefWait { 5 };
+    constexpr std::chrono::milliseconds releaseWait { 100 };
 
     enum class Outcome
     {
         written,    // the file now holds the change
         unchanged,  // the change gave back the value the file holds: nothing written
-        busy,       // the lock was not had within a few milliseconds: nothing read or written
+        busy,       // the lock was not had within the wait: nothing read or written
         unreadable, // the file could not be read: it is left alone, nothing written
         failed      // the write failed (a full disk, say): the file is as it was
     };
@@ -53,28 +59,22 @@ namespace PresetSettings
     // Under the lock that every instance in every process takes for this file: reads the file (as
     // readShared does), hands the value stored under key (empty when absent) to change, and when
     // change gives back another text stores that under key, every other key kept, replacing the
-    // file whole. A file that is notSettings is put aside first (putAside) and a new one started.
+    // file whole, packed as JUCE's PropertiesFile packs it in its compressed binary format. A file that is notSettings is put aside first (putAside) and a new one started.
     // Leftover temporary files of writers killed mid-write are cleared before the write. change is
     // not called when the outcome is busy or unreadable; what it gave is stored only when the
-    // outcome is written.
+    // outcome is written. Waits at most longestWait for the lock.
     Outcome update (const juce::File& location, const juce::String& key,
-                    const std::function<juce::String (const juce::String&)>& change);
-
-    // The bytes of a settings file holding values, exactly as JUCE's PropertiesFile saves them in
-    // its compressed binary format.
-    juce::MemoryBlock encode (const juce::StringPairArray& values);
+                    const std::function<juce::String (const juce::String&)>& change,
+                    std::chrono::milliseconds longestWait = briefWait);
 
     // The text of these UTF-8 bytes, as juce::String::fromUTF8 gives it. Valid UTF-8 is copied as
     // it is: JUCE would decode and encode every character of a long value again to the same bytes.
     juce::String textOfUtf8 (const char* bytes, size_t size);
 
-    // Moves the file at location to the first free backup name (backupLocation), never over an
-    // existing file, even when other processes put files aside at the same moment. False when
-    // nothing could be moved.
+    // Moves the file at location to the first free backup name (the file's name plus ".bak", then
+    // "(2).bak", "(3).bak"...), never over an existing file, even when other processes put files
+    // aside at the same moment. False when nothing could be moved.
     bool putAside (const juce::File& location);
-
-    // The first backup name free now: the file's name plus ".bak", then "(2).bak", "(3).bak"...
-    juce::File backupLocation (const juce::File& location);
 
     // The file beside the settings file that processes lock while they change it.
     juce::File lockLocation (const juce::File& location);

@@ -1,10 +1,14 @@
 // libFuzzer target for the outside inputs of the preset system: the first input byte chooses
-// between a host state chunk (restored into a processor, then saved again) and a preset document
-// (parsed and read as a preset and as pack information).
+// between a host state chunk (restored into a processor, then saved again; its lowest bit 0), a
+// preset document (parsed and read as a preset and as pack information; 01) and a favourites text
+// as the settings file gives it (upper-cased and compared as a name, taken as the instance's marks
+// and merged with a star's change; 11).
 
 #include "engine/flanger/FlangerProcessor.h"
 #include "engine/presets/PresetInput.h"
+#include "engine/presets/PresetNames.h"
 #include "engine/presets/PresetParser.h"
+#include "engine/presets/PresetSettings.h"
 
 #include "tests/support/ScopedHome.h"
 
@@ -53,6 +57,22 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         for (auto* parameter : env.processor->getParameters())
             if (! (parameter->getValue() >= 0.0f && parameter->getValue() <= 1.0f))
                 std::abort();
+    }
+    else if ((data[0] & 2) != 0)
+    {
+        const auto text = PresetSettings::textOfUtf8 (reinterpret_cast<const char*> (body), static_cast<size_t> (bodySize));
+        const auto upper = PresetNames::upperCase (text);
+        if (! PresetNames::same (text, upper) || PresetNames::upperCase (upper) != upper)
+            std::abort();
+
+        PresetNames::trimmed (text);
+        PresetNames::contains (text, upper);
+
+        auto& store = env.processor->presetStore;
+        auto& preset = *env.processor->presets.front();
+        store.applyFavouritesText (text);
+        store.setFavourite (preset, ! preset.favourite);
+        store.applyFavouritesText (store.withFavouriteChanges (text));
     }
     else
     {

@@ -9,6 +9,8 @@
 //                             test opens for all peers at once), saves, and answers "ok START END":
 //                             when the save began and ended, in nanoseconds of the system's
 //                             monotonic clock, which every process shares
+//   gated release             answers "armed", waits for one byte on descriptor 3 as "gated save"
+//                             does, then does what "release" does
 //   mark each                 marks the factory presets one by one in list order, each saved until
 //                             it is written, answering "saved NAME" after each write and "ok" at
 //                             the end
@@ -106,6 +108,13 @@ int main()
             char byte = 0;
             if (::read (3, &byte, 1) != 1)
                 return 1;
+
+            if (name == "release")
+            {
+                processor.reset();
+                std::cout << "ok" << std::endl;
+                return 0;
+            }
 
             const auto start = monotonicNanoseconds();
             processor->saveFavourites();

@@ -5,6 +5,7 @@
 
 #include "engine/presets/PresetNames.h"
 
+#include <cstring>
 #include <cwctype>
 
 namespace
@@ -121,4 +122,46 @@ TEST (PresetNames, TrimmedDropsUnicodeWhiteSpaceAtTheEndsOnly)
         for (const auto& c : cases)
             EXPECT_EQ (PresetNames::trimmed (utf8 (c.name)), utf8 (c.trimmed)) << c.name;
     }
+}
+
+// A name or favourites line from outside may hold bytes that are not UTF-8 (a Latin-1 file name, a
+// value cut mid-sequence). Each such byte is taken alone and kept as it is, and nothing past the
+// name's end is read; the characters around it are upper-cased as ever.
+TEST (PresetNames, BytesThatAreNotUtf8StayAsTheyAreOneByOne)
+{
+    const auto raw = [] (const char* bytes)
+    {
+        juce::String text;
+        text.appendCharPointer (juce::CharPointer_UTF8 (bytes), juce::CharPointer_UTF8 (bytes + std::strlen (bytes)));
+        return text;
+    };
+
+    const struct
+    {
+        const char* name;
+        const char* upper;
+    } cases[] = {
+        { "user/end\xe2", "USER/END\xe2" },                 // cut at the end
+        { "caf\xc3x", "CAF\xc3X" },                         // cut before a letter
+        { "\xc3\xa9\xe2\x98", "\xc3\x89\xe2\x98" },         // a character, then a cut one
+        { "\x80" "a\xbf", "\x80" "A\xbf" },                 // stray continuation bytes
+        { "\xc0\xaf" "b", "\xc0\xaf" "B" },                 // an overlong form
+        { "\xed\xa0\x80" "c", "\xed\xa0\x80" "C" },         // a surrogate
+        { "\xf0\x9f\x8e", "\xf0\x9f\x8e" },                 // a four-byte sequence cut short
+        { "\xff" "d\xfe", "\xff" "D\xfe" },                 // bytes UTF-8 never holds
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.upper);
+        const auto name = raw (c.name);
+        const auto upper = PresetNames::upperCase (name);
+        EXPECT_EQ (std::string (upper.toRawUTF8()), std::string (c.upper));
+        EXPECT_TRUE (PresetNames::same (name, upper));
+        EXPECT_TRUE (PresetNames::same (name, raw (c.upper)));
+    }
+
+    EXPECT_FALSE (PresetNames::same (raw ("a\x80"), raw ("A\x81")));
+    EXPECT_FALSE (PresetNames::same (raw ("\xc3"), raw ("\xc3\xa9")));
+    EXPECT_EQ (std::string (PresetNames::trimmed (raw (" \xe2\x80 ")).toRawUTF8()), "\xe2\x80");
 }

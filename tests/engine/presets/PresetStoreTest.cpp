@@ -505,107 +505,6 @@ TEST_F (PresetStoreTest, ANewMarkIsPlacedByNameAmongTheLinesOfPresetsNotHere)
     }
 }
 
-// A star click changes a few lines of a long favourites text and keeps the reading of the others:
-// the result must read exactly as the same text read afresh, whichever lines go and come, however
-// their keys are written and wherever quotes stand.
-namespace
-{
-    // The lines that name a key, as a set.
-    std::set<size_t> linesOf (const FavouriteLines& lines, const FavouriteLines::Key& key)
-    {
-        std::set<size_t> found;
-        lines.forEachLineOf (key, [&] (size_t line) { found.insert (line); });
-        return found;
-    }
-
-    // The reading gives what a reading of its text afresh gives: lines, names and every key's lines.
-    void expectReadsAsAfresh (const FavouriteLines& lines)
-    {
-        const FavouriteLines fresh (lines.text());
-        ASSERT_EQ (lines.size(), fresh.size());
-        EXPECT_EQ (lines.mergedLineCount(), fresh.mergedLineCount());
-
-        for (size_t line = 0; line < fresh.size(); ++line)
-        {
-            SCOPED_TRACE (line);
-            EXPECT_EQ (lines.lineText (line), fresh.lineText (line));
-            EXPECT_EQ (lines.namesPreset (line), fresh.namesPreset (line));
-            EXPECT_EQ (lines.name (line), fresh.name (line));
-
-            FavouriteLines::Key key;
-            if (FavouriteLines::keyOfLine (fresh.lineText (line), key))
-            {
-                EXPECT_EQ (linesOf (lines, key).count (line), 1u) << "the line's key finds it";
-                EXPECT_EQ (linesOf (lines, key), linesOf (fresh, key));
-            }
-        }
-    }
-}
-
-TEST (FavouriteLinesSplice, ReadsAsTheSameTextReadAfresh)
-{
-    const auto utf8 = [] (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); };
-
-    const struct
-    {
-        const char* text;
-        std::vector<size_t> removed;
-        std::vector<std::pair<size_t, const char*>> insertions; // before which line, the line
-        const char* spliced;
-    } cases[] = {
-        { "A/ONE\nb/two\nC/THREE\n", { 0 }, {}, "b/two\nC/THREE\n" },                     // the first line goes
-        { "A/ONE\nb/two\nC/THREE\n", { 2 }, {}, "A/ONE\nb/two\n" },                       // the last line goes
-        { "A/ONE\nb/two\nc/three\nD/FOUR\n", { 1, 2 }, { { 1, "X/NEW" }, { 2, "y/new" } }, // removals side by side,
-          "A/ONE\nX/NEW\ny/new\nD/FOUR\n" },                                                 // lines put in at both places
-        { "a/1\nb/2\nc/3\nd/4\n", { 1 }, { { 3, "E/5" } }, "a/1\nc/3\nE/5\nd/4\n" },      // keys of kept lines on both sides
-        { "a/1\nB/2\nc/3\nd/4", { 1 }, { { 4, "e/5" } }, "a/1\nc/3\nd/4\ne/5\n" },        // no final line end
-        { "u\xc5\xbf" "er/abc\nUSER/ZED\n\xc4\xb1/zzz\n\xcf\x82/\xce\xb1\n", { 1 },       // upper cases of other byte lengths
-          { { 3, "caf\xc3\xa9/b" } }, "u\xc5\xbf" "er/abc\n\xc4\xb1/zzz\ncaf\xc3\xa9/b\n\xcf\x82/\xce\xb1\n" },
-        { "A/ONE\nb/two\nC/\"THREE", { 0 }, {}, "b/two\nC/\"THREE\n" },                   // the last line's open quote
-        { "A/ONE\nb/two\nC/\"THREE", { 1 }, { { 0, "D/FOUR" } }, "D/FOUR\nA/ONE\nC/\"THREE\n" },
-        { "\"a\nb\"/c\nd/e\n\"f/g\"\n", { 1 }, {}, "\"a\nb\"/c\n\"f/g\"\n" },              // quoted line ends and separators
-        { "A/ONE\n", {}, { { 0, "\"B/TWO" } }, "\"B/TWO\nA/ONE\n" },                       // a new line opens a quote
-        { "A/ONE\n", {}, { { 1, "b/two\nC/THREE" } }, "A/ONE\nb/two\nC/THREE\n" },         // a new line holding a line end
-        { "", {}, { { 0, "a/one" } }, "a/one\n" },
-        { "A/ONE\nb/two\n", { 0, 1 }, {}, "" },
-        { "no separator\n\nb/two/three\nc/four\n", { 3 }, { { 1, "D/FIVE" } }, "no separator\nD/FIVE\n\nb/two/three\n" },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.text);
-        const auto before = FavouriteLines::of (utf8 (c.text));
-        std::vector<FavouriteLines::Insertion> insertions;
-        for (const auto& insertion : c.insertions)
-            insertions.push_back ({ insertion.first, utf8 (insertion.second) });
-
-        const auto spliced = before->spliced (c.removed, insertions);
-        ASSERT_EQ (spliced->text(), utf8 (c.spliced));
-        EXPECT_EQ (FavouriteLines::of (spliced->text()), spliced) << "the spliced reading is the one handed out for its text";
-        expectReadsAsAfresh (*spliced);
-    }
-}
-
-// Each line of a long text taken out in turn while another goes in elsewhere, as clicks do: the
-// lines' keys are still found wherever their slots and numbers moved.
-TEST (FavouriteLinesSplice, EveryLineOfALongTextGoesAndComesWithItsKeysFound)
-{
-    juce::String text;
-    for (int i = 0; i < 300; ++i)
-        text << (i % 3 == 0 ? "user/take " : "USER/TAKE ") << i << "\n";
-
-    auto lines = FavouriteLines::of (text);
-    for (size_t line = 0; line < 300; ++line)
-    {
-        SCOPED_TRACE (line);
-        const auto place = (line * 7) % 300;
-        lines = lines->spliced ({ line }, { { place, "User/New " + juce::String (line) } });
-        expectReadsAsAfresh (*lines);
-        if (::testing::Test::HasFailure())
-            break;
-    }
-}
-
 TEST_F (PresetStoreTest, UnusableSettingsFilesAreKeptAsBackupsBeforeANewOneIsWritten)
 {
     // A file JUCE would write, cut short: its favourites would be read in part and the rest lost.
@@ -661,6 +560,6 @@ TEST_F (PresetStoreTest, UnusableSettingsFilesAreKeptAsBackupsBeforeANewOneIsWri
         presetNamed (processor, "HIGH", false)->setFavourite (true);
     }
     EXPECT_EQ (first.loadFileAsString(), "earlier");
-    EXPECT_EQ (PresetSettings::backupLocation (settingsFile()).getFileName(), "KOVRIN Flanger.settings(3).bak");
+    EXPECT_FALSE (settingsFile().getSiblingFile ("KOVRIN Flanger.settings(3).bak").exists());
     EXPECT_EQ (settingsFile().getSiblingFile ("KOVRIN Flanger.settings(2).bak").loadFileAsString(), "not settings");
 }

@@ -11,7 +11,6 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
-#include <zlib.h>
 
 namespace
 {
@@ -80,125 +79,6 @@ TEST_F (SettingsFileTest, AChangeIsWrittenInJucesCompressedFormatAndJuceReadsBac
     juce::PropertiesFile read (settingsFile(), options), saved (expected, options);
     EXPECT_EQ (read.getAllProperties().getAllKeys(), saved.getAllProperties().getAllKeys());
     EXPECT_EQ (read.getAllProperties().getAllValues(), saved.getAllProperties().getAllValues());
-}
-
-namespace
-{
-    // The body JUCE's binary settings format holds: the count, then each key and value as
-    // zero-terminated UTF-8.
-    std::string bodyOf (const juce::StringPairArray& values)
-    {
-        std::string body (4, '\0');
-        const auto count = static_cast<uint32_t> (values.size());
-        for (int i = 0; i < 4; ++i)
-            body[static_cast<size_t> (i)] = static_cast<char> ((count >> (8 * i)) & 0xff);
-
-        for (int i = 0; i < values.size(); ++i)
-        {
-            body += values.getAllKeys()[i].toStdString();
-            body.push_back ('\0');
-            body += values.getAllValues()[i].toStdString();
-            body.push_back ('\0');
-        }
-
-        return body;
-    }
-
-    // What zlib unpacks from the file's bytes after the format's mark; empty when zlib finds the
-    // stream damaged or its checksum wrong.
-    std::string unpacked (const juce::MemoryBlock& file, size_t expectedSize)
-    {
-        std::string body (expectedSize + 1, '\0');
-        auto size = static_cast<uLongf> (body.size());
-        const auto result = ::uncompress (reinterpret_cast<Bytef*> (body.data()), &size,
-                                          static_cast<const Bytef*> (file.getData()) + 4, static_cast<uLong> (file.getSize() - 4));
-        if (result != Z_OK)
-            return {};
-
-        body.resize (size);
-        return body;
-    }
-
-    // Lines of presets with names of several words, as a long-kept favourites text holds them.
-    juce::String favouriteLines (int count, int seed)
-    {
-        const char* const words[] = { "WARM", "DEEP", "JET", "SWEEP", "THROAT", "METAL", "SLOW", "WIDE", "TAPE" };
-        juce::Random random (seed);
-        std::string text;
-
-        for (int i = 0; i < count; ++i)
-        {
-            text += random.nextInt (3) == 0 ? "FACTORY/" : "USER/";
-            for (int w = random.nextInt (3); w >= 0; --w)
-                text += std::string (words[random.nextInt (9)]) + " ";
-
-            text += std::to_string (random.nextInt (1000)) + "\n";
-        }
-
-        return juce::String (text);
-    }
-
-    // Without a line end a value is cut into chunks of 64 kB; these two hold the same bytes at
-    // their ends and differ between them.
-    juce::String valueOfTwoLookalikeChunks()
-    {
-        constexpr size_t chunk = 65536;
-        constexpr size_t valueStart = 4 + 2; // the count, then "k" and its zero
-        std::string value (3 * chunk, 'x');
-        std::fill (value.begin() + static_cast<std::ptrdiff_t> (2 * chunk - valueStart + 1000),
-                   value.begin() + static_cast<std::ptrdiff_t> (2 * chunk - valueStart + 2000), 'y');
-        return value;
-    }
-}
-
-// The file is packed in chunks, and a chunk packed for an earlier file is used again when its bytes
-// come back. Each step of this succession of changes, as star clicks and other keys make them,
-// must unpack to exactly its own body, checksum included.
-TEST (SettingsFileEncoding, EachOfASuccessionOfChangedValuesUnpacksToExactlyItsOwnBody)
-{
-    const auto lines = favouriteLines (5000, 7);
-    const auto middle = lines.indexOf (lines.length() / 2, "\n") + 1;
-    const auto afterMiddle = lines.indexOf (middle, "\n") + 1;
-    const auto middleLine = lines.substring (middle, afterMiddle);
-    const auto withoutMiddle = lines.substring (0, middle) + lines.substring (afterMiddle);
-    auto renamed = middleLine;
-    renamed = renamed.replaceSection (renamed.length() / 2, 1, renamed[renamed.length() / 2] == 'Q' ? "R" : "Q");
-
-    const struct
-    {
-        const char* change;
-        std::vector<std::pair<juce::String, juce::String>> values;
-    } steps[] = {
-        { "the first long value", { { "favorites", lines } } },
-        { "a line taken out of the middle", { { "favorites", withoutMiddle } } },
-        { "that line put back", { { "favorites", lines } } },
-        { "a line in the middle changed, its length kept", { { "favorites", lines.substring (0, middle) + renamed + lines.substring (afterMiddle) } } },
-        { "the first line taken out", { { "favorites", lines.fromFirstOccurrenceOf ("\n", false, false) } } },
-        { "a line added at the end", { { "favorites", lines + "USER/NEW ONE\n" } } },
-        { "a key put before the value", { { "window", "100 200" }, { "favorites", lines } } },
-        { "the value twice over", { { "favorites", lines + lines } } },
-        { "another value altogether", { { "favorites", favouriteLines (3000, 8) }, { "zone", juce::String (juce::CharPointer_UTF8 ("\xc3\xbc" "ber")) } } },
-        { "no value at all", {} },
-        { "an empty value", { { "favorites", {} } } },
-        { "a value without line ends, two chunks alike at their ends", { { "k", valueOfTwoLookalikeChunks() } } },
-        { "the first value again", { { "favorites", lines } } },
-    };
-
-    for (const auto& step : steps)
-    {
-        SCOPED_TRACE (step.change);
-
-        juce::StringPairArray values (false);
-        for (const auto& [key, value] : step.values)
-            values.set (key, value);
-
-        const auto file = PresetSettings::encode (values);
-        ASSERT_GE (file.getSize(), size_t (4));
-        EXPECT_EQ (juce::ByteOrder::littleEndianInt (file.getData()), juce::ByteOrder::makeInt ('C', 'P', 'R', 'P'));
-
-        const auto body = bodyOf (values);
-        EXPECT_TRUE (unpacked (file, body.size()) == body) << "the packed body differs from the values";
-    }
 }
 
 TEST_F (SettingsFileTest, AFileThatCannotBeReadIsLeftWhereItIsAndTheChangesWaitForIt)

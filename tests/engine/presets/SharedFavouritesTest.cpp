@@ -347,11 +347,15 @@ TEST_F (SharedFavouritesTest, ReadingTheFileTakesOtherInstancesMarksKeepsItsOwnU
 TEST_F (SharedFavouritesTest, AFileReplacedByOneOfTheSameSizeAndTimeIsReadAgain)
 {
     const auto path = settingsFile().getFullPathName();
-    const auto fileWith = [] (const juce::String& favourites)
+    // The file an instance writes holding these favourites alone, written aside.
+    const auto scratch = settingsFile().getParentDirectory().getSiblingFile ("scratch.settings");
+    const auto fileWith = [&scratch] (const juce::String& favourites)
     {
-        juce::StringPairArray values (false);
-        values.set ("favorites", favourites);
-        return PresetSettings::encode (values);
+        scratch.deleteFile();
+        PresetSettings::update (scratch, "favorites", [&] (const juce::String&) { return favourites; });
+        juce::MemoryBlock bytes;
+        scratch.loadFileAsData (bytes);
+        return bytes;
     };
     const auto status = [&path]
     {
@@ -418,10 +422,12 @@ TEST_F (SharedFavouritesTest, AWriteThatFailsLeavesTheFileAsItWasAndTheChangeIsW
         ASSERT_TRUE (file.save());
     };
 
-    juce::StringPairArray changed (false);
-    changed.set ("favorites", "FACTORY/4BARS\nFACTORY/ASTRAL\nFACTORY/HIGH\n");
-    changed.set ("window", "100 200");
-    const auto changedSize = static_cast<juce::int64> (PresetSettings::encode (changed).getSize());
+    // The size of the file the change makes, made aside.
+    const juce::String changed ("FACTORY/4BARS\nFACTORY/ASTRAL\nFACTORY/HIGH\n");
+    writeOriginal();
+    ASSERT_EQ (PresetSettings::update (settingsFile(), "favorites", [&] (const juce::String&) { return changed; }),
+               PresetSettings::Outcome::written);
+    const auto changedSize = settingsFile().getSize();
 
     // A write that fails at once, one that fails after a few bytes (a short write first), and one
     // that fails at the last byte.
@@ -448,7 +454,7 @@ TEST_F (SharedFavouritesTest, AWriteThatFailsLeavesTheFileAsItWasAndTheChangeIsW
         EXPECT_EQ (peer.send ("pending"), "no");
         EXPECT_TRUE (peer.release());
 
-        EXPECT_EQ (favourites(), changed["favorites"]);
+        EXPECT_EQ (favourites(), changed);
         EXPECT_EQ (juce::PropertiesFile (settingsFile(), PresetSettings::options ("KOVRIN Flanger")).getValue ("window"), "100 200");
         EXPECT_EQ (settingsFolderContents(), (std::vector<juce::String> { "KOVRIN Flanger.settings", "KOVRIN Flanger.settings.lock" }));
     }
@@ -602,9 +608,9 @@ TEST_F (SharedFavouritesTest, AProcessKilledWhileItHoldsTheLockLeavesEveryWritte
             if (juce::String (line).startsWith ("saved "))
                 written.insert (juce::String (line).fromFirstOccurrenceOf ("saved ", false, false));
 
-        const auto contents = PresetSettings::read (settingsFile());
+        const auto contents = PresetSettings::readShared (settingsFile());
         if (! written.empty())
-            ASSERT_EQ (contents.found, PresetSettings::Found::settings) << "the file is no longer readable";
+            ASSERT_EQ (contents->found, PresetSettings::Found::settings) << "the file is no longer readable";
 
         std::set<juce::String> marked;
         for (const auto& line : favouriteLines())
@@ -647,8 +653,8 @@ TEST_F (SharedFavouritesTest, InstancesComeAndGoWithoutWaitingWhileAnotherProces
         return held;
     };
 
-    // Created, marked and released while the holder holds the lock: a release never waits for it,
-    // and its change, which finds the lock taken, is not written.
+    // Created, marked and released while the holder holds the lock: a release waits for it only a
+    // bounded moment, and its change, which finds the lock still taken, is not written.
     {
         FlangerProcessor released;
         EXPECT_TRUE (isFavourite (released, "HIGH"));
@@ -671,4 +677,78 @@ TEST_F (SharedFavouritesTest, InstancesComeAndGoWithoutWaitingWhileAnotherProces
     EXPECT_EQ (favourites(), "FACTORY/ASTRAL\nFACTORY/HIGH\n");
     EXPECT_FALSE (processor.presetStore.hasFavouriteChanges());
     EXPECT_TRUE (holder.release());
+}
+
+// Processes released at the same moment, as a DAW's several hosts closing together, each with marks
+// whose click-time write found the lock taken: every release waits for the others' writes, so no
+// mark is lost.
+TEST_F (SharedFavouritesTest, ProcessesReleasedAtTheSameMomentWriteEveryPendingMark)
+{
+    constexpr size_t peerCount = 3;
+    constexpr size_t marksEach = 3;
+
+    std::vector<juce::String> names, lines;
+    {
+        FlangerProcessor lister;
+        for (const auto& preset : lister.presets)
+        {
+            if (! preset->isUser && preset->group != nullptr && names.size() < peerCount * marksEach)
+            {
+                names.push_back (preset->name);
+                lines.push_back (preset->group->name + "/" + preset->name);
+            }
+        }
+    }
+    ASSERT_EQ (names.size(), peerCount * marksEach);
+
+    const auto lockFile = PresetSettings::lockLocation (settingsFile());
+    size_t lost = 0;
+
+    for (int round = 0; round < 5; ++round)
+    {
+        SCOPED_TRACE ("round " + juce::String (round));
+        settingsFile().getParentDirectory().deleteRecursively();
+        ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory().wasOk());
+
+        int gate[2] = { -1, -1 };
+        ASSERT_EQ (::pipe2 (gate, O_CLOEXEC), 0);
+
+        // The test holds the lock while the peers click, so each click leaves its marks pending.
+        const int held = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_EQ (::flock (held, LOCK_EX), 0);
+
+        std::vector<std::unique_ptr<PeerProcess>> peers;
+        for (size_t p = 0; p < peerCount; ++p)
+        {
+            peers.push_back (std::make_unique<PeerProcess> (gate[0]));
+            ASSERT_TRUE (peers.back()->isReady());
+
+            for (size_t m = 0; m < marksEach; ++m)
+                ASSERT_EQ (peers.back()->send ("mark " + names[p * marksEach + m].toStdString()), "ok");
+
+            ASSERT_EQ (peers.back()->send ("save"), "ok");
+            ASSERT_EQ (peers.back()->send ("pending"), "yes");
+            ASSERT_TRUE (peers.back()->post ("gated release"));
+            ASSERT_EQ (peers.back()->readLine(), "armed");
+        }
+
+        ::close (held);
+        const std::string bytes (peerCount, 'x');
+        ASSERT_EQ (::write (gate[1], bytes.data(), bytes.size()), static_cast<ssize_t> (bytes.size()));
+
+        for (auto& peer : peers)
+        {
+            EXPECT_EQ (peer->readLine(), "ok");
+            peer->kill(); // already ended: only reaped
+        }
+
+        ::close (gate[0]);
+        ::close (gate[1]);
+
+        const auto marked = favouriteLines();
+        for (const auto& line : lines)
+            lost += marked.count (line) == 0 ? 1 : 0;
+    }
+
+    EXPECT_EQ (lost, 0u) << "marks lost of " << 5 * names.size();
 }
