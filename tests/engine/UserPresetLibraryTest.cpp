@@ -425,6 +425,10 @@ TEST_F (UserPresetLibraryTest, AFileWhoseNameIsNotUtf8IsSkippedAndToldOnceWhileI
         EXPECT_EQ (userPresetsIn (processor), 2u);
         EXPECT_NE (presetNamed (processor, "PRESET 1", true), nullptr);
     }
+
+    // Gone before the temporary home is deleted through JUCE, which would list them.
+    for (const char* suffix : { ".fgprs", "2.fgprs", ".txt" })
+        std::remove ((unreadable + suffix).c_str());
 }
 
 TEST_F (UserPresetLibraryTest, ASettingsWriteClearsLeftoverTemporariesAndLeavesFilesWithUnreadableNames)
@@ -449,5 +453,8 @@ TEST_F (UserPresetLibraryTest, ASettingsWriteClearsLeftoverTemporariesAndLeavesF
     EXPECT_TRUE (linked.isSymbolicLink());
     EXPECT_TRUE (home.getChildFile ("kept").existsAsFile());
     for (const auto& path : unreadable)
+    {
         EXPECT_TRUE (std::filesystem::exists (path)) << "a file with an unreadable name was touched";
+        std::remove (path.c_str());
+    }
 }
