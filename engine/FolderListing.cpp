@@ -20,7 +20,7 @@ FolderListing::Files FolderListing::regularFiles (const juce::File& folder, cons
         const auto& file = entry.getFile();
         FileStamp stamp;
         if (file.getFileName().contains (wanted) && (followLinks || ! file.isSymbolicLink()) && FileStamp::of (file, stamp))
-            files.entries.push_back ({ file.getFileName(), stamp });
+            files.entries.push_back ({ file.getFileName().toStdString(), stamp });
     }
    #else
     // Each entry is looked up in the open folder by its name alone, not by its whole path.
@@ -52,7 +52,7 @@ FolderListing::Files FolderListing::regularFiles (const juce::File& folder, cons
         // Regular files alone: a pipe named like a wanted file would block its reader for ever.
         struct stat info {};
         if (::fstatat (folderHandle, entry->d_name, &info, statFlags) == 0 && S_ISREG (info.st_mode))
-            files.entries.push_back ({ juce::String::fromUTF8 (entry->d_name), FileStamp::of (info) });
+            files.entries.push_back ({ entry->d_name, FileStamp::of (info) });
     }
 
     ::closedir (listing);

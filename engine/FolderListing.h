@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <string>
 #include <vector>
 
 // Lists a folder the user controls. On Linux a file name is any run of bytes, and JUCE 7.0.5's
@@ -14,7 +15,7 @@ namespace FolderListing
 {
     struct Entry
     {
-        juce::String name;
+        std::string name; // well-formed UTF-8
         FileStamp stamp;
     };
 

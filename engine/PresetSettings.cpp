@@ -598,7 +598,7 @@ namespace
     {
         const auto folder = location.getParentDirectory();
         for (const auto& entry : FolderListing::regularFiles (folder, location.getFileNameWithoutExtension() + "_temp", false).entries)
-            if (const auto file = folder.getChildFile (entry.name); PresetSettings::isLeftoverTemporary (file, location))
+            if (const auto file = folder.getChildFile (juce::String::fromUTF8 (entry.name.c_str())); PresetSettings::isLeftoverTemporary (file, location))
                 file.deleteFile();
     }
 

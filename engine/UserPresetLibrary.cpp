@@ -58,7 +58,7 @@ UserPresetLibrary::Scan UserPresetLibrary::scan (const juce::File& folderFile, c
     auto& folder = folders[folderFile.getFullPathName()];
     const auto files = FolderListing::regularFiles (folderFile, extension, true);
 
-    std::unordered_map<juce::String, Listing, UserPresetNameHash> byName;
+    std::unordered_map<std::string, Listing> byName;
     byName.reserve (files.entries.size());
     bool changed = folder.presets == nullptr || files.entries.size() != folder.byName.size();
 
@@ -72,7 +72,7 @@ UserPresetLibrary::Scan UserPresetLibrary::scan (const juce::File& folderFile, c
         }
 
         changed = true;
-        byName.emplace (entry.name, read (folderFile.getChildFile (entry.name), extension, entry.stamp));
+        byName.emplace (entry.name, read (folderFile.getChildFile (juce::String::fromUTF8 (entry.name.c_str())), extension, entry.stamp));
     }
 
     folder.byName = std::move (byName);

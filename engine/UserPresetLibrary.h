@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -70,7 +71,7 @@ public:
 private:
     struct Folder
     {
-        std::unordered_map<juce::String, Listing, UserPresetNameHash> byName; // by file name
+        std::unordered_map<std::string, Listing> byName; // by file name
         Presets presets;
     };
 
