@@ -290,7 +290,8 @@ namespace
         check (std::string (after.begin(), after.end()).find ("PresetName=\"GOOD\"") != std::string::npos,
                "a user preset beside a file with an unreadable name is found");
 
-        // A settings write clears the leftover temporaries beside the file.
+        // A settings write clears the leftover temporaries beside the file; the value is new to it.
+        std::filesystem::remove (settings / "KOVRIN Flanger.settings");
         const auto written = PresetSettings::update (juce::File ((settings / "KOVRIN Flanger.settings").string()), "favorites",
                                                      [] (const juce::String&) { return juce::String ("USER/GOOD"); });
         check (written == PresetSettings::Outcome::written, "a settings file beside files with unreadable names is written");
