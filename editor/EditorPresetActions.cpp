@@ -84,8 +84,12 @@ void Editor::tellFavouritesWrite()
 
 PresetFileState Editor::rescanUserPresets()
 {
+    processor.saveFavourites();
     const auto current = processor.reloadUserPresetsAndFavourites();
     showFilteredPresets (false);
+
+    if (processor.presetStore.takeUnreadableNameNotice())
+        presetBrowser().showMessage ("A preset file with an unreadable name was skipped");
 
     // The current preset's file went or holds no preset now: nothing is current, so SAVE and
     // DELETE have nothing to act on (SAVE AS writes the sound again).
@@ -255,6 +259,7 @@ void Editor::writeUserPreset (juce::File file, std::vector<juce::String> categor
     }
 
     // The rescan deletes the user presets the browser points at: it gets the new list at once.
+    processor.saveFavourites();
     processor.loadUserPresets();
     design->header->setPresetList (processor.filteredPresets());
 
@@ -288,6 +293,7 @@ void Editor::deletePreset (juce::String name)
         return;
     }
 
+    processor.saveFavourites();
     processor.loadUserPresets();
     design->header->setPresetList (processor.filteredPresets());
     presetBrowser().refreshLists();

@@ -63,8 +63,7 @@ PluginProcessor::PluginProcessor (const BusesProperties& buses, std::unique_ptr<
 
     defaultPresetLoaded = true;
 
-    // The user presets are read on the library's worker and come into the store when first
-    // needed: a DAW opening a project creates many instances whose editors never open.
+    // The user presets come into the store when first needed.
     presetStore.openUserPresetFolder (userPresetFolder());
 
     userGroup->image = makeUserGroupImage();
@@ -72,7 +71,6 @@ PluginProcessor::PluginProcessor (const BusesProperties& buses, std::unique_ptr<
     userGroup->description = "Your own amazing presets!";
 
     loadFavourites();
-    beingMade.made();
 }
 
 PluginProcessor::~PluginProcessor()
@@ -241,7 +239,6 @@ void PluginProcessor::loadFactoryPresets()
 
 PresetFileState PluginProcessor::loadUserPresets()
 {
-    saveFavourites();
     return presetStore.loadUserPresets (userPresetFolder(), defaultState);
 }
 

@@ -4,7 +4,6 @@
 #include "engine/presets/PresetParser.h"
 #include "engine/presets/PresetSettings.h"
 #include "engine/presets/PresetStore.h"
-#include "engine/presets/UserPresetLibrary.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -67,9 +66,10 @@ public:
     PresetLoadResult loadPresetAt (int index, bool fromFilteredList);
     std::vector<Preset*> filteredPresets();
     bool selectPresetByName (const juce::String& name, bool load);
-    // Reads the user preset folder again (after saveFavourites, so no unwritten mark goes with the
-    // presets it takes out); the current preset stays current while its file is there. Tells what
-    // became of the current preset's file.
+    // Brings the user presets in line with the folder; the current preset stays current while its
+    // file is there. Tells what became of the current preset's file. Writes no settings: the
+    // editor calls saveFavourites first, so that no unwritten mark goes with the presets it takes
+    // out.
     PresetFileState loadUserPresets();
     void loadFactoryPresets();
     juce::Image makeUserGroupImage() const;
@@ -90,7 +90,7 @@ public:
     PresetSettings::Outcome lastFavouritesWrite() const { return favouritesWrite.load (std::memory_order_relaxed); }
 
     // Catches up with what other instances did on disk since: the user preset folder and the
-    // favourite marks are read again, this instance's unwritten marks written first.
+    // favourite marks are read again; this instance's unwritten marks stay pending.
     PresetFileState reloadUserPresetsAndFavourites();
 
     // The user preset folder: documents folder, "KOVRIN", product name.
@@ -135,11 +135,6 @@ public:
     // Copies the host's position into the kernel's transport; a field the host leaves out keeps
     // its previous value.
     void updateTransport();
-
-private:
-    // The first member: the process's user preset library knows from here to the end of the
-    // constructor that an instance is being made.
-    UserPresetLibrary::InstanceBeingMade beingMade;
 
 protected:
     std::unique_ptr<DSPKernel> kernel;

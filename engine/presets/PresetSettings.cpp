@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "FileStamp.h"
+#include "FolderListing.h"
 #include "PresetInput.h"
 
 #include <algorithm>
@@ -404,10 +405,12 @@ namespace
         }
     }
 
+    // A link named like a temporary is left alone, and so is what it points at.
     void clearLeftoverTemporaries (const juce::File& location)
     {
-        for (const auto& file : location.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*"))
-            if (PresetSettings::isLeftoverTemporary (file, location) && ! file.isSymbolicLink())
+        const auto folder = location.getParentDirectory();
+        for (const auto& entry : FolderListing::regularFiles (folder, location.getFileNameWithoutExtension() + "_temp", false).entries)
+            if (const auto file = folder.getChildFile (juce::String::fromUTF8 (entry.name.c_str())); PresetSettings::isLeftoverTemporary (file, location))
                 file.deleteFile();
     }
 

@@ -3,13 +3,12 @@
 #include "FavouriteLines.h"
 #include "Preset.h"
 #include "PresetParser.h"
+#include "UserPresetLibrary.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
 #include <vector>
-
-struct UserPresetListing;
 
 // The processor's catalogue of presets: groups, presets, the browser's selection and filters,
 // and the current preset. It belongs to the message thread; the host's state calls, which may
@@ -32,18 +31,21 @@ public:
 
     // Filling the store.
     void loadFactoryPresets (const void* archiveData, size_t archiveSize, const juce::ValueTree& defaultState);
-    // Takes the folder the user presets live in, creating it when missing, and has the process's
-    // user preset library start reading it in the background. Nothing is read here: the user
-    // presets come into the store the first time something lists, looks up or selects presets
-    // (the editor, a restored state naming no factory preset), and their favourite marks wait as
-    // absent favourites until then. Creating an instance costs the same with 2,000 user presets
-    // as with none.
+    // Takes the folder the user presets live in, creating it when missing. Nothing is listed or
+    // read here: the user presets come into the store the first time something lists, looks up or
+    // selects presets (the editor, a restored state naming no factory preset), and their favourite
+    // marks wait as absent favourites until then. A DAW opening a project creates many instances
+    // whose editors never open.
     void openUserPresetFolder (const juce::File& folder);
     // Brings the user presets in line with the folder, through the process's user preset library:
     // a preset whose file is still listed stays (the same object, its mark and currency kept), the
     // presets of new files are added, those of files gone are taken out. Tells what became of the
     // current preset's file: a current preset taken out is no longer current.
     PresetFileState loadUserPresets (const juce::File& folder, const juce::ValueTree& defaultState);
+
+    // True once after a look at the folder skipped more files with names that are not UTF-8 than
+    // the look before it.
+    bool takeUnreadableNameNotice();
 
     // The file a user preset of this name lives in: the file it was read from when such a user
     // preset exists, else a file of that name in folder.
@@ -117,8 +119,13 @@ private:
     void keepAbsentFavourite (const Preset& preset);
 
     // Reads a user preset's file as it is now into state, from the store's default values; the
-    // preset's categories and the library follow what was read.
+    // preset's categories follow what was read.
     PresetFileState readUserPresetFile (Preset& preset, juce::ValueTree& state);
+
+    // The user presets for the library's listings, in their order: the preset here of a listed
+    // file stays (moved out of presets, its mark and currency kept) and takes the listing's
+    // categories; a new file gets a new preset, also put in added.
+    std::vector<std::unique_ptr<Preset>> userPresetsFor (const UserPresetLibrary::Presets& listings, std::vector<Preset*>& added);
 
     std::unique_ptr<Preset> readPresetDocument (const juce::String& text, const juce::String& name, PresetGroup* group,
                                                 bool isUser, const juce::ValueTree& defaultState) const;
@@ -130,11 +137,9 @@ private:
     juce::ValueTree defaultValues; // the tree every preset starts from; set when the store is filled
     juce::File userPresetFolder; // the folder the user presets come from; none before it is opened
     bool userPresetsIn = false;  // the user presets were brought in line with the folder at least once
-    // The library's list the user presets were last brought in line with, and the preset made for
-    // each of its listings: a rescan walks the old and the new list side by side, both in the
-    // library's order, and touches only the presets of listings that changed.
-    std::shared_ptr<const std::vector<std::shared_ptr<const UserPresetListing>>> userPresetsListed;
-    std::vector<Preset*> userPresetOfListing;
+    UserPresetLibrary::Presets userPresetsListed; // the library's list the user presets were last brought in line with
+    int unreadableNames = 0; // skipped by the last look at the folder
+    bool unreadableNameSkipped = false; // more were skipped than before, and no one was told yet
     std::shared_ptr<const FavouriteLines> syncedFavourites; // as the settings file held them when last read or written
     // The favourites of presets that are not here, one per line: the lines of syncedFavourites that
     // named no preset here and have marked none since, and the marks of presets taken out since.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iterator>
 #include <unordered_map>
+#include <utility>
 
 namespace
 {
@@ -166,15 +167,14 @@ void PresetStore::openUserPresetFolder (const juce::File& folder)
         userPresetFolder = folder;
     }
 
-    if (makeFolder (folder))
-        UserPresetLibrary::processWide().readInBackground (folder, extension);
+    makeFolder (folder);
 }
 
 PresetFileState PresetStore::readUserPresetFile (Preset& preset, juce::ValueTree& state)
 {
     const auto& file = preset.sourceFile;
 
-    // Stamped before it is read: a change made during the read shows as a new stamp next time.
+    // A regular file alone: a pipe named like the preset would block its reader for ever.
     FileStamp stamp;
     if (! FileStamp::of (file, stamp))
         return PresetFileState::deleted;
@@ -184,7 +184,6 @@ PresetFileState PresetStore::readUserPresetFile (Preset& preset, juce::ValueTree
         return file.existsAsFile() ? PresetFileState::unreadable : PresetFileState::deleted;
 
     const auto document = PresetInput::parseXml (text);
-    UserPresetLibrary::processWide().remember (UserPresetLibrary::listingOf (file, extension, stamp, document.get()));
     if (document == nullptr)
         return PresetFileState::unreadable;
 
@@ -202,107 +201,106 @@ PresetFileState PresetStore::loadUserPresets (const juce::File& folder, const ju
     userPresetFolder = folder;
     userPresetsIn = true;
 
-    // A rescan follows every save and delete, and catches up with what other instances saved and
-    // deleted. The presets whose files are still listed stay as they are, marks included; the
-    // marks of files that are gone are kept as absent favourites until the files come back. The
-    // current preset stays current while its file is listed; when it is not, none is.
-    UserPresetLibrary::Presets listed;
+    UserPresetLibrary::Scan scan;
     if (makeFolder (folder))
-        listed = UserPresetLibrary::processWide().lastScan (folder, extension);
+        scan = UserPresetLibrary::processWide().scan (folder, extension);
 
-    // The library's list is made anew whenever a file changes: the same list, nothing to do.
-    if (listed != nullptr && listed == userPresetsListed)
+    if (scan.unreadableNames > unreadableNames)
+        unreadableNameSkipped = true;
+    unreadableNames = scan.unreadableNames;
+
+    // The library makes its list anew only when a file changed: the same list, nothing to do.
+    if (scan.presets == userPresetsListed)
         return PresetFileState::preset;
 
-    // The list the presets here were made from and the new one, both in the library's order: a
-    // listing in both is the same file unchanged; one only in the old list went or was read
-    // again, one only in the new list is new or read again. A file read again keeps its preset.
-    static const std::vector<UserPresetLibrary::Listing> none;
-    const auto& before = userPresetsListed != nullptr ? *userPresetsListed : none;
-    const auto& now = listed != nullptr ? *listed : none;
+    std::vector<Preset*> added;
+    auto listed = userPresetsFor (scan.presets, added);
 
-    std::vector<Preset*> presetOfListing (now.size(), nullptr);
-    std::vector<Preset*> gone;
-    std::vector<std::unique_ptr<Preset>> added;
-    const std::vector<juce::String> userGroups { userGroup->name };
-
-    for (size_t i = 0, j = 0; i < before.size() || j < now.size();)
-    {
-        const bool bothLeft = i < before.size() && j < now.size();
-
-        if (bothLeft && (before[i] == now[j]
-                         || (! UserPresetLibrary::listedBefore (before[i], now[j])
-                             && ! UserPresetLibrary::listedBefore (now[j], before[i]) && before[i]->file == now[j]->file)))
-        {
-            auto* preset = userPresetOfListing[i++];
-            if (preset->categories != now[j]->categories)
-                preset->categories = now[j]->categories;
-
-            presetOfListing[j++] = preset;
-        }
-        else if (j == now.size() || (i < before.size() && ! UserPresetLibrary::listedBefore (now[j], before[i])))
-        {
-            gone.push_back (userPresetOfListing[i++]);
-        }
-        else
-        {
-            const auto& listing = *now[j];
-            auto preset = std::make_unique<Preset> (listing.name, juce::ValueTree(), userGroup, true, userGroups, listing.categories);
-            preset->sourceFile = listing.file;
-            presetOfListing[j++] = preset.get();
-            added.push_back (std::move (preset));
-        }
-    }
-
+    // The user presets left here went with their files; their marks wait as absent favourites
+    // until the files come back. The current preset among them is no longer current.
     auto state = PresetFileState::preset;
-    for (auto* preset : gone)
+    bool anyGone = false;
+    std::vector<std::unique_ptr<Preset>> others;
+
+    for (auto& preset : presets)
     {
+        if (preset == nullptr)
+            continue;
+
+        if (! preset->isUser)
+        {
+            others.push_back (std::move (preset));
+            continue;
+        }
+
+        anyGone = true;
         if (preset->favourite)
             keepAbsentFavourite (*preset);
 
-        if (currentPreset == preset)
+        if (currentPreset == preset.get())
         {
             currentPreset = nullptr;
             state = preset->sourceFile.existsAsFile() ? PresetFileState::unreadable : PresetFileState::deleted;
         }
     }
 
-    if (! gone.empty())
-    {
-        std::sort (gone.begin(), gone.end());
-        presets.erase (std::remove_if (presets.begin(), presets.end(),
-                                       [&] (const auto& preset) { return std::binary_search (gone.begin(), gone.end(), preset.get()); }),
-                       presets.end());
-    }
-
     // A waiting favourite line marks a preset that comes in. A preset that stays is marked already
     // when its line was read, unless a preset of the same name just went and left its line waiting.
-    if (gone.empty())
-        for (const auto& preset : added)
+    if (anyGone)
+        for (const auto& preset : listed)
             restoreAbsentFavourite (*preset);
     else
-        for (auto* preset : presetOfListing)
+        for (auto* preset : added)
             restoreAbsentFavourite (*preset);
 
-    // The new presets, in name order as the library lists them, each after the presets of its name
-    // that were here before: one by one where a few were saved, merged in where many came.
-    constexpr size_t fewPresets = 16;
-    if (added.size() <= fewPresets)
-    {
-        for (auto& preset : added)
-            presets.insert (std::upper_bound (presets.begin(), presets.end(), preset, presetNamedBefore), std::move (preset));
-    }
-    else
-    {
-        std::vector<std::unique_ptr<Preset>> merged;
-        merged.reserve (presets.size() + added.size());
-        std::merge (std::make_move_iterator (presets.begin()), std::make_move_iterator (presets.end()),
-                    std::make_move_iterator (added.begin()), std::make_move_iterator (added.end()), std::back_inserter (merged),
-                    presetNamedBefore);
-        presets = std::move (merged);
-    }
+    // The factory presets and the user presets, both in name order; a user preset after the
+    // factory preset of its name.
+    std::vector<std::unique_ptr<Preset>> merged;
+    merged.reserve (others.size() + listed.size());
+    std::merge (std::make_move_iterator (others.begin()), std::make_move_iterator (others.end()),
+                std::make_move_iterator (listed.begin()), std::make_move_iterator (listed.end()), std::back_inserter (merged),
+                presetNamedBefore);
+    presets = std::move (merged);
 
-    userPresetsListed = std::move (listed);
-    userPresetOfListing = std::move (presetOfListing);
+    userPresetsListed = std::move (scan.presets);
     return state;
+}
+
+std::vector<std::unique_ptr<Preset>> PresetStore::userPresetsFor (const UserPresetLibrary::Presets& listings,
+                                                                  std::vector<Preset*>& added)
+{
+    std::unordered_map<juce::String, size_t, UserPresetNameHash> userPresetAt; // by file path
+    for (size_t i = 0; i < presets.size(); ++i)
+        if (presets[i]->isUser)
+            userPresetAt.emplace (presets[i]->sourceFile.getFullPathName(), i);
+
+    std::vector<std::unique_ptr<Preset>> listed;
+    if (listings == nullptr)
+        return listed;
+
+    const std::vector<juce::String> userGroups { userGroup->name };
+    listed.reserve (listings->size());
+
+    for (const auto& listing : *listings)
+    {
+        if (const auto kept = userPresetAt.find (listing->file.getFullPathName()); kept != userPresetAt.end())
+        {
+            auto& preset = presets[kept->second];
+            preset->categories = listing->categories;
+            listed.push_back (std::move (preset));
+            continue;
+        }
+
+        listed.push_back (std::make_unique<Preset> (listing->name, juce::ValueTree(), userGroup, true, userGroups, listing->categories));
+        listed.back()->sourceFile = listing->file;
+        added.push_back (listed.back().get());
+    }
+
+    return listed;
+}
+
+bool PresetStore::takeUnreadableNameNotice()
+{
+    const juce::ScopedLock sl (lock);
+    return std::exchange (unreadableNameSkipped, false);
 }

@@ -1,8 +1,8 @@
 // Memory checks of the module's VST3 entry points, built with AddressSanitizer and UBSan in the
 // fuzz tree. The plug-in's VST3 wrapper (JUCE's client with our patch) and the shared code are
 // linked into this program and driven through the VST3 interfaces the way a faulty host or a
-// hostile project would: blocks longer than announced, and state chunks whose JUCE trailer or
-// value texts are corrupt. A sanitizer report stops the program; any other failed check makes it
+// hostile project would: blocks longer than announced, state chunks whose JUCE trailer or value
+// texts are corrupt, and file names that are not UTF-8 in the folders the plug-in lists. A sanitizer report stops the program; any other failed check makes it
 // exit with 1.
 
 #include "tests/client/Vst3MemoryStream.h"
@@ -13,10 +13,14 @@
 
 #include "tests/support/TestSignal.h"
 
+#include "engine/presets/PresetSettings.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -253,6 +257,47 @@ namespace
 
         check (instance.process (512, 512), "processing goes on afterwards");
     }
+
+    void writeFile (const std::filesystem::path& path, const std::string& text)
+    {
+        std::filesystem::create_directories (path.parent_path());
+        std::ofstream (path, std::ios::binary) << text;
+    }
+
+    // A name with a stray continuation byte, as a Latin-1 archive unpacked on Linux leaves: JUCE
+    // 7.0.5's String sizes its buffer by decoding it and then copies more bytes.
+    const std::string unreadableName = "N\x80" + std::string (40, 'n');
+
+    void checkUnreadableFileNames()
+    {
+        const std::filesystem::path home (std::getenv ("HOME"));
+        const auto presets = home / "Documents" / "KOVRIN" / "KOVRIN Flanger";
+        const auto settings = home / ".config" / "KOVRIN" / "KOVRIN Flanger";
+        const std::string document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict></dict></plist>";
+
+        writeFile (presets / "Good.fgprs", document);
+        writeFile (presets / (unreadableName + ".fgprs"), document);
+        writeFile (settings / (unreadableName + ".settings"), "");
+        writeFile (settings / ("KOVRIN Flanger_temp" + unreadableName + ".settings"), "");
+
+        Instance instance;
+        if (! create (instance, 512))
+            return check (false, "a component is created and activated");
+
+        // A user preset's name in a restored state has the folder listed.
+        instance.restore (stateChunk ("<Parameters PresetName=\"GOOD\"/>"));
+        const auto after = instance.state();
+        check (std::string (after.begin(), after.end()).find ("PresetName=\"GOOD\"") != std::string::npos,
+               "a user preset beside a file with an unreadable name is found");
+
+        // A settings write clears the leftover temporaries beside the file; the value is new to it.
+        std::filesystem::remove (settings / "KOVRIN Flanger.settings");
+        const auto written = PresetSettings::update (juce::File ((settings / "KOVRIN Flanger.settings").string()), "favorites",
+                                                     [] (const juce::String&) { return juce::String ("USER/GOOD"); });
+        check (written == PresetSettings::Outcome::written, "a settings file beside files with unreadable names is written");
+        check (std::filesystem::exists (settings / ("KOVRIN Flanger_temp" + unreadableName + ".settings")),
+               "a file with an unreadable name is left alone");
+    }
 }
 
 int main()
@@ -261,6 +306,7 @@ int main()
 
     checkLongBlocks();
     checkHostileChunks();
+    checkUnreadableFileNames();
 
     ModuleExit();
 

@@ -185,6 +185,7 @@ TEST_F (UserPresetFilesTest, TheProcessorWritesAndDeletesOnlyInTheUserFolder)
     ASSERT_TRUE (favouritesOnDisk (settingsFile()).contains ("USER/MINE"));
     ASSERT_TRUE (processor.deleteUserPreset (*mine).wasOk());
     EXPECT_FALSE (file.exists());
+    processor.saveFavourites(); // as the editor does before it rescans
     processor.loadUserPresets();
     writeFile (file, presetDocument ({}));
     processor.loadUserPresets();

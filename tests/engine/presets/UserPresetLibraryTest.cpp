@@ -3,14 +3,21 @@
 
 #include "PresetTestSupport.h"
 
+#include "engine/presets/PresetSettings.h"
 #include "engine/presets/UserPresetLibrary.h"
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <future>
 #include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,75 +63,29 @@ namespace
 
     // Far beyond anything here takes; only a fault reaches it.
     constexpr auto patience = std::chrono::seconds (30);
-
-    // Holds the library's reading of a folder at its first file until let go: the reader waits there
-    // under the library's lock, as it would in the middle of a large folder.
-    class HeldRead
-    {
-    public:
-        HeldRead (UserPresetLibrary& library, const juce::File& folder)
-        {
-            library.setReadObserver ([this, folder] (const juce::File& file)
-            {
-                if (! file.isAChildOf (folder) || reached.exchange (true))
-                    return;
-
-                reachedSignal.set_value();
-                while (! letGo.load())
-                    std::this_thread::yield();
-            });
-        }
-
-        ~HeldRead() { release(); }
-
-        bool waitUntilReached() { return reachedFuture.wait_for (patience) == std::future_status::ready; }
-        void release() { letGo = true; }
-
-    private:
-        std::atomic<bool> reached { false };
-        std::atomic<bool> letGo { false };
-        std::promise<void> reachedSignal;
-        std::future<void> reachedFuture = reachedSignal.get_future();
-    };
 }
 
-TEST_F (UserPresetLibraryTest, CreatingAndReleasingInstancesWaitsForNoReadAndTheFirstListHasWhatTheWorkerRead)
+TEST_F (UserPresetLibraryTest, CreatingInstancesReadsNoFileAndTheFirstListReadsEachFileOnceForTheProcess)
 {
     constexpr int presetCount = 200;
     writeLibrary (presetCount);
     const auto before = filesRead();
 
-    // The worker the first instance starts is held at its first file, with the library's lock.
-    HeldRead held (UserPresetLibrary::processWide(), userFolder());
-    std::unique_ptr<FlangerProcessor> first, second;
-    auto created = std::async (std::launch::async, [&]
-    {
-        first = std::make_unique<FlangerProcessor>();
-        ASSERT_TRUE (held.waitUntilReached());
-        second = std::make_unique<FlangerProcessor>();
-        FlangerProcessor released;
-    });
-
-    const bool returned = created.wait_for (patience) == std::future_status::ready;
-    // Taken while the worker is still held: once let go, it goes on counting its own reads.
-    const auto readWhileHeld = filesRead();
-    held.release();
-    created.wait();
-    ASSERT_TRUE (returned) << "creating or releasing an instance waited for the library's read";
-
-    // Neither instance read a file or made a user preset entry.
-    EXPECT_EQ (readWhileHeld, before);
+    auto first = std::make_unique<FlangerProcessor>();
+    auto second = std::make_unique<FlangerProcessor>();
+    EXPECT_EQ (filesRead(), before);
     EXPECT_EQ (userPresetsIn (*first), 0u);
     EXPECT_EQ (userPresetsIn (*second), 0u);
 
-    // The first list waits for the worker's read and shows it all; nothing was read twice.
     for (auto* processor : { first.get(), second.get() })
     {
-        const auto listed = processor->filteredPresets();
-        EXPECT_EQ (listed.size(), factoryPresetNames.size() + presetCount);
+        EXPECT_EQ (processor->filteredPresets().size(), factoryPresetNames.size() + presetCount);
         EXPECT_EQ (userPresetsIn (*processor), static_cast<size_t> (presetCount));
     }
 
+    // Later instances, and their lists, read nothing the process has read.
+    FlangerProcessor third;
+    EXPECT_EQ (third.filteredPresets().size(), factoryPresetNames.size() + presetCount);
     EXPECT_EQ (filesRead(), before + presetCount);
 }
 
@@ -166,34 +127,6 @@ TEST_F (UserPresetLibraryTest, ARestoredStateFindsItsPresetRightAfterCreationAnd
         EXPECT_EQ (processor.currentPreset->name, c.name);
         EXPECT_EQ (processor.currentPreset->isUser, c.user);
     }
-}
-
-TEST_F (UserPresetLibraryTest, ALibraryDestroyedWhileItsWorkerReadsStopsAfterTheFileAtHand)
-{
-    constexpr int presetCount = 50;
-    writeLibrary (presetCount);
-
-    auto library = std::make_unique<UserPresetLibrary>();
-    auto* const reading = library.get();
-    std::atomic<int> filesBegun { 0 };
-    std::promise<void> firstFile;
-
-    // The worker is held at its first file until the library is being destroyed.
-    library->setReadObserver ([&] (const juce::File&)
-    {
-        if (filesBegun++ > 0)
-            return;
-
-        firstFile.set_value();
-        while (! reading->isStopping())
-            std::this_thread::yield();
-    });
-
-    library->readInBackground (userFolder(), "fgprs");
-    ASSERT_EQ (firstFile.get_future().wait_for (patience), std::future_status::ready);
-
-    library.reset();
-    EXPECT_EQ (filesBegun.load(), 1) << "the worker went on reading after the library was told to stop";
 }
 
 TEST_F (UserPresetLibraryTest, APipeOrAFolderNamedLikeAPresetIsNeverOpened)
@@ -352,10 +285,11 @@ TEST_F (UserPresetLibraryTest, LoadingAUserPresetReadsItsFileAsItIsNow)
     EXPECT_EQ (valueOf (processor, "DryWet"), 30.0f);
     EXPECT_EQ (categoriesOf (processor, "ALPHA"), std::vector<juce::String> { "pads" });
 
-    // What the load read is the library's: the next rescan does not read the file again.
+    // The next rescan reads the changed file once for the process.
     const auto before = filesRead();
     processor.loadUserPresets();
-    EXPECT_EQ (filesRead(), before);
+    processor.loadUserPresets();
+    EXPECT_EQ (filesRead(), before + 1);
 
     processor.selectPresetByName ("4bars", true);
     writeFile (file, presetDocument ({ { "DryWet", "40" } }));
@@ -394,5 +328,133 @@ TEST_F (UserPresetLibraryTest, LoadingAUserPresetReadsItsFileAsItIsNow)
         EXPECT_EQ (valueOf (processor, "DryWet"), before4bars);
         ASSERT_NE (processor.currentPreset, nullptr);
         EXPECT_EQ (processor.currentPreset->name, "4BARS");
+    }
+}
+
+TEST_F (UserPresetLibraryTest, ALoadThatReadAnOlderVersionNeverPutsItsListingBackOverANewerOne)
+{
+    const auto file = userFolder().getChildFile ("Alpha.fgprs");
+    writeFile (file, presetDocument ({ { "DryWet", "10" } }, { "lead" }));
+    FlangerProcessor loading, rescanning;
+    loading.loadUserPresets();
+    rescanning.loadUserPresets();
+    ASSERT_TRUE (loading.selectPresetByName ("4bars", true));
+
+    // Another folder whose read holds the library's lock until the test lets it go: the load below
+    // reads the old version meanwhile and then may wait for that lock.
+    const auto otherFolder = userFolder().getSiblingFile ("Other");
+    ASSERT_TRUE (otherFolder.createDirectory().wasOk());
+    writeFile (otherFolder.getChildFile ("Other.fgprs"), presetDocument ({}));
+
+    std::atomic<bool> reached { false }, letGo { false };
+    std::promise<void> reachedSignal;
+    auto& library = UserPresetLibrary::processWide();
+    library.setReadObserver ([&] (const juce::File& read)
+    {
+        if (! read.isAChildOf (otherFolder) || reached.exchange (true))
+            return;
+
+        reachedSignal.set_value();
+        while (! letGo.load())
+            std::this_thread::yield();
+
+        // A rescan on this thread, under the same lock, finds the newer version and reads it.
+        rescanning.loadUserPresets();
+    });
+
+    auto holder = std::async (std::launch::async, [&] { library.scan (otherFolder, "fgprs"); });
+    ASSERT_EQ (reachedSignal.get_future().wait_for (patience), std::future_status::ready);
+
+    // The load's read of the old version ends when the file is closed, which the system reports.
+    const int watch = ::inotify_init1 (IN_CLOEXEC);
+    ASSERT_GE (watch, 0);
+    ASSERT_GE (::inotify_add_watch (watch, file.getFullPathName().toRawUTF8(), IN_CLOSE_NOWRITE), 0);
+    auto load = std::async (std::launch::async, [&] { return loading.selectPresetByName ("ALPHA", true); });
+
+    pollfd closed { watch, POLLIN, 0 };
+    const bool readOld = ::poll (&closed, 1, static_cast<int> (std::chrono::milliseconds (patience).count())) == 1;
+    ::close (watch);
+
+    writeFile (file, presetDocument ({ { "DryWet", "20" } }, { "pads" }));
+    letGo = true;
+    holder.wait();
+    ASSERT_TRUE (readOld);
+    ASSERT_TRUE (load.get());
+
+    // Every later look lists the newer version, in both instances and in a new one.
+    FlangerProcessor created;
+    for (auto* processor : { &loading, &rescanning, &created })
+    {
+        processor->loadUserPresets();
+        EXPECT_EQ (categoriesOf (*processor, "ALPHA"), std::vector<juce::String> { "pads" });
+    }
+}
+
+TEST_F (UserPresetLibraryTest, AFileWhoseNameIsNotUtf8IsSkippedAndToldOnceWhileItStays)
+{
+    writeLibrary (2);
+    // A stray continuation byte, as a Latin-1 archive unpacked here leaves.
+    const std::string unreadable = userFolder().getFullPathName().toStdString() + "/N\x80" + std::string (40, 'n');
+    const auto writeRaw = [] (const std::string& path) { std::ofstream (path) << "<plist/>"; };
+
+    FlangerProcessor processor;
+    auto& store = processor.presetStore;
+
+    // Each step: a change in the folder, then a look, and whether the look has news to tell.
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+        bool told;
+    } steps[] = {
+        { "one such file", [&] { writeRaw (unreadable + ".fgprs"); }, true },
+        { "the same file still there", [] {}, false },
+        { "such a file that is no preset file", [&] { writeRaw (unreadable + ".txt"); }, false },
+        { "a second one", [&] { writeRaw (unreadable + "2.fgprs"); }, true },
+        { "both gone", [&] { std::remove ((unreadable + ".fgprs").c_str()); std::remove ((unreadable + "2.fgprs").c_str()); }, false },
+        { "one back", [&] { writeRaw (unreadable + ".fgprs"); }, true },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        step.change();
+        processor.loadUserPresets();
+        EXPECT_EQ (store.takeUnreadableNameNotice(), step.told);
+        EXPECT_FALSE (store.takeUnreadableNameNotice());
+        EXPECT_EQ (userPresetsIn (processor), 2u);
+        EXPECT_NE (presetNamed (processor, "PRESET 1", true), nullptr);
+    }
+
+    // Gone before the temporary home is deleted through JUCE, which would list them.
+    for (const char* suffix : { ".fgprs", "2.fgprs", ".txt" })
+        std::remove ((unreadable + suffix).c_str());
+}
+
+TEST_F (UserPresetLibraryTest, ASettingsWriteClearsLeftoverTemporariesAndLeavesFilesWithUnreadableNames)
+{
+    const auto folder = settingsFile().getParentDirectory();
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto stem = folder.getFullPathName().toStdString() + "/" + settingsFile().getFileNameWithoutExtension().toStdString();
+    const std::string unreadable[] = { stem + "_temp\x80" + "1a.settings", folder.getFullPathName().toStdString() + "/N\x80nn.settings" };
+    for (const auto& path : unreadable)
+        std::ofstream (path) << "x";
+
+    const auto leftover = folder.getChildFile (settingsFile().getFileNameWithoutExtension() + "_temp1a2b.settings");
+    writeFile (leftover, "x");
+    const auto linked = folder.getChildFile (settingsFile().getFileNameWithoutExtension() + "_temp3c.settings");
+    ASSERT_TRUE (home.getChildFile ("kept").replaceWithText ("x"));
+    ASSERT_TRUE (home.getChildFile ("kept").createSymbolicLink (linked, true));
+
+    ASSERT_EQ (PresetSettings::update (settingsFile(), "favorites", [] (const juce::String&) { return juce::String ("USER/A"); }),
+               PresetSettings::Outcome::written);
+
+    EXPECT_FALSE (leftover.exists());
+    EXPECT_TRUE (linked.isSymbolicLink());
+    EXPECT_TRUE (home.getChildFile ("kept").existsAsFile());
+    for (const auto& path : unreadable)
+    {
+        EXPECT_TRUE (std::filesystem::exists (path)) << "a file with an unreadable name was touched";
+        std::remove (path.c_str());
     }
 }
