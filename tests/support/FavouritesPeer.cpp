@@ -10,7 +10,8 @@
 //                             when the save began and ended, in nanoseconds of the system's
 //                             monotonic clock, which every process shares
 //   gated release             answers "armed", waits for one byte on descriptor 3 as "gated save"
-//                             does, then does what "release" does
+//                             does, then does what "release" does, answering "ok START END" as
+//                             "gated save" does
 //   mark each                 marks the factory presets one by one in list order, each saved until
 //                             it is written, answering "saved NAME" after each write and "ok" at
 //                             the end
@@ -109,17 +110,16 @@ int main()
             if (::read (3, &byte, 1) != 1)
                 return 1;
 
-            if (name == "release")
-            {
-                processor.reset();
-                std::cout << "ok" << std::endl;
-                return 0;
-            }
-
             const auto start = monotonicNanoseconds();
-            processor->saveFavourites();
+            if (name == "release")
+                processor.reset();
+            else
+                processor->saveFavourites();
             const auto end = monotonicNanoseconds();
+
             std::cout << "ok " << start << " " << end << std::endl;
+            if (name == "release")
+                return 0;
             continue;
         }
         else if (verb == "limit")

@@ -681,11 +681,14 @@ TEST_F (SharedFavouritesTest, InstancesComeAndGoWithoutWaitingWhileAnotherProces
 
 // Processes released at the same moment, as a DAW's several hosts closing together, each with marks
 // whose click-time write found the lock taken: every release waits for the others' writes, so no
-// mark is lost.
+// mark is lost. A release gives up only once it has waited its whole bound, which a machine loaded
+// enough can make the others' writes outlast: only such a release may lose its marks, and a
+// release that ended sooner without writing them is a fault whatever the machine's load.
 TEST_F (SharedFavouritesTest, ProcessesReleasedAtTheSameMomentWriteEveryPendingMark)
 {
     constexpr size_t peerCount = 3;
     constexpr size_t marksEach = 3;
+    constexpr int markedElsewhereCount = 5000;
 
     std::vector<juce::String> names, lines;
     {
@@ -701,14 +704,22 @@ TEST_F (SharedFavouritesTest, ProcessesReleasedAtTheSameMomentWriteEveryPendingM
     }
     ASSERT_EQ (names.size(), peerCount * marksEach);
 
+    // Marks of presets this machine does not have, kept by every write: enough of them that each
+    // write holds the lock longer than a click's brief try.
+    juce::String markedElsewhere;
+    for (int line = 0; line < markedElsewhereCount; ++line)
+        markedElsewhere << "USER/FROM ANOTHER MACHINE " << line << "\n";
+
     const auto lockFile = PresetSettings::lockLocation (settingsFile());
-    size_t lost = 0;
+    const auto bound = std::chrono::duration_cast<std::chrono::nanoseconds> (PresetSettings::releaseWait).count();
+    size_t lost = 0, outwaited = 0;
 
     for (int round = 0; round < 5; ++round)
     {
         SCOPED_TRACE ("round " + juce::String (round));
         settingsFile().getParentDirectory().deleteRecursively();
         ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory().wasOk());
+        writeFavouritesOnDisk (settingsFile(), markedElsewhere);
 
         int gate[2] = { -1, -1 };
         ASSERT_EQ (::pipe2 (gate, O_CLOEXEC), 0);
@@ -736,9 +747,13 @@ TEST_F (SharedFavouritesTest, ProcessesReleasedAtTheSameMomentWriteEveryPendingM
         const std::string bytes (peerCount, 'x');
         ASSERT_EQ (::write (gate[1], bytes.data(), bytes.size()), static_cast<ssize_t> (bytes.size()));
 
+        std::vector<bool> gaveUp;
         for (auto& peer : peers)
         {
-            EXPECT_EQ (peer->readLine(), "ok");
+            const auto answer = juce::StringArray::fromTokens (juce::String (peer->readLine()), " ", "");
+            EXPECT_EQ (answer.size(), 3);
+            EXPECT_EQ (answer[0], "ok");
+            gaveUp.push_back (answer[2].getLargeIntValue() - answer[1].getLargeIntValue() >= bound);
             peer->kill(); // already ended: only reaped
         }
 
@@ -746,9 +761,14 @@ TEST_F (SharedFavouritesTest, ProcessesReleasedAtTheSameMomentWriteEveryPendingM
         ::close (gate[1]);
 
         const auto marked = favouriteLines();
-        for (const auto& line : lines)
-            lost += marked.count (line) == 0 ? 1 : 0;
+        for (size_t p = 0; p < peerCount; ++p)
+        {
+            outwaited += gaveUp[p] ? 1 : 0;
+            for (size_t m = 0; m < marksEach; ++m)
+                lost += ! gaveUp[p] && marked.count (lines[p * marksEach + m]) == 0 ? 1 : 0;
+        }
     }
 
-    EXPECT_EQ (lost, 0u) << "marks lost of " << 5 * names.size();
+    EXPECT_EQ (lost, 0u) << "marks lost by releases that ended before their bound, of " << 5 * names.size();
+    RecordProperty ("releasesOutwaited", static_cast<int> (outwaited));
 }
