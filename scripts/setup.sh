@@ -27,28 +27,11 @@ if [ ${#missing[@]} -gt 0 ]; then
     [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
 
     # On a fresh machine apt often runs by itself for a while after boot, or another install is
-    # under way: apt-get waits up to ten minutes for the package manager's lock rather than
-    # stopping at once. apt-get says nothing while it waits outside a terminal, so say it here.
+    # under way: wait up to ten minutes for the package manager's locks rather than stop at once.
     lock_options=(-o "DPkg::Lock::Timeout=600")
-    lock_held() {
-        local file inode
-        for file in /var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock; do
-            [ -e "$file" ] || continue
-            inode=$(stat -c %i "$file")
-            grep -q ":${inode} " /proc/locks 2>/dev/null && return 0
-        done
-        return 1
-    }
-    say_if_waiting() {
-        if lock_held; then
-            echo "setup: another program is using the package manager (apt or dpkg); waiting up to 10 minutes for it to finish..."
-        fi
-    }
-
-    say_if_waiting
-    $sudo_cmd apt-get "${lock_options[@]}" update
-    say_if_waiting
-    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get "${lock_options[@]}" install -y --no-install-recommends "${missing[@]}"
+    bash scripts/apt-get-waiting.sh $sudo_cmd apt-get "${lock_options[@]}" update
+    bash scripts/apt-get-waiting.sh $sudo_cmd env DEBIAN_FRONTEND=noninteractive \
+        apt-get "${lock_options[@]}" install -y --no-install-recommends "${missing[@]}"
 fi
 
 # The embedded Oswald fonts come from a version-pinned npm package.
