@@ -28,7 +28,8 @@ namespace
         return slash == 0 ? "/" : path.substr (0, slash);
     }
 
-    // A name in the folder that nothing has yet.
+    // A name in the folder that nothing has yet (or one the folder refuses, for the write to
+    // report).
     std::string temporaryBeside (const std::string& path)
     {
         std::random_device seed;
@@ -41,7 +42,7 @@ namespace
             auto candidate = folderOf (path) + name;
 
             struct stat existing {};
-            if (::lstat (candidate.c_str(), &existing) != 0 && errno == ENOENT)
+            if (::lstat (candidate.c_str(), &existing) != 0)
                 return candidate;
         }
     }

@@ -325,10 +325,14 @@ Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
         return std::nullopt;
     }
 
-    std::unique_ptr<HostedPlugin> loadOrReport (const juce::File& module, const HostedPlugin::Setup& setup)
+    std::unique_ptr<HostedPlugin> loadOrReport (const juce::String& path, const HostedPlugin::Setup& setup)
     {
+        const auto module = moduleOrReport (path);
+        if (! module)
+            return nullptr;
+
         juce::String error;
-        auto plugin = HostedPlugin::load (module, setup, error);
+        auto plugin = HostedPlugin::load (*module, setup, error);
 
         if (plugin == nullptr)
             std::cerr << "error: " << error << '\n';
@@ -498,7 +502,7 @@ Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
 
         printFactory (*bundle);
 
-        auto plugin = loadOrReport (*bundle, {});
+        auto plugin = loadOrReport (fromChecked (args.operands[1]), {});
         if (plugin == nullptr)
             return 2;
 
@@ -561,8 +565,7 @@ Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
 
     int runLayouts (const Arguments& args)
     {
-        const auto bundle = moduleOrReport (fromChecked (args.operands[1]));
-        auto plugin = bundle ? loadOrReport (*bundle, {}) : nullptr;
+        auto plugin = loadOrReport (fromChecked (args.operands[1]), {});
         if (plugin == nullptr)
             return 2;
 
@@ -581,8 +584,7 @@ Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
         if (gave (args, "--in") && ! CommandLineFiles::readFile (args.inFile, chunk, error))
             return (std::cerr << "error: " << error << '\n', 2);
 
-        const auto bundle = moduleOrReport (fromChecked (args.operands[1]));
-        auto plugin = bundle ? loadOrReport (*bundle, {}) : nullptr;
+        auto plugin = loadOrReport (fromChecked (args.operands[1]), {});
         if (plugin == nullptr)
             return 2;
 
@@ -643,8 +645,7 @@ Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
 
         XCloseDisplay (connection);
 
-        const auto bundle = moduleOrReport (fromChecked (args.operands[1]));
-        auto plugin = bundle ? loadOrReport (*bundle, {}) : nullptr;
+        auto plugin = loadOrReport (fromChecked (args.operands[1]), {});
         if (plugin == nullptr)
             return 2;
 
@@ -711,8 +712,7 @@ Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
         setup.maxBlockSize = args.block;
         setup.input = setup.output = args.mono ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
 
-        const auto bundle = moduleOrReport (args.plugin);
-        auto plugin = bundle ? loadOrReport (*bundle, setup) : nullptr;
+        auto plugin = loadOrReport (args.plugin, setup);
         if (plugin == nullptr)
             return 2;
 

@@ -142,7 +142,8 @@ bool readWav (const std::string& path, WavData& result, std::string& error, std:
         return false;
 
     const auto name = CommandLineFiles::printable (path);
-    const auto fileSize = static_cast<uint64_t> (::lseek (descriptor, 0, SEEK_END));
+    const auto end = ::lseek (descriptor, 0, SEEK_END);
+    const auto fileSize = static_cast<uint64_t> (std::max (end, static_cast<off_t> (0)));
     Layout layout;
     juce::MemoryBlock file;
 
