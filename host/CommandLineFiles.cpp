@@ -190,6 +190,27 @@ namespace CommandLineFiles
         return read;
     }
 
+    bool workingFolder (juce::File& folder, std::string& error)
+    {
+        std::string path (4096, '\0');
+        if (::getcwd (path.data(), path.size()) == nullptr)
+        {
+            error = "the working folder cannot be read (" + reason (errno) + ")";
+            return false;
+        }
+
+        path.resize (std::strlen (path.c_str()));
+        if (! isUtf8 (path))
+        {
+            error = "the working folder " + printable (path) + " is not UTF-8, which JUCE cannot read: run kovrin-host "
+                    "from another folder (its files may still be named, as the bytes they are)";
+            return false;
+        }
+
+        folder = juce::File (juce::String::fromUTF8 (path.data(), static_cast<int> (path.size())));
+        return true;
+    }
+
     bool moduleFile (const juce::String& path, juce::File& file, std::string& error)
     {
         if (path.isEmpty())
@@ -204,24 +225,12 @@ namespace CommandLineFiles
             return true;
         }
 
-        std::string folder (4096, '\0');
-        if (::getcwd (folder.data(), folder.size()) == nullptr)
-        {
-            error = "cannot load " + path.toStdString() + ": the working folder cannot be read (" + reason (errno) + ")";
+        juce::File folder;
+        if (! workingFolder (folder, error))
             return false;
-        }
-
-        folder.resize (std::strlen (folder.c_str()));
-        if (! isUtf8 (folder))
-        {
-            error = "cannot load " + path.toStdString() + ": the working folder " + printable (folder)
-                    + " is not UTF-8, which JUCE cannot read (give the module's full path)";
-            return false;
-        }
 
         // "./" keeps a name that starts with '~' from being read as the home folder.
-        file = juce::File (juce::String::fromUTF8 (folder.data(), static_cast<int> (folder.size())))
-                   .getChildFile ("./" + path);
+        file = folder.getChildFile ("./" + path);
         return true;
     }
 }

@@ -36,8 +36,12 @@ namespace CommandLineFiles
     // The whole of a regular file.
     bool readFile (const std::string& path, juce::MemoryBlock& contents, std::string& error);
 
+    // The working folder, read here rather than by JUCE, which reads its path unchecked; false,
+    // with the reason, when that path is not UTF-8 (or cannot be read). JUCE's plug-in hosting
+    // asks for it (to name the running program), so no module may be loaded then.
+    bool workingFolder (juce::File& folder, std::string& error);
+
     // A module named on the command line (a path already checked to be UTF-8) as a juce::File,
-    // for JUCE's hosting. A relative path is taken from the working folder, which JUCE is never
-    // asked for: false, with the reason, when that folder's path is not UTF-8.
+    // for JUCE's hosting; a relative path is taken from the working folder.
     bool moduleFile (const juce::String& path, juce::File& file, std::string& error);
 }

@@ -812,6 +812,12 @@ int main (int argc, char* argv[])
                 return usageError (juce::String (operands[i - 1]) + " (argument " + juce::String (args.operandPositions[i])
                                    + ") is not UTF-8: " + shown (args.operands[i]));
 
+    // Every command loads a module, and JUCE's hosting reads the working folder's path.
+    juce::File folder;
+    std::string folderError;
+    if (! CommandLineFiles::workingFolder (folder, folderError))
+        return (std::cerr << "error: " << folderError << '\n', 2);
+
     const std::string name = command->name;
     if (name == "info")     return runInfo (args);
     if (name == "layouts")  return runLayouts (args);

@@ -17,10 +17,10 @@
 #   CHECK=wav:      WAV files whose headers claim more than the file holds, whose chunks cannot be
 #                   reached, or whose sample rate is out of bounds, under a memory limit far below
 #                   what the claims would take; and the layouts that are read.
-#   CHECK=arguments: file names are used as the bytes given (a Latin-1 name renders, in a working
-#                   folder whose name is not UTF-8 too); any other argument that is not UTF-8, a
-#                   wrong number of arguments and an option the command does not take are usage
-#                   errors with an "error:" line.
+#   CHECK=arguments: file names are used as the bytes given (a Latin-1 name renders, and so do
+#                   files in a folder whose name is not UTF-8, though the host refuses to run in
+#                   it); any other argument that is not UTF-8, a wrong number of arguments and an
+#                   option the command does not take are usage errors with an "error:" line.
 # HOST is kovrin-host, BUNDLE the module, SOX the sox program, WORK a folder of the test's own.
 
 cmake_minimum_required(VERSION 3.22)
@@ -412,23 +412,25 @@ elseif(CHECK STREQUAL "arguments")
         fault("render of a Latin-1 name: exit status ${exit_code}")
     endif()
 
-    # So are they in a working folder whose name is not UTF-8; a module named from there cannot
-    # be, as JUCE would have to read that folder's name.
+    # A working folder whose name is not UTF-8 is refused before any module loads, as JUCE's
+    # hosting reads that name unchecked; its files render when named from elsewhere.
     string(REPEAT "B" 80 tail)
     set(odd_folder "${WORK}/caf${e_acute}${tail}")
     file(MAKE_DIRECTORY "${odd_folder}")
     file(COPY_FILE "${WORK}/in.wav" "${odd_folder}/in.wav")
     set(host_folder "${odd_folder}")
-    run_host(render in.wav out.wav --plugin "${BUNDLE}")
-    if(NOT exit_code EQUAL 0 OR NOT EXISTS "${odd_folder}/out.wav")
-        fault("render in a folder named in Latin-1: exit status ${exit_code}")
-    endif()
-    file(RELATIVE_PATH relative_bundle "${odd_folder}" "${BUNDLE}")
-    run_host(info "${relative_bundle}")
-    if(NOT exit_code EQUAL 2 OR NOT err MATCHES "^error: cannot load [^\n]*: the working folder [^\n]*caf\\\\xe9B+ is not UTF-8")
-        fault("info with a relative module in a folder named in Latin-1: exit status ${exit_code}")
-    endif()
+    foreach(arguments "render;in.wav;out.wav;--plugin;${BUNDLE}" "info;${BUNDLE}" "editor;${BUNDLE}")
+        run_host(${arguments})
+        if(NOT exit_code EQUAL 2 OR NOT err MATCHES "^error: the working folder [^\n]*/caf\\\\xe9B+ is not UTF-8"
+           OR EXISTS "${odd_folder}/out.wav")
+            fault("${arguments} in a folder named in Latin-1: exit status ${exit_code}")
+        endif()
+    endforeach()
     unset(host_folder)
+    run_host(render "${odd_folder}/in.wav" "${odd_folder}/out.wav" --plugin "${BUNDLE}")
+    if(NOT exit_code EQUAL 0 OR NOT EXISTS "${odd_folder}/out.wav")
+        fault("render of files in a folder named in Latin-1: exit status ${exit_code}")
+    endif()
 
     # Usage errors: exit status 1, an "error:" line that says what is wrong, then the usage; the
     # row's own arguments each, separated by "|"; STRAY stands for a byte that is not UTF-8.
