@@ -7,6 +7,7 @@
 #include "WavFiles.h"
 
 #include <X11/Xlib.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <charconv>
@@ -311,6 +312,18 @@ Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
     juce::String hex32 (uint32_t value)
     {
         return "0x" + juce::String::toHexString (static_cast<juce::int64> (value)).paddedLeft ('0', 8).toUpperCase();
+    }
+
+    // JUCE's plug-in hosting names the running program by the path the dynamic linker gives for
+    // this executable, and reads it as UTF-8 unchecked, as it does the working folder's.
+    bool programPathIsUtf8 (std::string& path)
+    {
+        Dl_info self {};
+        if (::dladdr (reinterpret_cast<void*> (&programPathIsUtf8), &self) == 0 || self.dli_fname == nullptr)
+            return true;
+
+        path = self.dli_fname;
+        return CommandLineFiles::isUtf8 (path);
     }
 
     // The module a checked argument names, or nothing with the error told.
@@ -812,11 +825,16 @@ int main (int argc, char* argv[])
                 return usageError (juce::String (operands[i - 1]) + " (argument " + juce::String (args.operandPositions[i])
                                    + ") is not UTF-8: " + shown (args.operands[i]));
 
-    // Every command loads a module, and JUCE's hosting reads the working folder's path.
+    // Every command loads a module, and JUCE's hosting reads the working folder's path and this
+    // program's.
     juce::File folder;
-    std::string folderError;
+    std::string folderError, program;
     if (! CommandLineFiles::workingFolder (folder, folderError))
         return (std::cerr << "error: " << folderError << '\n', 2);
+
+    if (! programPathIsUtf8 (program))
+        return (std::cerr << "error: kovrin-host's own path " << CommandLineFiles::printable (program)
+                          << " is not UTF-8, which JUCE cannot read: keep it in a folder whose path is UTF-8\n", 2);
 
     const std::string name = command->name;
     if (name == "info")     return runInfo (args);

@@ -19,7 +19,7 @@
 #                   what the claims would take; and the layouts that are read.
 #   CHECK=arguments: file names are used as the bytes given (a Latin-1 name renders, and so do
 #                   files in a folder whose name is not UTF-8, though the host refuses to run in
-#                   it); any other argument that is not UTF-8, a wrong number of arguments and an
+#                   it or from it); any other argument that is not UTF-8, a wrong number of arguments and an
 #                   option the command does not take are usage errors with an "error:" line.
 # HOST is kovrin-host, BUNDLE the module, SOX the sox program, WORK a folder of the test's own.
 
@@ -430,6 +430,16 @@ elseif(CHECK STREQUAL "arguments")
     run_host(render "${odd_folder}/in.wav" "${odd_folder}/out.wav" --plugin "${BUNDLE}")
     if(NOT exit_code EQUAL 0 OR NOT EXISTS "${odd_folder}/out.wav")
         fault("render of files in a folder named in Latin-1: exit status ${exit_code}")
+    endif()
+
+    # The host itself in such a folder: JUCE's hosting reads its path too.
+    file(COPY "${HOST}" DESTINATION "${odd_folder}")
+    get_filename_component(host_name "${HOST}" NAME)
+    execute_process(COMMAND "${odd_folder}/${host_name}" render in.wav moved.wav --plugin "${BUNDLE}" WORKING_DIRECTORY "${WORK}"
+        RESULT_VARIABLE exit_code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT exit_code EQUAL 2 OR NOT err MATCHES "^error: kovrin-host's own path [^\n]*/caf\\\\xe9B+/${host_name} is not UTF-8"
+       OR EXISTS "${WORK}/moved.wav")
+        fault("kovrin-host run from a folder named in Latin-1: exit status ${exit_code}")
     endif()
 
     # Usage errors: exit status 1, an "error:" line that says what is wrong, then the usage; the
