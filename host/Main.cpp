@@ -1,15 +1,22 @@
 // kovrin-host: a command-line VST3 host for checking the built module from the outside.
 
+#include "CommandLineFiles.h"
 #include "HostedEditor.h"
 #include "HostedPlugin.h"
 #include "ModuleFactoryInfo.h"
 #include "WavFiles.h"
 
+#include <X11/Xlib.h>
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -17,32 +24,35 @@ namespace
 {
     const char* const header = "kovrin-host: loads a VST3 module through JUCE's VST3 hosting, as a DAW does.\n\nusage:\n";
 
-    // Each command's usage, on its own for "COMMAND --help" and all together for "--help".
+    // Each command's usage, on its own for "COMMAND --help" and all together for "--help", with
+    // what it takes: its operands and the options it reads (any other option is a usage error).
     const struct CommandUsage
     {
         const char* name;
+        std::vector<const char*> operands;
+        std::vector<std::string> options;
         const char* text;
     } commandUsages[] = {
-        { "info", R"(  kovrin-host info BUNDLE
+        { "info", { "BUNDLE" }, {}, R"(  kovrin-host info BUNDLE
       The module's factory and classes (read from GetPluginFactory directly), JUCE's plug-in
       description, and every parameter: index, VST3 ID, name, normalised default, default text,
       VST3 step count, flags, and the texts of sample values. Also MIDI, tail, programs and layouts.
 )" },
-        { "layouts", R"(  kovrin-host layouts BUNDLE
+        { "layouts", { "BUNDLE" }, {}, R"(  kovrin-host layouts BUNDLE
       Which bus layouts the plug-in accepts: mono->mono, stereo->stereo, stereo->mono,
       mono->stereo, 5.1->5.1.
 )" },
-        { "state", R"(  kovrin-host state BUNDLE [--in FILE] [--set ID=VALUE ...] [--norm ID=VALUE ...] [--out FILE]
+        { "state", { "BUNDLE" }, { "--in", "--set", "--norm", "--out" }, R"(  kovrin-host state BUNDLE [--in FILE] [--set ID=VALUE ...] [--norm ID=VALUE ...] [--out FILE]
       Restores the component state chunk from FILE (if given), sets parameters, then prints the
       chunk the component reports (IComponent::getState) as a hex dump and saves it to FILE.
 )" },
-        { "editor", R"(  kovrin-host editor BUNDLE [--resize WxH ...] [--show SECONDS]
+        { "editor", { "BUNDLE" }, { "--resize", "--show" }, R"(  kovrin-host editor BUNDLE [--resize WxH ...] [--show SECONDS]
       Opens the plug-in's editor through its VST3 view in a window on the desktop (needs a
       display) and prints the size the view opens at; each --resize asks the view for a size as a
       user dragging the window's corner would and prints the size it accepted (1 to 65536 pixels
       each way). --show keeps the window open for that many seconds, up to 3600.
 )" },
-        { "render", R"(  kovrin-host render IN.wav OUT.wav [options]
+        { "render", { "IN.wav", "OUT.wav" }, { "--plugin", "--set", "--norm", "--tempo", "--playing", "--block", "--rate", "--bypass", "--mono" }, R"(  kovrin-host render IN.wav OUT.wav [options]
       Processes a WAV file through the plug-in and writes 32-bit float WAV.
         --plugin BUNDLE  the module to load (default: the one this build made)
         --set ID=VALUE   set a parameter to a plain value or a choice's name (repeatable)
@@ -72,7 +82,7 @@ Output is plain text: "key: value" lines, and tab-separated rows that start with
 Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
 )";
 
-    const CommandUsage* findCommand (const juce::String& name)
+    const CommandUsage* findCommand (const std::string& name)
     {
         for (const auto& command : commandUsages)
             if (name == command.name)
@@ -94,12 +104,17 @@ Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
 
     const std::string usage = usageOf();
 
+    // The sample rates the plug-in is run at.
+    constexpr double minimumRate = 8000.0, maximumRate = 768000.0;
+
     struct Arguments
     {
-        juce::StringArray positional;
+        std::vector<std::string> operands; // the command first; file names stay the bytes given
+        std::vector<int> operandPositions; // each one's place among the arguments, from 1
+        std::vector<std::string> optionsGiven;
         juce::StringArray plainSettings, normalisedSettings;
         std::vector<std::pair<int, int>> resizes; // width and height
-        juce::String inFile, outFile;
+        std::string inFile, outFile;
         juce::String plugin { KOVRIN_DEFAULT_BUNDLE };
         double tempo = 120.0;
         bool playing = false;
@@ -110,6 +125,23 @@ Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
         bool mono = false;
         bool help = false;
     };
+
+    // Text already checked to be UTF-8.
+    juce::String fromChecked (const std::string& utf8)
+    {
+        return juce::String::fromUTF8 (utf8.data(), static_cast<int> (utf8.size()));
+    }
+
+    bool gave (const Arguments& args, const std::string& option)
+    {
+        return std::find (args.optionsGiven.begin(), args.optionsGiven.end(), option) != args.optionsGiven.end();
+    }
+
+    // An argument's bytes for a message, any that are not UTF-8 as \xNN.
+    juce::String shown (const std::string& bytes)
+    {
+        return fromChecked (CommandLineFiles::printable (bytes));
+    }
 
     // A plain decimal number, as a user types an option's value: digits with an optional sign and
     // decimal point, nothing else ("120abc", "0x78", "1e-300", "inf" are none).
@@ -142,11 +174,36 @@ Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
         return readDecimal (text, value) && ! text.containsChar ('.');
     }
 
-    bool parseArguments (const juce::StringArray& args, Arguments& result, juce::String& error)
+    // Reads the arguments as given. Only the names of files the host reads or writes itself are
+    // kept as bytes; every other argument becomes a juce::String, so it must be UTF-8.
+    bool parseArguments (const std::vector<std::string>& args, Arguments& result, juce::String& error)
     {
-        for (int i = 0; i < args.size(); ++i)
+        for (size_t i = 0; i < args.size(); ++i)
         {
-            const auto& arg = args[i];
+            const auto& argument = args[i];
+
+            if (argument == "--in" || argument == "--out")
+            {
+                if (i + 1 >= args.size())
+                    return (error = argument + " needs a value", false);
+
+                (argument == "--in" ? result.inFile : result.outFile) = args[++i];
+                result.optionsGiven.push_back (argument);
+                continue;
+            }
+
+            if (! CommandLineFiles::isUtf8 (argument))
+            {
+                // An operand: a file name may be any bytes, the rest is checked once the command is known.
+                if (argument.rfind ("--", 0) == 0)
+                    return (error = "argument " + juce::String (static_cast<int> (i + 1)) + " is not UTF-8: " + shown (argument), false);
+
+                result.operands.push_back (argument);
+                result.operandPositions.push_back (static_cast<int> (i + 1));
+                continue;
+            }
+
+            const auto arg = fromChecked (argument);
 
             auto value = [&] () -> juce::String
             {
@@ -155,7 +212,15 @@ Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
                     error = arg + " needs a value";
                     return {};
                 }
-                return args[++i];
+
+                if (! CommandLineFiles::isUtf8 (args[i + 1]))
+                {
+                    error = "the value of " + arg + " (argument " + juce::String (static_cast<int> (i + 2)) + ") is not UTF-8: "
+                            + shown (args[i + 1]);
+                    return {};
+                }
+
+                return fromChecked (args[++i]);
             };
 
             // A number within the option's bounds; whole numbers only where a fraction means nothing.
@@ -173,11 +238,24 @@ Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
                             + " to " + juce::String (static_cast<juce::int64> (maximum)) + ", not \"" + text + "\"";
             };
 
+            if (arg == "--help" || arg == "-h")
+            {
+                result.help = true;
+                continue;
+            }
+
+            if (! arg.startsWith ("--"))
+            {
+                result.operands.push_back (argument);
+                result.operandPositions.push_back (static_cast<int> (i + 1));
+                continue;
+            }
+
+            result.optionsGiven.push_back (argument);
+
             if (arg == "--set")            result.plainSettings.add (value());
             else if (arg == "--norm")      result.normalisedSettings.add (value());
             else if (arg == "--plugin")    result.plugin = value();
-            else if (arg == "--in")        result.inFile = value();
-            else if (arg == "--out")       result.outFile = value();
             else if (arg == "--tempo")     number (result.tempo, 1.0, 999.0);
             else if (arg == "--block")
             {
@@ -185,7 +263,7 @@ Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
                 number (samples, 1.0, 1048576.0, true);
                 result.block = static_cast<int> (samples);
             }
-            else if (arg == "--rate")      number (result.rate, 8000.0, 768000.0);
+            else if (arg == "--rate")      number (result.rate, minimumRate, maximumRate);
             else if (arg == "--resize")
             {
                 const auto request = value();
@@ -207,11 +285,7 @@ Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
             else if (arg == "--playing")   result.playing = true;
             else if (arg == "--bypass")    result.bypass = true;
             else if (arg == "--mono")      result.mono = true;
-            else if (arg == "--help" || arg == "-h") result.help = true;
-            else if (arg.startsWith ("--"))
-                error = "unknown option " + arg;
-            else
-                result.positional.add (arg);
+            else                           error = "unknown option " + arg;
 
             if (error.isNotEmpty())
                 return false;
@@ -240,10 +314,38 @@ Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
         return "0x" + juce::String::toHexString (static_cast<juce::int64> (value)).paddedLeft ('0', 8).toUpperCase();
     }
 
+    // JUCE's plug-in hosting names the running program by the path the dynamic linker gives for
+    // this executable, and reads it as UTF-8 unchecked, as it does the working folder's.
+    bool programPathIsUtf8 (std::string& path)
+    {
+        Dl_info self {};
+        if (::dladdr (reinterpret_cast<void*> (&programPathIsUtf8), &self) == 0 || self.dli_fname == nullptr)
+            return true;
+
+        path = self.dli_fname;
+        return CommandLineFiles::isUtf8 (path);
+    }
+
+    // The module a checked argument names, or nothing with the error told.
+    std::optional<juce::File> moduleOrReport (const juce::String& path)
+    {
+        juce::File module;
+        std::string error;
+        if (CommandLineFiles::moduleFile (path, module, error))
+            return module;
+
+        std::cerr << "error: " << error << '\n';
+        return std::nullopt;
+    }
+
     std::unique_ptr<HostedPlugin> loadOrReport (const juce::String& path, const HostedPlugin::Setup& setup)
     {
+        const auto module = moduleOrReport (path);
+        if (! module)
+            return nullptr;
+
         juce::String error;
-        auto plugin = HostedPlugin::load (juce::File::getCurrentWorkingDirectory().getChildFile (path), setup, error);
+        auto plugin = HostedPlugin::load (*module, setup, error);
 
         if (plugin == nullptr)
             std::cerr << "error: " << error << '\n';
@@ -407,13 +509,13 @@ Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
 
     int runInfo (const Arguments& args)
     {
-        if (args.positional.size() != 2)
-            return (std::cerr << usage, 1);
+        const auto bundle = moduleOrReport (fromChecked (args.operands[1]));
+        if (! bundle)
+            return 2;
 
-        const auto bundle = juce::File::getCurrentWorkingDirectory().getChildFile (args.positional[1]);
-        printFactory (bundle);
+        printFactory (*bundle);
 
-        auto plugin = loadOrReport (args.positional[1], {});
+        auto plugin = loadOrReport (fromChecked (args.operands[1]), {});
         if (plugin == nullptr)
             return 2;
 
@@ -476,10 +578,7 @@ Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
 
     int runLayouts (const Arguments& args)
     {
-        if (args.positional.size() != 2)
-            return (std::cerr << usage, 1);
-
-        auto plugin = loadOrReport (args.positional[1], {});
+        auto plugin = loadOrReport (fromChecked (args.operands[1]), {});
         if (plugin == nullptr)
             return 2;
 
@@ -489,19 +588,21 @@ Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
 
     int runState (const Arguments& args)
     {
-        if (args.positional.size() != 2)
-            return (std::cerr << usage, 1);
+        std::string error;
+        if (gave (args, "--out"))
+            if (error = CommandLineFiles::outputRefusal (args.outFile, { args.inFile }); ! error.empty())
+                return (std::cerr << "error: " << error << '\n', 2);
 
-        auto plugin = loadOrReport (args.positional[1], {});
+        juce::MemoryBlock chunk;
+        if (gave (args, "--in") && ! CommandLineFiles::readFile (args.inFile, chunk, error))
+            return (std::cerr << "error: " << error << '\n', 2);
+
+        auto plugin = loadOrReport (fromChecked (args.operands[1]), {});
         if (plugin == nullptr)
             return 2;
 
-        if (args.inFile.isNotEmpty())
+        if (gave (args, "--in"))
         {
-            juce::MemoryBlock chunk;
-            if (! juce::File::getCurrentWorkingDirectory().getChildFile (args.inFile).loadFileAsData (chunk))
-                return (std::cerr << "error: cannot read " << args.inFile << '\n', 2);
-
             plugin->setState (chunk);
             printKey ("restoredBytes", juce::String (static_cast<int> (chunk.getSize())));
         }
@@ -513,16 +614,16 @@ Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
         juce::AudioBuffer<float> empty (2, 0);
         plugin->process (empty);
 
-        const auto chunk = plugin->getState();
-        printKey ("stateBytes", juce::String (static_cast<int> (chunk.getSize())));
+        const auto state = plugin->getState();
+        printKey ("stateBytes", juce::String (static_cast<int> (state.getSize())));
 
-        const auto* bytes = static_cast<const uint8_t*> (chunk.getData());
-        for (size_t offset = 0; offset < chunk.getSize(); offset += 16)
+        const auto* bytes = static_cast<const uint8_t*> (state.getData());
+        for (size_t offset = 0; offset < state.getSize(); offset += 16)
         {
             juce::String line = juce::String::toHexString (static_cast<juce::int64> (offset)).paddedLeft ('0', 8) + " ";
             juce::String ascii;
 
-            for (size_t i = offset; i < juce::jmin (offset + 16, chunk.getSize()); ++i)
+            for (size_t i = offset; i < juce::jmin (offset + 16, state.getSize()); ++i)
             {
                 line << " " << juce::String::toHexString (bytes[i]).paddedLeft ('0', 2);
                 ascii << (bytes[i] >= 32 && bytes[i] < 127 ? static_cast<char> (bytes[i]) : '.');
@@ -531,11 +632,11 @@ Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
             print (line.paddedRight (' ', 58) + "|" + ascii + "|");
         }
 
-        if (args.outFile.isNotEmpty()
-            && ! juce::File::getCurrentWorkingDirectory().getChildFile (args.outFile).replaceWithData (chunk.getData(), chunk.getSize()))
-            return (std::cerr << "error: cannot write " << args.outFile << '\n', 2);
+        if (! gave (args, "--out"))
+            return 0;
 
-        return 0;
+        error = CommandLineFiles::replace (args.outFile, state.getData(), state.getSize());
+        return error.empty() ? 0 : (std::cerr << "error: " << error << '\n', 2);
     }
 
     juce::String sizeText (juce::Rectangle<int> size)
@@ -545,15 +646,19 @@ Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
 
     int runEditor (const Arguments& args)
     {
-        if (args.positional.size() != 2)
-            return (std::cerr << usage, 1);
-
         // Without an X server to connect to, JUCE's window code dereferences a display it never
         // got: say so before the module is even loaded.
-        if (const auto* display = std::getenv ("DISPLAY"); display == nullptr || *display == '\0')
+        const auto* display = std::getenv ("DISPLAY");
+        if (display == nullptr || *display == '\0')
             return (std::cerr << "error: the editor needs a display (DISPLAY is not set)\n", 1);
 
-        auto plugin = loadOrReport (args.positional[1], {});
+        auto* connection = XOpenDisplay (nullptr);
+        if (connection == nullptr)
+            return (std::cerr << "error: cannot open display " << CommandLineFiles::printable (display) << '\n', 1);
+
+        XCloseDisplay (connection);
+
+        auto plugin = loadOrReport (fromChecked (args.operands[1]), {});
         if (plugin == nullptr)
             return 2;
 
@@ -575,15 +680,25 @@ Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
 
     int runRender (const Arguments& args)
     {
-        if (args.positional.size() != 3)
-            return (std::cerr << usage, 1);
-
-        const auto cwd = juce::File::getCurrentWorkingDirectory();
+        const auto& inputPath = args.operands[1];
+        const auto& outputPath = args.operands[2];
         WavData input;
-        juce::String error;
+        std::string error, warning;
 
-        if (! readWav (cwd.getChildFile (args.positional[1]), input, error))
+        if (error = CommandLineFiles::outputRefusal (outputPath, { inputPath }); ! error.empty())
             return (std::cerr << "error: " << error << '\n', 2);
+
+        if (! readWav (inputPath, input, error, warning))
+            return (std::cerr << "error: " << error << '\n', 2);
+
+        if (! warning.empty())
+            std::cerr << "warning: " << warning << '\n';
+
+        // The file's rate is told to the plug-in as --rate's would be, so it is held to the same bounds.
+        if (args.rate == 0.0 && ! (input.sampleRate >= minimumRate && input.sampleRate <= maximumRate))
+            return (std::cerr << "error: " << CommandLineFiles::printable (inputPath) << " is at " << static_cast<juce::int64> (input.sampleRate)
+                              << " Hz: the sample rate takes a number from " << minimumRate << " to " << maximumRate
+                              << " (--rate sets another)\n", 2);
 
         const int channels = args.mono ? 1 : 2;
         const int length = input.audio.getNumSamples();
@@ -631,7 +746,7 @@ Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
             for (int i = 0; i < length; ++i)
                 finite = finite && std::isfinite (audio.getSample (channel, i));
 
-        if (! writeWav (cwd.getChildFile (args.positional[2]), audio, setup.sampleRate, error))
+        if (! writeWav (outputPath, audio, setup.sampleRate, error))
             return (std::cerr << "error: " << error << '\n', 2);
 
         printKey ("plugin", plugin->getDescription().fileOrIdentifier);
@@ -651,16 +766,18 @@ Exit status 0 on success, 1 on a usage error, 2 when the module or a file fails.
 
 int main (int argc, char* argv[])
 {
+    // A file-size limit makes a write fail as a full disk does, to be told and undone; the
+    // signal it would send otherwise kills the process and leaves the temporary file behind.
+    std::signal (SIGXFSZ, SIG_IGN);
+
     juce::ScopedJuceInitialiser_GUI juce;
 
-    juce::StringArray raw;
-    for (int i = 1; i < argc; ++i)
-        raw.add (juce::String::fromUTF8 (argv[i]));
+    const std::vector<std::string> raw (argv + 1, argv + argc);
 
-    if (raw.isEmpty() || raw[0] == "--help" || raw[0] == "-h" || raw[0] == "help")
+    if (raw.empty() || raw[0] == "--help" || raw[0] == "-h" || raw[0] == "help")
     {
         std::cout << usage;
-        return raw.isEmpty() ? 1 : 0;
+        return raw.empty() ? 1 : 0;
     }
 
     Arguments args;
@@ -671,23 +788,58 @@ int main (int argc, char* argv[])
         return 1;
     }
 
-    const auto command = args.positional[0];
+    if (args.operands.empty())
+        return (std::cerr << "error: no command given\n\n" << usage, 1);
 
-    if (args.help)
+    const auto* command = findCommand (args.operands[0]);
+    if (command == nullptr)
     {
-        if (const auto* known = findCommand (command))
-            return (std::cout << usageOf (known), 0);
-
-        std::cerr << "error: unknown command " << command << "\n\n" << usage;
+        std::cerr << "error: unknown command " << shown (args.operands[0]) << "\n\n" << usage;
         return 1;
     }
 
-    if (command == "info")     return runInfo (args);
-    if (command == "layouts")  return runLayouts (args);
-    if (command == "state")    return runState (args);
-    if (command == "render")   return runRender (args);
-    if (command == "editor")   return runEditor (args);
+    if (args.help)
+        return (std::cout << usageOf (command), 0);
 
-    std::cerr << "error: unknown command " << command << "\n\n" << usage;
-    return 1;
+    const auto usageError = [&] (const juce::String& text)
+    {
+        std::cerr << "error: " << text << "\n\n" << usageOf (command);
+        return 1;
+    };
+
+    for (const auto& option : args.optionsGiven)
+        if (std::find (command->options.begin(), command->options.end(), option) == command->options.end())
+            return usageError (juce::String (command->name) + " does not take " + option);
+
+    const auto& operands = command->operands;
+    const auto given = static_cast<int> (args.operands.size()) - 1;
+    if (given != static_cast<int> (operands.size()))
+        return usageError (juce::String (command->name) + " takes " + juce::String (static_cast<int> (operands.size()))
+                           + (operands.size() == 1 ? " argument (" : " arguments (") + juce::StringArray (operands.data(), static_cast<int> (operands.size())).joinIntoString (" ")
+                           + "), not " + juce::String (given));
+
+    // Render's two files are read and written as the bytes given; every other operand becomes text.
+    if (std::string (command->name) != "render")
+        for (size_t i = 1; i < args.operands.size(); ++i)
+            if (! CommandLineFiles::isUtf8 (args.operands[i]))
+                return usageError (juce::String (operands[i - 1]) + " (argument " + juce::String (args.operandPositions[i])
+                                   + ") is not UTF-8: " + shown (args.operands[i]));
+
+    // Every command loads a module, and JUCE's hosting reads the working folder's path and this
+    // program's.
+    juce::File folder;
+    std::string folderError, program;
+    if (! CommandLineFiles::workingFolder (folder, folderError))
+        return (std::cerr << "error: " << folderError << '\n', 2);
+
+    if (! programPathIsUtf8 (program))
+        return (std::cerr << "error: kovrin-host's own path " << CommandLineFiles::printable (program)
+                          << " is not UTF-8, which JUCE cannot read: keep it in a folder whose path is UTF-8\n", 2);
+
+    const std::string name = command->name;
+    if (name == "info")     return runInfo (args);
+    if (name == "layouts")  return runLayouts (args);
+    if (name == "state")    return runState (args);
+    if (name == "render")   return runRender (args);
+    return runEditor (args);
 }

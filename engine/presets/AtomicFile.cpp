@@ -82,10 +82,15 @@ namespace AtomicFile
 
         return juce::Result::ok();
        #else
-        const auto temporaryPath = temporary.getFullPathName().toStdString();
+        return replace (target.getFullPathName().toRawUTF8(), temporary.getFullPathName().toRawUTF8(), data, size);
+       #endif
+    }
 
+   #if ! JUCE_WINDOWS
+    juce::Result replace (const char* target, const char* temporary, const void* data, size_t size)
+    {
         // Created here and now, never an existing file (or a link someone left in its place).
-        const int descriptor = ::open (temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        const int descriptor = ::open (temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (descriptor < 0)
             return failure (errno);
 
@@ -99,17 +104,17 @@ namespace AtomicFile
 
         if (error != 0)
         {
-            ::unlink (temporaryPath.c_str());
+            ::unlink (temporary);
             return failure (error);
         }
 
-        if (::rename (temporaryPath.c_str(), target.getFullPathName().toRawUTF8()) != 0)
+        if (::rename (temporary, target) != 0)
         {
-            ::unlink (temporaryPath.c_str());
+            ::unlink (temporary);
             return juce::Result::fail ("the file could not be replaced");
         }
 
         return juce::Result::ok();
-       #endif
     }
+   #endif
 }

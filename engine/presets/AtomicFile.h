@@ -12,4 +12,10 @@ namespace AtomicFile
     // target), then renames it over target. On failure the temporary is removed, target is left
     // as it was, and the result holds the reason in lower case ("no space left on device").
     juce::Result replace (const juce::File& target, const juce::File& temporary, const void* data, size_t size);
+
+   #if ! JUCE_WINDOWS
+    // The same for paths given as the bytes the system takes, which need not be UTF-8 (a file
+    // named on a command line).
+    juce::Result replace (const char* target, const char* temporary, const void* data, size_t size);
+   #endif
 }

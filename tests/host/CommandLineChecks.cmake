@@ -6,19 +6,56 @@
 #                   is no plain decimal number within the option's bounds. --set Bypass=On renders
 #                   what --bypass renders.
 #   CHECK=help:     every command answers --help and -h with its usage and exit status 0.
-#   CHECK=display:  with DISPLAY unset, the editor command says that it needs a display and exits
-#                   with status 1 before it loads the module (a bundle that does not exist gets
-#                   the same answer).
+#   CHECK=display:  with DISPLAY unset, or naming a display no X server serves, the editor
+#                   command says so and exits with status 1 before it loads the module (a bundle
+#                   that does not exist gets the same answer).
+#   CHECK=outputs:  output paths render and state --out refuse (folders, devices, pipes, the input
+#                   by any name, a write-protected file, a missing folder) with status 2 before the
+#                   plug-in runs, and a write that fails part-way (a file-size limit): nothing on
+#                   disk changes, no temporary file is left. Files that may be written are
+#                   replaced whole.
+#   CHECK=wav:      WAV files whose headers claim more than the file holds, whose chunks cannot be
+#                   reached, or whose sample rate is out of bounds, under a memory limit far below
+#                   what the claims would take; and the layouts that are read.
+#   CHECK=arguments: file names are used as the bytes given (a Latin-1 name renders, and so do
+#                   files in a folder whose name is not UTF-8, though the host refuses to run in
+#                   it or from it); any other argument that is not UTF-8, a wrong number of arguments and an
+#                   option the command does not take are usage errors with an "error:" line.
 # HOST is kovrin-host, BUNDLE the module, SOX the sox program, WORK a folder of the test's own.
 
-set(faults "")
+cmake_minimum_required(VERSION 3.22)
 
-# Runs the host with the arguments; fills exit_code, out and err.
+set(faults "")
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+
+# Runs the host with the arguments, after host_prefix (a command such as prlimit) when it is set
+# and in host_folder when it is set; fills exit_code, out and err.
 function(run_host)
-    execute_process(COMMAND "${HOST}" ${ARGN} RESULT_VARIABLE code OUTPUT_VARIABLE output ERROR_VARIABLE error)
+    if(NOT DEFINED host_folder)
+        set(host_folder "${WORK}")
+    endif()
+    execute_process(COMMAND ${host_prefix} "${HOST}" ${ARGN} WORKING_DIRECTORY "${host_folder}"
+        RESULT_VARIABLE code OUTPUT_VARIABLE output ERROR_VARIABLE error)
     set(exit_code "${code}" PARENT_SCOPE)
     set(out "${output}" PARENT_SCOPE)
     set(err "${error}" PARENT_SCOPE)
+endfunction()
+
+# Runs a bash script in a folder; stops the check when it fails.
+function(shell folder script)
+    execute_process(COMMAND bash -c "${script}" WORKING_DIRECTORY "${folder}" RESULT_VARIABLE code ERROR_VARIABLE error)
+    if(NOT code EQUAL 0)
+        message(FATAL_ERROR "bash -c '${script}' in ${folder}: ${code} ${error}")
+    endif()
+endfunction()
+
+# Every entry under a folder with its type, inode, size, mode and link target, and every regular
+# file's hash: two equal snapshots mean nothing there was replaced, changed, added or removed.
+function(snapshot folder result)
+    execute_process(COMMAND bash -c "find . -printf '%p %y %i %s %m %l\\n' | LC_ALL=C sort; find . -type f -exec sha256sum {} + | LC_ALL=C sort"
+        WORKING_DIRECTORY "${folder}" OUTPUT_VARIABLE listing)
+    set(${result} "${listing}" PARENT_SCOPE)
 endfunction()
 
 function(fault text)
@@ -26,8 +63,6 @@ function(fault text)
 endfunction()
 
 if(CHECK STREQUAL "settings")
-    file(REMOVE_RECURSE "${WORK}")
-    file(MAKE_DIRECTORY "${WORK}")
     set(input "${WORK}/in.wav")
     set(output "${WORK}/out.wav")
     execute_process(COMMAND "${SOX}" -n -r 48000 -b 16 -c 2 "${input}" synth 0.05 sine 440 RESULT_VARIABLE made)
@@ -181,16 +216,267 @@ elseif(CHECK STREQUAL "help")
         endforeach()
     endforeach()
 elseif(CHECK STREQUAL "display")
-    unset(ENV{DISPLAY})
-    set(expected "error: the editor needs a display (DISPLAY is not set)\n")
-    foreach(arguments "${BUNDLE}" "${BUNDLE};--show;1" "${BUNDLE};--resize;500x200" "${WORK}/no such module.vst3")
-        run_host(editor ${arguments})
-        if(NOT exit_code EQUAL 1 OR NOT err STREQUAL expected OR NOT out STREQUAL "")
-            fault("editor ${arguments} without DISPLAY: exit status ${exit_code}")
+    # A display number no server of this machine listens on.
+    set(absent 77)
+    while(EXISTS "/tmp/.X${absent}-lock" OR EXISTS "/tmp/.X11-unix/X${absent}")
+        math(EXPR absent "${absent} + 1")
+    endwhile()
+
+    foreach(display "" ":${absent}")
+        if(display STREQUAL "")
+            unset(ENV{DISPLAY})
+            set(expected "error: the editor needs a display (DISPLAY is not set)\n")
+        else()
+            set(ENV{DISPLAY} "${display}")
+            set(expected "error: cannot open display ${display}\n")
+        endif()
+        foreach(arguments "${BUNDLE}" "${BUNDLE};--show;1" "${BUNDLE};--resize;500x200" "${WORK}/no such module.vst3")
+            run_host(editor ${arguments})
+            if(NOT exit_code EQUAL 1 OR NOT err STREQUAL expected OR NOT out STREQUAL "")
+                fault("editor ${arguments} with DISPLAY=${display}: exit status ${exit_code}, expected \"${expected}\"")
+            endif()
+        endforeach()
+    endforeach()
+elseif(CHECK STREQUAL "outputs")
+    execute_process(COMMAND "${SOX}" -n -r 48000 -b 16 -c 2 "${WORK}/in.wav" synth 0.25 sine 440 RESULT_VARIABLE made)
+    run_host(state "${BUNDLE}" --set DryWet=30 --out "${WORK}/in.state")
+    if(NOT made EQUAL 0 OR NOT exit_code EQUAL 0)
+        message(FATAL_ERROR "could not make the inputs in ${WORK}: ${err}")
+    endif()
+
+    # Each row: a name, how the case's folder is prepared (bash, with the input's name as $1;
+    # "device" makes a device node, where this user may), the output path (INPUT for the input's
+    # name, EMPTY for ""), and whether the output is refused or written.
+    # "full" writes under a file-size limit far below the output's size, with the signal that
+    # limit sends at its default: the write fails part-way.
+    set(rows
+        "folder|mkdir out|out|refused"
+        "empty path|:|EMPTY|refused"
+        "current folder|:|.|refused"
+        "parent folder|:|..|refused"
+        "folder to be|:|new/|refused"
+        "missing folder|:|missing/out|refused"
+        "pipe|mkfifo out|out|refused"
+        "device|device|out|refused"
+        "the input|:|INPUT|refused"
+        "the input by another path|:|./INPUT|refused"
+        "a hard link to the input|ln \"$1\" out|out|refused"
+        "a symbolic link to the input|ln -s \"$1\" out|out|refused"
+        "write-protected|printf earlier > out && chmod 444 out|out|refused"
+        "full disk|printf earlier > out|out|full"
+        "a new name|:|out|written"
+        "an existing file|printf earlier > out|out|written"
+        "an existing file by a link|printf earlier > earlier && ln -s earlier out|out|written")
+
+    foreach(command render state)
+        set(input_name "in.wav")
+        if(command STREQUAL "state")
+            set(input_name "in.state")
+        endif()
+
+        set(index 0)
+        foreach(row IN LISTS rows)
+            string(REPLACE "|" ";" row "${row}")
+            list(GET row 0 name)
+            list(GET row 1 prepare)
+            list(GET row 2 output)
+            list(GET row 3 expected)
+            string(REPLACE "INPUT" "${input_name}" output "${output}")
+
+            math(EXPR index "${index} + 1")
+            set(case "${WORK}/${command}-${index}")
+            file(MAKE_DIRECTORY "${case}")
+            file(COPY "${WORK}/${input_name}" DESTINATION "${case}")
+            shell("${case}" "device() { mknod out c 1 3 2>/dev/null || touch skipped; }\nset -e; set -- ${input_name}; ${prepare}")
+            if(EXISTS "${case}/skipped")
+                message(STATUS "${command} to ${name}: skipped (making a device takes root)")
+                continue()
+            endif()
+
+            set(host_folder "${case}")
+            # CMake drops empty arguments from a list: bash hands EMPTY to the host as one.
+            set(host_prefix bash -c "exec \"$0\" \"\${@/#EMPTY/}\"")
+            if(expected STREQUAL "full")
+                set(host_prefix prlimit --fsize=512 env --default-signal=XFSZ ${host_prefix})
+            endif()
+
+            snapshot("${case}" before)
+            if(command STREQUAL "render")
+                run_host(render "${input_name}" "${output}" --plugin "${BUNDLE}" --set DryWet=60)
+            else()
+                run_host(state "${BUNDLE}" --in "${input_name}" --set DryWet=60 --out "${output}")
+            endif()
+            snapshot("${case}" after)
+
+            set(what "${command} to ${name} (\"${output}\")")
+            if(expected STREQUAL "written")
+                # Only the output changed: a new regular file ("RIFF" for a render, not "earlier"),
+                # whatever stood at its name before.
+                string(REGEX REPLACE "[^\n]*\\./out( [^\n]*)?\n" "" before_others "${before}")
+                string(REGEX REPLACE "[^\n]*\\./out( [^\n]*)?\n" "" after_others "${after}")
+                file(READ "${case}/out" written LIMIT 4 HEX)
+                if(NOT exit_code EQUAL 0 OR NOT before_others STREQUAL after_others OR IS_SYMLINK "${case}/out"
+                   OR written STREQUAL "6561726c" OR (command STREQUAL "render" AND NOT written STREQUAL "52494646"))
+                    fault("${what}: exit status ${exit_code}, not written as a new file alone\n  before: ${before}\n  after: ${after}")
+                endif()
+            else()
+                if(NOT exit_code EQUAL 2 OR NOT err MATCHES "^error: " OR NOT before STREQUAL after)
+                    fault("${what}: exit status ${exit_code}, expected 2 with the disk unchanged\n  before: ${before}\n  after: ${after}")
+                endif()
+                # Refused before the plug-in is even loaded: no setting was made.
+                if(expected STREQUAL "refused" AND NOT out STREQUAL "")
+                    fault("${what}: the plug-in ran before the output was refused")
+                endif()
+            endif()
+        endforeach()
+    endforeach()
+elseif(CHECK STREQUAL "wav")
+    # WAV files made byte by byte: le16/le32/le64 write numbers, fmt a PCM format chunk for
+    # a rate (16-bit stereo unless given), samples 0.25 s of a 48 kHz stereo 16-bit sine
+    # (48,000 bytes).
+    execute_process(COMMAND "${SOX}" -n -r 48000 -b 16 -c 2 -t raw "${WORK}/samples.raw" synth 0.25 sine 440 RESULT_VARIABLE made)
+    if(NOT made EQUAL 0)
+        message(FATAL_ERROR "sox could not make ${WORK}/samples.raw")
+    endif()
+    set(functions [=[
+        le16() { printf "$(printf '\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)))"; }
+        le32() { le16 $(($1 & 65535)); le16 $(($1 >> 16 & 65535)); }
+        le64() { le32 $(($1 & 4294967295)); le32 $(($1 >> 32 & 4294967295)); }
+        fmt() { local channels=${2:-2} bits=${3:-16}; printf 'fmt '; le32 16; le16 1; le16 $channels; le32 $1
+                le32 $(($1 * channels * bits / 8)); le16 $((channels * bits / 8)); le16 $bits; }
+        samples() { cat samples.raw; }
+    ]=])
+
+    # Each row: a name, the file (bash commands joined by &&, writing it to stdout), the exit status, and a regular
+    # expression its stderr must match (stdout's "samples: N" when it renders).
+    set(rows
+        "whole|printf RIFF && le32 48036 && printf WAVE && fmt 48000 && printf data && le32 48000 && samples|0|^$|12000"
+        "data before format, a padded odd chunk|printf RIFF && le32 48047 && printf WAVE && printf data && le32 48000 && samples && printf 'odd ' && le32 3 && printf 'abc\\0' && fmt 48000|0|^$|12000"
+        "RF64|printf RF64 && le32 4294967295 && printf WAVEds64 && le32 28 && le64 48064 && le64 48000 && le64 12000 && le32 0 && fmt 48000 && printf data && le32 4294967295 && samples|0|^$|12000"
+        "claims 4 GB|printf RIFF && le32 4294967295 && printf WAVE && fmt 48000 && printf data && le32 4294967280 && samples|0|^warning: [^\n]*4294967280[^\n]* 48000[^\n]*\n$|12000"
+        "claims 40 MB|printf RIFF && le32 40000036 && printf WAVE && fmt 48000 && printf data && le32 40000000 && samples|0|^warning: [^\n]*40000000[^\n]* 48000[^\n]*\n$|12000"
+        "RF64 claims 2^62 bytes|printf RF64 && le32 4294967295 && printf WAVEds64 && le32 28 && le64 4611686018427387904 && le64 4611686018427387904 && le64 0 && le32 0 && fmt 48000 && printf data && le32 4294967295 && samples|0|^warning: [^\n]*4611686018427387904[^\n]* 48000[^\n]*\n$|12000"
+        "format chunk past the end|printf RIFF && le32 48036 && printf WAVE && printf 'fmt ' && le32 2147483632 && le16 1 && le16 2 && le32 48000 && le32 192000 && le16 4 && le16 16 && printf data && le32 48000 && samples|2|^error: not a readable WAV file: |"
+        "chunk before the format past the end|printf RIFF && le32 48036 && printf WAVELIST && le32 4294967280 && fmt 48000 && printf data && le32 48000 && samples|2|^error: not a readable WAV file: |"
+        "format after a cut data chunk|printf RIFF && le32 48036 && printf WAVE && printf data && le32 96000 && samples && fmt 48000|2|^error: not a readable WAV file: |"
+        "no data|printf RIFF && le32 28 && printf WAVE && fmt 48000|2|^error: not a readable WAV file: |"
+        "not RIFF|printf RIFX && le32 48036 && printf WAVE && fmt 48000 && printf data && le32 48000 && samples|2|^error: not a readable WAV file: |"
+        "32768 channels|printf RIFF && le32 48036 && printf WAVE && fmt 48000 32768 8 && printf data && le32 48000 && samples|2|^error: not a readable WAV file: |"
+        "12-bit samples|printf RIFF && le32 48036 && printf WAVE && fmt 48000 2 12 && printf data && le32 48000 && samples|2|^error: not a readable WAV file: |"
+        "2147483647 Hz|printf RIFF && le32 48036 && printf WAVE && fmt 2147483647 && printf data && le32 48000 && samples|2|^error: [^\n]* is at 2147483647 Hz: the sample rate takes a number from 8000 to 768000|"
+        "7999 Hz|printf RIFF && le32 48036 && printf WAVE && fmt 7999 && printf data && le32 48000 && samples|2|^error: [^\n]* is at 7999 Hz: |"
+        "768001 Hz|printf RIFF && le32 48036 && printf WAVE && fmt 768001 && printf data && le32 48000 && samples|2|^error: [^\n]* is at 768001 Hz: |"
+        "8000 Hz|printf RIFF && le32 48036 && printf WAVE && fmt 8000 && printf data && le32 48000 && samples|0|^$|12000"
+        "768000 Hz|printf RIFF && le32 48036 && printf WAVE && fmt 768000 && printf data && le32 48000 && samples|0|^$|12000")
+
+    # A limit on the address space far below what a header's claim would take (gigabytes), far
+    # above what the file needs.
+    set(host_prefix prlimit --as=1000000000)
+    set(index 0)
+    foreach(row IN LISTS rows)
+        string(REPLACE "|" ";" row "${row}")
+        list(GET row 0 name)
+        list(GET row 1 script)
+        list(GET row 2 status)
+        list(GET row 3 expected_err)
+        list(GET row 4 samples)
+        math(EXPR index "${index} + 1")
+        shell("${WORK}" "${functions}\n{ ${script}; } > ${index}.wav")
+
+        run_host(render "${index}.wav" "${index}-out.wav" --plugin "${BUNDLE}")
+        if(NOT exit_code EQUAL status OR NOT err MATCHES "${expected_err}"
+           OR (NOT samples STREQUAL "" AND NOT out MATCHES "\nsamples: ${samples}\n"))
+            fault("${name}: exit status ${exit_code}, expected ${status}, stderr matching \"${expected_err}\" and ${samples} samples")
+        endif()
+    endforeach()
+
+    # --rate stands for a rate the file's own cannot.
+    run_host(render 14.wav rated.wav --plugin "${BUNDLE}" --rate 48000)
+    if(NOT exit_code EQUAL 0 OR NOT out MATCHES "\nsampleRate: 48000\n")
+        fault("2147483647 Hz with --rate 48000: exit status ${exit_code}")
+    endif()
+elseif(CHECK STREQUAL "arguments")
+    execute_process(COMMAND "${SOX}" -n -r 48000 -b 16 -c 2 "${WORK}/in.wav" synth 0.05 sine 440 RESULT_VARIABLE made)
+    if(NOT made EQUAL 0)
+        message(FATAL_ERROR "sox could not make ${WORK}/in.wav")
+    endif()
+    string(ASCII 233 e_acute)
+    string(ASCII 224 a_grave)
+    string(ASCII 128 stray)
+
+    # File names in Latin-1 are read and written as they are.
+    set(latin1 "Ol${e_acute} ${a_grave} la plage - prise 0123456789.wav")
+    file(COPY_FILE "${WORK}/in.wav" "${WORK}/${latin1}")
+    run_host(render "${latin1}" "out ${latin1}" --plugin "${BUNDLE}")
+    if(NOT exit_code EQUAL 0 OR NOT EXISTS "${WORK}/out ${latin1}")
+        fault("render of a Latin-1 name: exit status ${exit_code}")
+    endif()
+
+    # A working folder whose name is not UTF-8 is refused before any module loads, as JUCE's
+    # hosting reads that name unchecked; its files render when named from elsewhere.
+    string(REPEAT "B" 80 tail)
+    set(odd_folder "${WORK}/caf${e_acute}${tail}")
+    file(MAKE_DIRECTORY "${odd_folder}")
+    file(COPY_FILE "${WORK}/in.wav" "${odd_folder}/in.wav")
+    set(host_folder "${odd_folder}")
+    foreach(arguments "render;in.wav;out.wav;--plugin;${BUNDLE}" "info;${BUNDLE}" "editor;${BUNDLE}")
+        run_host(${arguments})
+        if(NOT exit_code EQUAL 2 OR NOT err MATCHES "^error: the working folder [^\n]*/caf\\\\xe9B+ is not UTF-8"
+           OR EXISTS "${odd_folder}/out.wav")
+            fault("${arguments} in a folder named in Latin-1: exit status ${exit_code}")
+        endif()
+    endforeach()
+    unset(host_folder)
+    run_host(render "${odd_folder}/in.wav" "${odd_folder}/out.wav" --plugin "${BUNDLE}")
+    if(NOT exit_code EQUAL 0 OR NOT EXISTS "${odd_folder}/out.wav")
+        fault("render of files in a folder named in Latin-1: exit status ${exit_code}")
+    endif()
+
+    # The host itself in such a folder: JUCE's hosting reads its path too.
+    file(COPY "${HOST}" DESTINATION "${odd_folder}")
+    get_filename_component(host_name "${HOST}" NAME)
+    execute_process(COMMAND "${odd_folder}/${host_name}" render in.wav moved.wav --plugin "${BUNDLE}" WORKING_DIRECTORY "${WORK}"
+        RESULT_VARIABLE exit_code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT exit_code EQUAL 2 OR NOT err MATCHES "^error: kovrin-host's own path [^\n]*/caf\\\\xe9B+/${host_name} is not UTF-8"
+       OR EXISTS "${WORK}/moved.wav")
+        fault("kovrin-host run from a folder named in Latin-1: exit status ${exit_code}")
+    endif()
+
+    # Usage errors: exit status 1, an "error:" line that says what is wrong, then the usage; the
+    # row's own arguments each, separated by "|"; STRAY stands for a byte that is not UTF-8.
+    set(rows
+        "render|in.wav|error: render takes 2 arguments (IN.wav OUT.wav), not 1"
+        "render|in.wav|a.wav|b.wav|error: render takes 2 arguments (IN.wav OUT.wav), not 3"
+        "info|error: info takes 1 argument (BUNDLE), not 0"
+        "state|BUNDLE|BUNDLE|error: state takes 1 argument (BUNDLE), not 2"
+        "--plugin|BUNDLE|error: no command given"
+        "render|in.wav|x.wav|--out|other.bin|--show|5|error: render does not take --out"
+        "render|in.wav|x.wav|--resize|10x10|error: render does not take --resize"
+        "state|BUNDLE|--plugin|BUNDLE|error: state does not take --plugin"
+        "editor|BUNDLE|--set|DryWet=1|error: editor does not take --set"
+        "info|BUNDLE|--mono|error: info does not take --mono"
+        "render|in.wav|x.wav|--set|DryWet=STRAY|error: the value of --set (argument 5) is not UTF-8: DryWet=\\x80"
+        "render|in.wav|x.wav|--tempo|1STRAY|error: the value of --tempo (argument 5) is not UTF-8: 1\\x80"
+        "render|in.wav|x.wav|--plugin|BUNDLESTRAY|error: the value of --plugin (argument 5) is not UTF-8: BUNDLE\\x80"
+        "info|BUNDLESTRAY|error: BUNDLE (argument 2) is not UTF-8: BUNDLE\\x80"
+        "state|BUNDLE|--norm|DryWetSTRAY=1|error: the value of --norm (argument 4) is not UTF-8: DryWet\\x80=1"
+        "infoSTRAY|BUNDLE|error: unknown command info\\x80"
+        "render|in.wav|x.wav|--monoSTRAY|error: argument 4 is not UTF-8: --mono\\x80")
+    foreach(row IN LISTS rows)
+        string(REPLACE "|" ";" arguments "${row}")
+        list(POP_BACK arguments expected)
+        string(REPLACE "BUNDLE" "${BUNDLE}" arguments "${arguments}")
+        string(REPLACE "UTF-8: BUNDLE" "UTF-8: ${BUNDLE}" expected "${expected}")
+        string(REPLACE "STRAY" "${stray}" arguments "${arguments}")
+        file(REMOVE "${WORK}/x.wav")
+        run_host(${arguments})
+        string(FIND "${err}" "${expected}\n" at)
+        if(NOT exit_code EQUAL 1 OR NOT at EQUAL 0 OR NOT err MATCHES "\nusage:\n" OR EXISTS "${WORK}/x.wav")
+            fault("${row}: exit status ${exit_code}, expected 1 and \"${expected}\" then the usage on stderr")
         endif()
     endforeach()
 else()
-    message(FATAL_ERROR "CHECK must be settings, help or display")
+    message(FATAL_ERROR "CHECK must be settings, help, display, outputs, wav or arguments")
 endif()
 
 if(NOT faults STREQUAL "")
