@@ -3,8 +3,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // A one-line message on the dark background in a red frame, centred, that lets every click through
-// to what lies under it: the header's notice over the title and the browser's line under its list.
-// Hidden while it says nothing.
+// to what lies under it: the header's notice over the title, the browser's line under its list and
+// the reason SAVE AS refused a name. Hidden while it says nothing.
 class MessageLine : public juce::Label
 {
 public:

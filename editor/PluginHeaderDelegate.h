@@ -35,7 +35,7 @@ public:
     // settings file, and the list shows it.
     virtual void favouriteClicked (Preset& preset, bool on) = 0;
     virtual void randomiseParameters() = 0;
-    // The marks not saved yet written, then the user preset folder and the favourite marks as they
-    // are on disk now; what became of the current preset's file.
+    // Writes the marks not saved yet, then reads the user preset folder and the favourite marks as
+    // they are on disk now; tells what became of the current preset's file.
     virtual PresetFileState saveMarksAndRescanUserPresets() = 0;
 };
