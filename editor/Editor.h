@@ -67,7 +67,7 @@ public:
     void refreshPresetList() override;
     void favouriteClicked (Preset& preset, bool on) override;
     void randomiseParameters() override;
-    PresetFileState rescanUserPresets() override;
+    PresetFileState saveMarksAndRescanUserPresets() override;
 
     void showControlEditor (std::vector<ControlEditorEntry> entries) override;
     void pageSelected (int pageIndex) override;
@@ -127,8 +127,14 @@ private:
     // browser is closed (an arrow's load), where the user is looking.
     void showLoadMessage (const juce::String& text);
 
-    // After a star click: says in the browser's line when marks cannot be saved now and why, once
-    // for each change of that answer; a failure already told keeps its line while it shows.
+    // The one way the editor reads the user preset folder again: the marks not saved yet are
+    // written first, since a user preset's unwritten mark would go with the preset the reread
+    // replaces; then the folder and the marks as they are on disk now. A file the reread skipped
+    // is told in the browser. What became of the current preset's file.
+    PresetFileState saveMarksAndReloadUserPresets();
+
+    // After a star click: says in the browser's line when marks cannot be saved now and why, each
+    // time unless that line shows already, and once that they are saved again.
     void tellFavouritesWrite();
     static juce::String favouritesWriteMessage (PresetSettings::Outcome outcome);
 

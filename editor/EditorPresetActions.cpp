@@ -64,32 +64,44 @@ void Editor::tellFavouritesWrite()
 {
     using Outcome = PresetSettings::Outcome;
 
-    // A busy lock is no failure: the next write tries again.
     auto outcome = processor.lastFavouritesWrite();
     if (outcome == Outcome::unchanged)
         outcome = Outcome::written;
 
+    // A busy lock is no failure: the next write tries again. A failure is told whenever its line is
+    // not in view, however often it was told before: each star that fails is a mark still pending.
+    const bool failed = outcome != Outcome::written && outcome != Outcome::busy;
     auto& browser = presetBrowser();
-    if (outcome != Outcome::busy && outcome != toldFavouritesWrite)
+
+    if (failed || (outcome == Outcome::written && toldFavouritesWrite != Outcome::written))
     {
         toldFavouritesWrite = outcome;
-        browser.showMessage (favouritesWriteMessage (outcome));
+        if (const auto text = favouritesWriteMessage (outcome); ! browser.isShowingMessage (text))
+            browser.showMessage (text);
         return;
     }
 
-    // Nothing new to say; any other line belonged to an earlier action.
-    if (toldFavouritesWrite == Outcome::written || browser.message.getText() != favouritesWriteMessage (toldFavouritesWrite))
+    // Nothing new to say; a failure still in view stays, any other line belonged to an earlier
+    // action.
+    if (toldFavouritesWrite == Outcome::written || ! browser.isShowingMessage (favouritesWriteMessage (toldFavouritesWrite)))
         browser.clearMessage();
 }
 
-PresetFileState Editor::rescanUserPresets()
+PresetFileState Editor::saveMarksAndReloadUserPresets()
 {
     processor.saveFavourites();
     const auto current = processor.reloadUserPresetsAndFavourites();
-    showFilteredPresets (false);
 
     if (processor.presetStore.takeUnreadableNameNotice())
-        presetBrowser().showMessage ("A preset file with an unreadable name was skipped");
+        presetBrowser().addNotice ("A preset file with an unreadable name was skipped");
+
+    return current;
+}
+
+PresetFileState Editor::saveMarksAndRescanUserPresets()
+{
+    const auto current = saveMarksAndReloadUserPresets();
+    showFilteredPresets (false);
 
     // The current preset's file went or holds no preset now: nothing is current, so SAVE and
     // DELETE have nothing to act on (SAVE AS writes the sound again).
@@ -128,7 +140,7 @@ void Editor::presetSelected (int row)
     // meanwhile loads nothing, and the list is brought up to date.
     if (result == PresetLoadResult::fileDeleted || result == PresetLoadResult::fileUnreadable)
     {
-        rescanUserPresets();
+        saveMarksAndRescanUserPresets();
 
         bool hasCurrent = false;
         {
@@ -150,7 +162,7 @@ void Editor::presetSelected (int row)
 
     // What an earlier action said is no longer news once another preset loaded.
     presetBrowser().clearMessage();
-    design->header->clearNotice();
+    design->header->notice.clear();
 
     bool hasCurrent = false;
     {
@@ -171,8 +183,10 @@ void Editor::showLoadMessage (const juce::String& text)
 {
     presetBrowser().showMessage (text);
 
+    // The header's line is as wide as the title: it says why nothing loaded, and the browser's
+    // line says it too, with anything the rescan found.
     if (! presetBrowser().isVisible())
-        design->header->showNotice (text);
+        design->header->notice.show (text);
 }
 
 void Editor::groupSelected (PresetListEntry* group, int)
@@ -259,8 +273,7 @@ void Editor::writeUserPreset (juce::File file, std::vector<juce::String> categor
     }
 
     // The rescan deletes the user presets the browser points at: it gets the new list at once.
-    processor.saveFavourites();
-    processor.loadUserPresets();
+    saveMarksAndReloadUserPresets();
     design->header->setPresetList (processor.filteredPresets());
 
     // The preset just written, by its file: a factory preset or another file may bear its name.
@@ -293,8 +306,7 @@ void Editor::deletePreset (juce::String name)
         return;
     }
 
-    processor.saveFavourites();
-    processor.loadUserPresets();
+    saveMarksAndReloadUserPresets();
     design->header->setPresetList (processor.filteredPresets());
     presetBrowser().refreshLists();
 

@@ -101,7 +101,6 @@ PluginHeader::~PluginHeader()
     for (auto* button : { &title, &newVersionNotice, &presetNameButton })
         button->setLookAndFeel (nullptr);
 
-    notice.setLookAndFeel (nullptr);
     aboutOverlay.reset();
     presetBrowser.reset();
 }
@@ -135,22 +134,20 @@ void PluginHeader::styleChildren()
 
     for (auto* button : { &title, &newVersionNotice, &presetNameButton })
         button->setLookAndFeel (&lookAndFeel);
-
-    PresetChrome::styleMessage (notice, lookAndFeel);
 }
 
 void PluginHeader::setClickHandlers()
 {
     previousArrow.onClick = [this]
     {
-        clearNotice();
+        notice.clear();
         if (delegate != nullptr)
             delegate->previousPreset();
     };
 
     nextArrow.onClick = [this]
     {
-        clearNotice();
+        notice.clear();
         if (delegate != nullptr)
             delegate->nextPreset();
     };
@@ -159,7 +156,7 @@ void PluginHeader::setClickHandlers()
 
     presetNameButton.onClick = [this]
     {
-        clearNotice();
+        notice.clear();
         toggleOverlay (*presetBrowser, *aboutOverlay);
     };
 
@@ -179,18 +176,6 @@ void PluginHeader::toggleOverlay (juce::Component& shown, juce::Component& hidde
 void PluginHeader::openWebsite()
 {
     juce::URL (makerWebsite).launchInDefaultBrowser();
-}
-
-void PluginHeader::showNotice (const juce::String& text)
-{
-    notice.setText (text, juce::dontSendNotification);
-    notice.setVisible (true);
-}
-
-void PluginHeader::clearNotice()
-{
-    notice.setVisible (false);
-    notice.setText ({}, juce::dontSendNotification);
 }
 
 void PluginHeader::resized()

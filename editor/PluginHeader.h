@@ -3,6 +3,7 @@
 #include "editor/overlays/AboutOverlay.h"
 #include "DiceButton.h"
 #include "MakerWebsite.h"
+#include "MessageLine.h"
 #include "editor/version/NewVersionCheck.h"
 #include "PluginHeaderDelegate.h"
 #include "editor/browser/PresetBrowser.h"
@@ -73,11 +74,6 @@ public:
     // Opens the maker's web site in the desktop's browser.
     void openWebsite();
 
-    // A line over the title saying why an arrow loaded nothing, for a user whose browser is
-    // closed; the next arrow, or opening the browser (whose line says it too), takes it away.
-    void showNotice (const juce::String& text);
-    void clearNotice();
-
     // PresetBrowserDelegate: forwarded to the header's delegate.
     void groupSelected (PresetListEntry* group, int row) override;
     void presetSelected (int row) override;
@@ -90,7 +86,7 @@ public:
     void searchTextChanged (juce::String text) override;
     void refreshPresetList() override;
     void favouriteClicked (Preset& preset, bool on) override;
-    PresetFileState rescanUserPresets() override;
+    PresetFileState saveMarksAndRescanUserPresets() override;
 
     const juce::String makerWebsite;
 
@@ -113,7 +109,9 @@ public:
     juce::Component presetBar;
     LeftButtonOnly<juce::TextButton> presetNameButton;
     HeaderLookAndFeel lookAndFeel;
-    juce::Label notice;
+    // A line over the title saying why an arrow loaded nothing, for a user whose browser is
+    // closed; the next arrow, or opening the browser (whose line says it too), takes it away.
+    MessageLine notice { lookAndFeel };
     LeftButtonOnly<juce::ArrowButton> previousArrow { "previous", 0.5f, juce::Colour (0xffffffff) };
     LeftButtonOnly<juce::ArrowButton> nextArrow { "next", 0.0f, juce::Colour (0xffffffff) };
 

@@ -35,7 +35,7 @@ public:
     // settings file, and the list shows it.
     virtual void favouriteClicked (Preset& preset, bool on) = 0;
     virtual void randomiseParameters() = 0;
-    // The user preset folder and the favourite marks as they are on disk now; what became of the
-    // current preset's file.
-    virtual PresetFileState rescanUserPresets() = 0;
+    // Writes the marks not saved yet, then reads the user preset folder and the favourite marks as
+    // they are on disk now; tells what became of the current preset's file.
+    virtual PresetFileState saveMarksAndRescanUserPresets() = 0;
 };

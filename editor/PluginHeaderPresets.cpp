@@ -177,7 +177,7 @@ void PluginHeader::favouriteClicked (Preset& preset, bool on)
         delegate->favouriteClicked (preset, on);
 }
 
-PresetFileState PluginHeader::rescanUserPresets()
+PresetFileState PluginHeader::saveMarksAndRescanUserPresets()
 {
-    return delegate != nullptr ? delegate->rescanUserPresets() : PresetFileState::preset;
+    return delegate != nullptr ? delegate->saveMarksAndRescanUserPresets() : PresetFileState::preset;
 }

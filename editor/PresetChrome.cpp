@@ -16,12 +16,3 @@ void PresetChrome::styleTextBox (juce::TextEditor& box, juce::Colour outline, co
     box.setTextToShowWhenEmpty (hint, grey);
     box.setSelectAllWhenFocused (true);
 }
-
-void PresetChrome::styleMessage (juce::Label& message, juce::LookAndFeel& lookAndFeel)
-{
-    message.setLookAndFeel (&lookAndFeel);
-    message.setJustificationType (juce::Justification::centred);
-    message.setColour (juce::Label::backgroundColourId, background);
-    message.setColour (juce::Label::outlineColourId, red);
-    message.setInterceptsMouseClicks (false, false);
-}

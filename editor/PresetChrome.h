@@ -21,8 +21,4 @@ namespace PresetChrome
     // a grey hint while empty, and all its text selected when it gains the focus, so typing
     // replaces it.
     void styleTextBox (juce::TextEditor& box, juce::Colour outline, const juce::String& hint);
-
-    // A one-line message on the dark background in a red frame, centred, that lets every click
-    // through to what lies under it.
-    void styleMessage (juce::Label& message, juce::LookAndFeel& lookAndFeel);
 }

@@ -47,7 +47,6 @@ PresetBrowser::PresetBrowser (std::vector<juce::String> names, bool packs)
 
     // Below the presets list, which gives up its bottom row to it while it shows.
     addChildComponent (message);
-    PresetChrome::styleMessage (message, lookAndFeel);
 
     // The dialogs cover the whole panel while shown, above everything else.
     addChildComponent (confirmDialog);
@@ -91,7 +90,6 @@ PresetBrowser::~PresetBrowser()
     for (auto* button : { &saveButton, &saveAsButton, &deleteButton, &doneButton })
         button->setLookAndFeel (nullptr);
 
-    message.setLookAndFeel (nullptr);
     groupsList.setModel (nullptr);
     presetsList.setModel (nullptr);
 }
@@ -106,7 +104,7 @@ void PresetBrowser::visibilityChanged()
 
     // Other instances may have saved, deleted or marked presets while the browser was closed.
     if (delegate != nullptr)
-        delegate->rescanUserPresets();
+        delegate->saveMarksAndRescanUserPresets();
 
     // The current preset may have changed meanwhile (the header's arrows): its row is in view.
     if (const int row = presetsList.getSelectedRow(); row >= 0)
@@ -257,24 +255,43 @@ void PresetBrowser::selectPreset (int index, Preset* preset)
 
 void PresetBrowser::showMessage (const juce::String& text)
 {
-    message.setText (text, juce::dontSendNotification);
+    // Notices that came before it in view stay there, after it; those an earlier message took
+    // along go with that message.
+    lineMessage = text;
+    noticesTaken = std::exchange (noticesPending, {});
+    showLine();
+}
 
-    if (! message.isVisible())
-    {
-        message.setVisible (true);
+void PresetBrowser::addNotice (const juce::String& text)
+{
+    noticesPending.add (text);
+    showLine();
+}
+
+void PresetBrowser::showLine()
+{
+    juce::StringArray parts (lineMessage);
+    parts.addArray (noticesTaken);
+    parts.addArray (noticesPending);
+    parts.removeEmptyStrings();
+
+    if (message.show (parts.joinIntoString (". ")))
         resized();
-    }
 }
 
 void PresetBrowser::clearMessage()
 {
-    message.setText ({}, juce::dontSendNotification);
+    lineMessage.clear();
+    noticesTaken.clear();
+    noticesPending.clear();
 
-    if (message.isVisible())
-    {
-        message.setVisible (false);
+    if (message.clear())
         resized();
-    }
+}
+
+bool PresetBrowser::isShowingMessage (const juce::String& text) const
+{
+    return message.isVisible() && lineMessage == text;
 }
 
 void PresetBrowser::rowSelected (BrowserListBoxModel* model, PresetListEntry* entry, int row)
@@ -304,14 +321,14 @@ void PresetBrowser::favouriteClicked (Preset& preset, bool on)
         delegate->favouriteClicked (preset, on);
 }
 
-bool PresetBrowser::currentPresetIsStillThere (int mode)
+bool PresetBrowser::saveMarksAndRescanForCurrentPreset (int mode)
 {
     if (delegate == nullptr)
         return true;
 
     // Another instance may have deleted its file or written something else there since: the rescan
     // leaves no preset current then, and SAVE and DELETE are switched off.
-    const auto current = delegate->rescanUserPresets();
+    const auto current = delegate->saveMarksAndRescanUserPresets();
     if (current == PresetFileState::preset)
         return true;
 
@@ -329,7 +346,7 @@ void PresetBrowser::askToConfirm (int mode)
     clearMessage();
     pendingSaveAs.reset();
 
-    if (! currentPresetIsStillThere (mode))
+    if (! saveMarksAndRescanForCurrentPreset (mode))
         return;
 
     confirmDialog.setMode (mode);
@@ -348,17 +365,17 @@ void PresetBrowser::confirmed (int mode)
         if (pending.has_value())
         {
             // The name goes to the file that holds a preset of that name now.
-            delegate->rescanUserPresets();
+            delegate->saveMarksAndRescanUserPresets();
             delegate->savePresetAs (pending->name, pending->categories);
         }
-        else if (currentPresetIsStillThere (mode))
+        else if (saveMarksAndRescanForCurrentPreset (mode))
         {
             delegate->saveCurrentPreset();
         }
     }
     else if (mode == 0)
     {
-        if (! currentPresetIsStillThere (mode))
+        if (! saveMarksAndRescanForCurrentPreset (mode))
             return;
 
         presetsList.deselectAllRows();
@@ -386,7 +403,7 @@ juce::Result PresetBrowser::saveAs (juce::String name, std::vector<juce::String>
 
     // Whether the name is taken is told by the folder as it is now, with what other instances
     // saved since.
-    delegate->rescanUserPresets();
+    delegate->saveMarksAndRescanUserPresets();
 
     if (delegate->replacesUserPreset (name))
         askToOverwrite ({ name, std::move (categories) });

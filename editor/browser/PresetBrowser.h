@@ -3,6 +3,7 @@
 #include "BrowserListBoxModel.h"
 #include "CategoriesSelector.h"
 #include "ConfirmDialog.h"
+#include "editor/MessageLine.h"
 #include "editor/overlays/Overlay.h"
 #include "PresetBrowserDelegate.h"
 #include "PresetPackInfoView.h"
@@ -51,6 +52,13 @@ public:
     // browser closes. One raised while the browser is closed shows when it opens.
     void showMessage (const juce::String& text);
     void clearMessage();
+    // Whether the line shows this message now.
+    bool isShowingMessage (const juce::String& text) const;
+
+    // Something the user is to know that was found on the way (a preset file a rescan skipped):
+    // shown at once, after the message in the line, and kept after the next message, which would
+    // otherwise hide it before it was seen.
+    void addNotice (const juce::String& text);
 
     void rowSelected (BrowserListBoxModel* model, PresetListEntry* entry, int row) override;
     void favouriteClicked (Preset& preset, bool on) override;
@@ -76,7 +84,7 @@ public:
     PresetButtonLookAndFeel lookAndFeel;
     ConfirmDialog confirmDialog { this };
     SaveAsDialog saveAsDialog { this };
-    juce::Label message;
+    MessageLine message { lookAndFeel };
 
 private:
     // A save as that waits for the answer to the overwrite question.
@@ -89,14 +97,22 @@ private:
     void addButtons();
     // SAVE (mode 1) or DELETE (mode 0): the question, when the current preset is still there.
     void askToConfirm (int mode);
-    // Rescans the user presets; false, with a message, when the current preset's file has gone or
-    // holds no preset now, so there is nothing to save over or delete.
-    bool currentPresetIsStillThere (int mode);
+    // Saves pending marks and rescans the user presets (the delegate's saveMarksAndRescanUserPresets);
+    // false, with a message, when the current preset's file has gone or holds no preset now, so
+    // there is nothing to save over or delete.
+    bool saveMarksAndRescanForCurrentPreset (int mode);
     void askToOverwrite (PendingSaveAs save);
     void layOutLists (juce::Rectangle<int> content, float margin);
     void layOutButtons (juce::Rectangle<int> content, float margin);
 
+    void showLine();
+
     std::optional<PendingSaveAs> pendingSaveAs;
+
+    // The line is the message, the notices it took along, and the notices that came after it.
+    juce::String lineMessage;
+    juce::StringArray noticesTaken;
+    juce::StringArray noticesPending;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBrowser)
 };

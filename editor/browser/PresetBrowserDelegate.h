@@ -31,10 +31,11 @@ public:
     virtual void refreshPresetList() = 0;
     // A left click on a preset's star: the preset is to be marked (on) or unmarked.
     virtual void favouriteClicked (Preset& preset, bool on) = 0;
-    // Reads the user preset folder and the favourite marks again, so that the lists and the checks
-    // that follow see what other instances saved, deleted and marked meanwhile; the lists and the
-    // current preset's row come back through the usual calls (setPresets, selectPreset). Tells what
+    // Writes the marks not saved yet, then reads the user preset folder and the favourite marks
+    // again, so that the lists and the checks that follow see what other instances saved, deleted
+    // and marked meanwhile; the lists and the current preset's row come back through the usual
+    // calls (setPresets, selectPreset), and what the rescan skipped through addNotice. Tells what
     // became of the current preset's file: deleted or unreadable when it was taken out, so that
     // there is nothing to save over or delete.
-    virtual PresetFileState rescanUserPresets() = 0;
+    virtual PresetFileState saveMarksAndRescanUserPresets() = 0;
 };

@@ -29,7 +29,6 @@ SaveAsDialog::SaveAsDialog (SaveAsDialogDelegate* saveAsDelegate) : delegate (sa
     PresetChrome::styleTextBox (nameBox, PresetChrome::white, "ENTER PRESET NAME...");
 
     addChildComponent (message);
-    PresetChrome::styleMessage (message, lookAndFeel);
 
     cancelButton.onClick = [this] { cancel(); };
     saveButton.onClick = [this] { submit(); };
@@ -39,7 +38,7 @@ SaveAsDialog::SaveAsDialog (SaveAsDialogDelegate* saveAsDelegate) : delegate (sa
     nameBox.onTextChange = [this]
     {
         saveButton.setEnabled (typedName().isNotEmpty());
-        clearMessage();
+        message.clear();
     };
 
     saveButton.setEnabled (false);
@@ -50,7 +49,6 @@ SaveAsDialog::~SaveAsDialog()
     title.setLookAndFeel (nullptr);
     saveButton.setLookAndFeel (nullptr);
     cancelButton.setLookAndFeel (nullptr);
-    message.setLookAndFeel (nullptr);
 }
 
 juce::String SaveAsDialog::typedName() const
@@ -67,7 +65,7 @@ void SaveAsDialog::submit()
     const auto taken = delegate->saveAs (name, categoriesSelector.selection);
     if (taken.failed())
     {
-        showMessage (taken.getErrorMessage());
+        message.show (taken.getErrorMessage());
 
         // Back to the name, caret at its end, to be corrected rather than typed again.
         nameBox.grabKeyboardFocus();
@@ -78,23 +76,11 @@ void SaveAsDialog::submit()
     setVisible (false);
 }
 
-void SaveAsDialog::showMessage (const juce::String& text)
-{
-    message.setText (text, juce::dontSendNotification);
-    message.setVisible (true);
-}
-
-void SaveAsDialog::clearMessage()
-{
-    message.setVisible (false);
-    message.setText ({}, juce::dontSendNotification);
-}
-
 void SaveAsDialog::visibilityChanged()
 {
     if (! isVisible())
     {
-        clearMessage();
+        message.clear();
         return;
     }
 

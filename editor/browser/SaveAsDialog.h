@@ -4,6 +4,8 @@
 #include "Dialog.h"
 #include "SaveAsDialogDelegate.h"
 
+#include "editor/MessageLine.h"
+
 #include "controls/LeftButtonOnly.h"
 
 // Asks for the name and the categories of a new preset. It keeps the last name and category
@@ -24,9 +26,6 @@ public:
     // presets there are and saved.
     juce::String typedName() const;
 
-    void showMessage (const juce::String& text);
-    void clearMessage();
-
     void visibilityChanged() override;
     void resized() override;
 
@@ -36,7 +35,8 @@ public:
     juce::TextEditor nameBox;
     LeftButtonOnly<juce::TextButton> saveButton;
     LeftButtonOnly<juce::TextButton> cancelButton;
-    juce::Label message;
+    // The reason a name was refused, under the dialog's box.
+    MessageLine message { lookAndFeel };
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SaveAsDialog)

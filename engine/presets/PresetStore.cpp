@@ -23,19 +23,35 @@ PresetStore::~PresetStore()
     groups.clear();
 }
 
+namespace
+{
+    int positionOf (const Preset* preset, const std::vector<Preset*>& list)
+    {
+        const auto found = std::find (list.begin(), list.end(), preset);
+        return found == list.end() ? -1 : static_cast<int> (found - list.begin());
+    }
+}
+
 std::vector<Preset*> PresetStore::filteredPresets()
 {
     const juce::ScopedLock sl (lock);
     bringInUserPresets();
-    return presetsPassingFilters();
+
+    auto list = presetsPassingFilters();
+    currentPresetIndex = positionOf (currentPreset, list);
+    return list;
 }
 
-std::vector<Preset*> PresetStore::presetsPassingFilters()
+void PresetStore::updateCurrentPresetIndex()
+{
+    currentPresetIndex = positionOf (currentPreset, presetsPassingFilters());
+}
+
+std::vector<Preset*> PresetStore::presetsPassingFilters() const
 {
     const juce::String groupName = selectedGroup != nullptr ? selectedGroup->name : juce::String ("ALL");
 
     std::vector<Preset*> result;
-    int position = -1;
 
     for (const auto& preset : presets)
     {
@@ -57,13 +73,9 @@ std::vector<Preset*> PresetStore::presetsPassingFilters()
         if (searchText.isNotEmpty() && ! PresetNames::contains (preset->name, searchText))
             continue;
 
-        if (preset.get() == currentPreset)
-            position = static_cast<int> (result.size());
-
         result.push_back (preset.get());
     }
 
-    currentPresetIndex = position;
     return result;
 }
 
@@ -116,7 +128,7 @@ PresetLoadResult PresetStore::load (Preset& preset)
     valueTreeState.replaceState (withCurrentValuesWhereUnchanged (std::move (state)));
 
     currentPreset = &preset;
-    presetsPassingFilters();
+    updateCurrentPresetIndex();
     return PresetLoadResult::loaded;
 }
 
@@ -201,7 +213,7 @@ bool PresetStore::selectPresetAt (size_t index, bool load)
     }
 
     currentPreset = presets[index].get();
-    presetsPassingFilters();
+    updateCurrentPresetIndex();
     return true;
 }
 

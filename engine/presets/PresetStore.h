@@ -101,11 +101,14 @@ private:
     // current position.
     bool selectPresetAt (size_t index, bool load);
 
-    // The presets here that pass the group, category and search filters, in list order; sets the
-    // current preset's position among them (-1 when it is filtered out). Brings no user presets
-    // in: a host restoring a factory preset's state never waits for the user preset folder, and
-    // whoever reads the position lists the presets first. Under the lock.
-    std::vector<Preset*> presetsPassingFilters();
+    // The presets here that pass the group, category and search filters, in list order. Brings no
+    // user presets in: a host restoring a factory preset's state never waits for the user preset
+    // folder, and whoever reads the current position lists the presets first. Under the lock.
+    std::vector<Preset*> presetsPassingFilters() const;
+
+    // Sets the current preset's position among the presets passing the filters (-1 when it is
+    // filtered out). Under the lock.
+    void updateCurrentPresetIndex();
 
     // Loads the preset and makes it current; nothing when it is current already. Under the lock.
     PresetLoadResult load (Preset& preset);

@@ -3,6 +3,10 @@
 
 #include "BrowserFixture.h"
 
+#include <cstdio>
+#include <fstream>
+#include <utility>
+
 TEST_F (BrowserFixture, GalleryShowsTheBrowserAndItsDialogs)
 {
     writeFile (userFolder().getChildFile ("My Take.fgprs"), presetDocument ({ { "DryWet", "40" } }));
@@ -58,7 +62,7 @@ TEST_F (BrowserFixture, GalleryShowsTheBrowserAndItsDialogs)
     // The current preset's file spoiled by another program: SAVE says it cannot be read, the
     // longest of the browser's messages, at the usual size and the smallest.
     writeFile (userFolder().getChildFile ("Tainted.fgprs"), presetDocument ({}));
-    editor->rescanUserPresets();
+    editor->saveMarksAndRescanUserPresets();
     choosePreset (presetNamed (processor, "TAINTED", true));
     writeFile (userFolder().getChildFile ("Tainted.fgprs"), "no preset here");
     clickButton (shown.saveButton);
@@ -90,6 +94,34 @@ TEST_F (BrowserFixture, GalleryShowsWhatTheUserIsToldOfLoadsAndFavourites)
     // ...and the browser's line under its list, once it opens.
     clickButton (header().presetNameButton);
     writeGalleryPng (*editor, "browser-not-loaded");
+
+    // A load that meets a deleted file while its rescan skips a file with an unreadable name: both
+    // in the line, one after the other, at the three sizes; then the longest such line, SAVE's.
+    const std::string unreadable = userFolder().getFullPathName().toStdString() + "/N\x80n.fgprs";
+    for (const auto* name : { "Beta.fgprs", "Gamma.fgprs" })
+        writeFile (userFolder().getChildFile (name), presetDocument ({}));
+    editor->saveMarksAndRescanUserPresets();
+    choosePreset (presetNamed (processor, "GAMMA", true));
+    ASSERT_TRUE (userFolder().getChildFile ("Beta.fgprs").deleteFile());
+    std::ofstream (unreadable) << "<plist/>";
+
+    clickRow (shown.presetsList, rowOf (presetNamed (processor, "BETA", true)));
+    for (const auto& [w, h] : { std::pair (720, 264), std::pair (900, 330), std::pair (1350, 495) })
+    {
+        resizeEditor (w, h);
+        writeGalleryPng (*editor, "browser-not-loaded-skipped-" + juce::String (w) + "x" + juce::String (h));
+    }
+
+    std::remove (unreadable.c_str());
+    editor->saveMarksAndRescanUserPresets(); // the count of such files is down to none again
+    ASSERT_TRUE (userFolder().getChildFile ("Gamma.fgprs").deleteFile());
+    std::ofstream (unreadable) << "<plist/>";
+    clickButton (shown.saveButton);
+    writeGalleryPng (*editor, "browser-not-saved-skipped-1350x495");
+    resizeEditor (720, 264);
+    writeGalleryPng (*editor, "browser-not-saved-skipped-720x264");
+    resizeEditor (width, height);
+    std::remove (unreadable.c_str());
 
     // A star whose mark cannot be written to a settings file that cannot be read.
     const auto settings = scopedHome.settingsFile();

@@ -33,7 +33,7 @@ namespace
         void searchTextChanged (juce::String text) override { record ("search " + text); }
         void refreshPresetList() override { record ("refresh"); }
         void favouriteClicked (Preset& preset, bool on) override { record ("favourite " + preset.name + (on ? " on" : " off")); }
-        PresetFileState rescanUserPresets() override
+        PresetFileState saveMarksAndRescanUserPresets() override
         {
             record ("rescan");
             return PresetFileState::preset;

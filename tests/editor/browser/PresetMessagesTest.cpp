@@ -9,6 +9,9 @@
 #include "engine/presets/PresetSettings.h"
 
 #include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <optional>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -151,7 +154,7 @@ TEST_F (PresetMessagesTest, AMessageTakesARowOfTheListWhileItShowsAndTheNextLoad
         // The next load by the user's other road clears a message just the same.
         clickRow (shown.presetsList, rowOf (presetNamed (processor, "4BARS", false)));
         writeFile (userFolder().getChildFile ("Zeta.fgprs"), presetDocument ({}));
-        editor->rescanUserPresets();
+        editor->saveMarksAndRescanUserPresets();
         writeFile (userFolder().getChildFile ("Zeta.fgprs"), "no preset");
         clickRow (shown.presetsList, rowOf (presetNamed (processor, "ZETA", true)));
         ASSERT_TRUE (shown.message.isVisible());
@@ -166,35 +169,137 @@ TEST_F (PresetMessagesTest, AMessageTakesARowOfTheListWhileItShowsAndTheNextLoad
     }
 }
 
-TEST_F (PresetMessagesTest, AStarThatCannotBeWrittenSaysOnceWhyAndAgainWhenThatChanges)
+TEST_F (PresetMessagesTest, AFileTheRescanSkippedIsToldAfterTheMessageOfTheActionThatRescanned)
 {
-    constexpr const char* unreadable = "Favourites cannot be saved now: the settings file cannot be read";
+    constexpr const char* skipped = "A preset file with an unreadable name was skipped";
+    // A stray continuation byte, as a Latin-1 archive unpacked here leaves.
+    const std::string unreadable = userFolder().getFullPathName().toStdString() + "/N\x80n.fgprs";
+
+    const auto chooseAlpha = [&] { choosePreset (presetNamed (processor, "ALPHA", true)); };
+    const struct
+    {
+        const char* what;
+        std::function<void()> before; // before ALPHA's file goes and the unreadable one comes
+        std::function<void()> action;
+        const char* message;          // what the action says; null when it says nothing
+        const char* headerMessage;    // what the header says meanwhile, the browser closed
+    } cases[] = {
+        { "ALPHA's row clicked", [] {}, [&] { clickRow (browser().presetsList, rowOf (presetNamed (processor, "ALPHA", true))); },
+          "Not loaded: the preset was deleted meanwhile", nullptr },
+        { "the header's arrow to ALPHA, the browser closed", [&] { clickButton (browser().doneButton); },
+          [&] { clickButton (header().nextArrow); },
+          "Not loaded: the preset was deleted meanwhile", "Not loaded: the preset was deleted meanwhile" },
+        { "SAVE", chooseAlpha, [&] { clickButton (browser().saveButton); },
+          "Not saved: the preset was deleted meanwhile; SAVE AS saves the sound again", nullptr },
+        { "DELETE", chooseAlpha, [&] { clickButton (browser().deleteButton); }, "Not deleted: the preset was deleted meanwhile", nullptr },
+        { "the browser opened", [&] { clickButton (browser().doneButton); }, [&] { clickButton (header().presetNameButton); }, nullptr, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto& shown = openWithAlphaBetween ("4BARS");
+        c.before();
+        spoilAlpha (true);
+        std::ofstream (unreadable) << "<plist/>";
+
+        c.action();
+
+        if (c.headerMessage != nullptr)
+        {
+            EXPECT_EQ (header().notice.getText(), c.headerMessage) << "the title's width holds the reason alone";
+            EXPECT_TRUE (header().notice.isShowing());
+            clickButton (header().presetNameButton);
+        }
+
+        ASSERT_TRUE (shown.isVisible());
+        expectBrowserSays (c.message != nullptr ? c.message + juce::String (". ") + skipped : juce::String (skipped));
+        EXPECT_FALSE (header().notice.isVisible());
+
+        // Told once: the next action that rescans has only its own to say.
+        clickButton (shown.doneButton);
+        clickButton (header().presetNameButton);
+        expectNoMessage();
+
+        // Gone before the next case's look, and before the temporary home is deleted through JUCE,
+        // which would list it.
+        std::remove (unreadable.c_str());
+    }
+}
+
+TEST_F (PresetMessagesTest, AStarThatCannotBeWrittenSaysWhyWheneverThatLineIsNotInView)
+{
+    const auto settings = scopedHome.settingsFile();
+    const struct
+    {
+        const char* what;
+        const char* message;
+        const char* stars[4]; // each a preset not marked yet, so that each click has a mark to write
+    } cases[] = {
+        // A folder where the file should be, as any user (root too) meets it.
+        { "unreadable", "Favourites cannot be saved now: the settings file cannot be read", { "BOUNCY", "CLICKY", "DELAYED", "GLITCHY" } },
+        { "disk refuses", "Favourites cannot be saved now: the disk refused the write", { "HEAVY", "HIGH", "CRYSTALLINE", "LIGHT ENSEMBLE" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto& shown = openWithAlphaBetween ("4BARS");
+        const auto star = [&] (const char* name) { clickStar (rowOf (presetNamed (processor, name, false))); };
+
+        std::optional<ScopedFileSizeLimit> limited;
+        if (juce::String (c.what) == "unreadable")
+        {
+            ASSERT_TRUE ((! settings.exists() || settings.deleteFile()) && settings.createDirectory().wasOk());
+        }
+        else
+        {
+            limited.emplace (1);
+            if (! limited->isApplied())
+                GTEST_SKIP() << "no file-size limit here";
+        }
+
+        star (c.stars[0]);
+        expectBrowserSays (c.message);
+        EXPECT_TRUE (presetNamed (processor, c.stars[0], false)->favourite) << "the mark waits to be written";
+
+        // A further star keeps the line while it shows.
+        star (c.stars[1]);
+        expectBrowserSays (c.message);
+
+        // Once a load took the line away, the next star that fails says it again...
+        clickRow (shown.presetsList, rowOf (presetNamed (processor, "ASTRAL", false)));
+        expectNoMessage();
+        star (c.stars[2]);
+        expectBrowserSays (c.message);
+
+        // ...and so once DONE closed the browser and it opened again.
+        clickButton (shown.doneButton);
+        clickButton (header().presetNameButton);
+        ASSERT_TRUE (shown.isVisible());
+        expectNoMessage();
+        star (c.stars[3]);
+        expectBrowserSays (c.message);
+
+        limited.reset();
+        ASSERT_TRUE (settings.deleteRecursively());
+        star ("QUICK MOVEMENTS"); // marked or unmarked, the pending marks go with it
+        expectBrowserSays ("Favourites are saved again");
+        for (const auto* waited : c.stars)
+            EXPECT_TRUE (favouritesOnDisk (settings).contains ("FACTORY/" + juce::String (waited) + "\n")) << waited;
+    }
+}
+
+TEST_F (PresetMessagesTest, AStarSaysOnceThatMarksAreSavedAgainAndNothingWhileTheLockIsBusy)
+{
     constexpr const char* refused = "Favourites cannot be saved now: the disk refused the write";
-    auto& shown = openWithAlphaBetween ("4BARS");
+    openWithAlphaBetween ("4BARS");
     const auto settings = scopedHome.settingsFile();
     const auto star = [&] (const char* name) { clickStar (rowOf (presetNamed (processor, name, false))); };
 
-    // Each star marks another preset, so that each click has a mark to write.
     star ("ASTRAL");
     expectNoMessage();
 
-    // Unreadable: a folder where the file should be, as any user (root too) meets it.
-    ASSERT_TRUE (settings.deleteFile() && settings.createDirectory().wasOk());
-    star ("BOUNCY");
-    expectBrowserSays (unreadable);
-    EXPECT_TRUE (presetNamed (processor, "BOUNCY", false)->favourite) << "the mark waits to be written";
-
-    // Said once: further stars keep the line while it shows, and say nothing after another
-    // action took it away.
-    star ("CLICKY");
-    expectBrowserSays (unreadable);
-    clickRow (shown.presetsList, rowOf (presetNamed (processor, "ASTRAL", false)));
-    expectNoMessage();
-    star ("DELAYED");
-    expectNoMessage();
-
-    // The disk refuses the write: another reason, said.
-    ASSERT_TRUE (settings.deleteRecursively());
     {
         ScopedFileSizeLimit limited (1);
         if (! limited.isApplied())
@@ -204,8 +309,7 @@ TEST_F (PresetMessagesTest, AStarThatCannotBeWrittenSaysOnceWhyAndAgainWhenThatC
         expectBrowserSays (refused);
     }
 
-    // A busy lock is retried, not reported; the next write that goes through says the marks are
-    // saved again, and the one after says nothing.
+    // A busy lock is retried, not reported: the failure's line stays.
     {
         const int held = ::open (PresetSettings::lockLocation (settings).getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         ASSERT_GE (held, 0);
@@ -216,9 +320,11 @@ TEST_F (PresetMessagesTest, AStarThatCannotBeWrittenSaysOnceWhyAndAgainWhenThatC
         ::close (held);
     }
 
+    // The next write that goes through says the marks are saved again, and the one after says
+    // nothing.
     star ("LIGHT ENSEMBLE");
     expectBrowserSays ("Favourites are saved again");
-    for (const auto* waited : { "BOUNCY", "CLICKY", "DELAYED", "HEAVY", "HIGH", "LIGHT ENSEMBLE" })
+    for (const auto* waited : { "HEAVY", "HIGH", "LIGHT ENSEMBLE" })
         EXPECT_TRUE (favouritesOnDisk (settings).contains ("FACTORY/" + juce::String (waited) + "\n")) << waited;
 
     star ("QUICK MOVEMENTS");
