@@ -326,13 +326,13 @@ void PluginProcessor::saveFavourites()
 
 bool PluginProcessor::writeFavouriteChanges (std::chrono::milliseconds longestWait)
 {
-    // The file is read afresh under the settings lock (unless it is as this process left it) and
-    // only this instance's changes are merged in, so the marks other instances and processes
-    // wrote meanwhile stay. The merged lines are the ones the marks are then taken from.
     const auto location = settingsFileLocation();
     if (location == juce::File())
         return false;
 
+    // The file is read afresh under the settings lock (unless it is as this process left it) and
+    // only this instance's changes are merged in, so the marks other instances and processes
+    // wrote meanwhile stay. The merged lines are the ones the marks are then taken from.
     std::shared_ptr<const FavouriteLines> merged;
     const auto outcome = PresetSettings::update (location, favouritesKey, [&] (const juce::String& held)
     {

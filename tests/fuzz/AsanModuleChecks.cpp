@@ -320,9 +320,16 @@ namespace
         const auto homes = std::filesystem::path (savedHome) / "homes-not-utf8";
         std::filesystem::remove_all (homes);
 
-        for (const auto& name : { "h\x80" + std::string (70, 'B'), std::string ("h\xE2\x82" "BBB"), std::string ("Jos\xE9") })
+        const std::pair<const char*, std::string> names[] = {
+            { "a lone continuation byte", "h\x80" + std::string (70, 'B') },
+            { "a cut sequence", "h\xE2\x82" "BBB" },
+            { "a Latin-1 letter", "Jos\xE9" },
+        };
+
+        for (const auto& [what, name] : names)
         {
             const auto home = homes / name;
+            const auto with = std::string (" with a home folder's name holding ") + what;
             writeFile (home / "Documents" / "KOVRIN" / "KOVRIN Flanger" / "GOOD.fgprs",
                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict></dict></plist>");
             const auto before = everythingUnder (homes);
@@ -331,19 +338,19 @@ namespace
             {
                 Instance instance;
                 const bool created = create (instance, 512);
-                check (created, "a component is created and activated with a home folder that is not UTF-8");
+                check (created, "a component is created and activated" + with);
                 if (created)
                 {
-                    check (instance.process (512, 512), "it processes with a home folder that is not UTF-8");
+                    check (instance.process (512, 512), "it processes" + with);
                     instance.restore (stateChunk ("<Parameters PresetName=\"ASTRAL\"/>"));
                     const auto state = instance.state();
                     check (std::string (state.begin(), state.end()).find ("PresetName=\"ASTRAL\"") != std::string::npos,
-                           "it keeps its state with a home folder that is not UTF-8");
+                           "it keeps its state" + with);
                 }
             }
 
             ::setenv ("HOME", savedHome.c_str(), 1);
-            check (everythingUnder (homes) == before, "no file is made or changed with a home folder that is not UTF-8");
+            check (everythingUnder (homes) == before, "no file is made or changed" + with);
         }
     }
 }
