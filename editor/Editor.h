@@ -138,6 +138,9 @@ private:
     void tellFavouritesWrite();
     static juce::String favouritesWriteMessage (PresetSettings::Outcome outcome);
 
+    // Says in the browser's line why user presets and favourites are off, when they are.
+    void tellUserFoldersUnusable();
+
     // Hands the follower's fresh values to parameterChanged.
     void dispatchParameterChanges();
 

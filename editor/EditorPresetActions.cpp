@@ -48,6 +48,7 @@ void Editor::favouriteClicked (Preset& preset, bool on)
     processor.saveFavourites();
     refreshPresetList();
     tellFavouritesWrite();
+    tellUserFoldersUnusable();
 }
 
 juce::String Editor::favouritesWriteMessage (PresetSettings::Outcome outcome)
@@ -102,6 +103,8 @@ PresetFileState Editor::saveMarksAndRescanUserPresets()
 {
     const auto current = saveMarksAndReloadUserPresets();
     showFilteredPresets (false);
+
+    tellUserFoldersUnusable();
 
     // The current preset's file went or holds no preset now: nothing is current, so SAVE and
     // DELETE have nothing to act on (SAVE AS writes the sound again).
@@ -356,4 +359,10 @@ void Editor::randomiseParameters()
     // and the preset shows as modified; a value that would not change anything is not sent.
     for (const auto& pair : processor.getKernel().randomise())
         setPlainValueIfDifferent (findHostParameter (processor.valueTreeState, juce::String (pair.parameter->id)), pair.value);
+}
+
+void Editor::tellUserFoldersUnusable()
+{
+    if (const auto why = processor.userFoldersUnusable(); why.isNotEmpty())
+        presetBrowser().showMessage ("User presets and favourites are off: " + why);
 }

@@ -3,6 +3,7 @@
 #include "IconPaths.h"
 #include "engine/presets/PresetInput.h"
 #include "engine/presets/PresetSettings.h"
+#include "engine/presets/UserFolders.h"
 #include "ProcessorParameters.h"
 #include "engine/dsp/VectorOps.h"
 
@@ -251,9 +252,18 @@ PresetFileState PluginProcessor::reloadUserPresetsAndFavourites()
 
 juce::File PluginProcessor::userPresetFolder() const
 {
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
-        .getChildFile (companyFolderName)
-        .getChildFile (juce::String (product.name));
+    const auto documents = UserFolders::documents();
+    if (documents.unusable.isNotEmpty())
+        return {};
+
+    return documents.folder.getChildFile (companyFolderName).getChildFile (juce::String (product.name));
+}
+
+juce::String PluginProcessor::userFoldersUnusable() const
+{
+    // Both come from the same home folder and user-dirs.dirs.
+    const auto documents = UserFolders::documents();
+    return documents.unusable.isNotEmpty() ? documents.unusable : UserFolders::applicationData().unusable;
 }
 
 juce::File PluginProcessor::userPresetFile (const juce::String& name)
@@ -280,7 +290,11 @@ juce::File PluginProcessor::settingsFileLocation() const
 
    #if JUCE_LINUX || JUCE_BSD
     // JUCE's Linux default would put a "KOVRIN" folder loose in the home folder.
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+    const auto applicationData = UserFolders::applicationData();
+    if (applicationData.unusable.isNotEmpty())
+        return {};
+
+    return applicationData.folder
         .getChildFile (companyFolderName)
         .getChildFile (name)
         .getChildFile (name + ".settings");
@@ -291,8 +305,12 @@ juce::File PluginProcessor::settingsFileLocation() const
 
 void PluginProcessor::loadFavourites()
 {
+    const auto location = settingsFileLocation();
+    if (location == juce::File())
+        return;
+
     // An unchanged file is not read again: its lines as this process last read or wrote them.
-    const auto contents = PresetSettings::readShared (settingsFileLocation());
+    const auto contents = PresetSettings::readShared (location);
 
     // A file that cannot be read tells nothing: the marks stay as they are. One that is no
     // settings file holds no marks (the next write puts it aside).
@@ -308,11 +326,15 @@ void PluginProcessor::saveFavourites()
 
 bool PluginProcessor::writeFavouriteChanges (std::chrono::milliseconds longestWait)
 {
+    const auto location = settingsFileLocation();
+    if (location == juce::File())
+        return false;
+
     // The file is read afresh under the settings lock (unless it is as this process left it) and
     // only this instance's changes are merged in, so the marks other instances and processes
     // wrote meanwhile stay. The merged lines are the ones the marks are then taken from.
     std::shared_ptr<const FavouriteLines> merged;
-    const auto outcome = PresetSettings::update (settingsFileLocation(), favouritesKey, [&] (const juce::String& held)
+    const auto outcome = PresetSettings::update (location, favouritesKey, [&] (const juce::String& held)
     {
         merged = presetStore.withFavouriteChanges (FavouriteLines::of (held));
         return merged->text();

@@ -93,8 +93,13 @@ public:
     // favourite marks are read again; this instance's unwritten marks stay pending.
     PresetFileState reloadUserPresetsAndFavourites();
 
-    // The user preset folder: documents folder, "KOVRIN", product name.
+    // The user preset folder: documents folder, "KOVRIN", product name. None when the user's
+    // folders cannot be named (userFoldersUnusable): then no user preset is read or written.
     juce::File userPresetFolder() const;
+
+    // Why the user's folders cannot be named (a home folder whose name is not UTF-8, say), which
+    // turns user presets and favourites off; empty when they can.
+    juce::String userFoldersUnusable() const;
 
     // The file to write or delete for a user preset of this name: the file an existing user
     // preset of that (upper-case) name was read from, else name + "." + extension in the folder.
@@ -118,7 +123,7 @@ public:
     bool selectUserPresetFile (const juce::File& file, bool load);
 
     // The settings file: the user's application-data folder, "KOVRIN", product name, product
-    // name + ".settings".
+    // name + ".settings". None when the user's folders cannot be named: no mark is read or written.
     juce::File settingsFileLocation() const;
 
     // Guards the preset store and the restored-state fields when the host saves or restores

@@ -13,6 +13,8 @@ juce::Result PluginProcessor::checkUserPresetName (const juce::String& name) con
 juce::Result PluginProcessor::writeUserPreset (const juce::File& file, std::vector<juce::String> categories)
 {
     const auto folder = userPresetFolder();
+    if (folder == juce::File())
+        return juce::Result::fail ("user presets are off: " + userFoldersUnusable());
 
     const auto inside = UserPresetFiles::checkInsideFolder (file, folder);
     if (inside.failed())

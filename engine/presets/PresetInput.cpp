@@ -250,8 +250,9 @@ namespace PresetInput
 
     bool isRegularFile (const juce::File& file)
     {
+        // The name is UTF-8; a plain path would read it in Windows' ANSI code page.
         std::error_code error;
-        return std::filesystem::is_regular_file (std::filesystem::path (file.getFullPathName().toStdString()), error);
+        return std::filesystem::is_regular_file (std::filesystem::u8path (file.getFullPathName().toStdString()), error);
     }
 
     bool readText (const juce::File& file, juce::String& text)

@@ -2,7 +2,8 @@
 // fuzz tree. The plug-in's VST3 wrapper (JUCE's client with our patch) and the shared code are
 // linked into this program and driven through the VST3 interfaces the way a faulty host or a
 // hostile project would: blocks longer than announced, state chunks whose JUCE trailer or value
-// texts are corrupt, and file names that are not UTF-8 in the folders the plug-in lists. A sanitizer report stops the program; any other failed check makes it
+// texts are corrupt, file names that are not UTF-8 in the folders the plug-in lists, and home folders
+// whose names are not UTF-8. A sanitizer report stops the program; any other failed check makes it
 // exit with 1.
 
 #include "tests/client/Vst3MemoryStream.h"
@@ -15,6 +16,7 @@
 
 #include "engine/presets/PresetSettings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -298,6 +300,59 @@ namespace
         check (std::filesystem::exists (settings / ("KOVRIN Flanger_temp" + unreadableName + ".settings")),
                "a file with an unreadable name is left alone");
     }
+
+    std::vector<std::string> everythingUnder (const std::filesystem::path& folder)
+    {
+        std::vector<std::string> paths;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator (folder))
+            paths.push_back (entry.path().string());
+        std::sort (paths.begin(), paths.end());
+        return paths;
+    }
+
+    // Home folders whose names are not UTF-8: JUCE's lookup of the user's folders decodes HOME
+    // unchecked, overflowing the heap on the first name (more bytes follow the stray one than its
+    // buffer holds) and reading the others as other names. An instance plays and keeps its state
+    // without user presets or favourites, and neither makes nor changes a file.
+    void checkHomesThatAreNotUtf8()
+    {
+        const std::string savedHome = std::getenv ("HOME");
+        const auto homes = std::filesystem::path (savedHome) / "homes-not-utf8";
+        std::filesystem::remove_all (homes);
+
+        const std::pair<const char*, std::string> names[] = {
+            { "a lone continuation byte", "h\x80" + std::string (70, 'B') },
+            { "a cut sequence", "h\xE2\x82" "BBB" },
+            { "a Latin-1 letter", "Jos\xE9" },
+        };
+
+        for (const auto& [what, name] : names)
+        {
+            const auto home = homes / name;
+            const auto with = std::string (" with a home folder's name holding ") + what;
+            writeFile (home / "Documents" / "KOVRIN" / "KOVRIN Flanger" / "GOOD.fgprs",
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict></dict></plist>");
+            const auto before = everythingUnder (homes);
+            ::setenv ("HOME", home.c_str(), 1);
+
+            {
+                Instance instance;
+                const bool created = create (instance, 512);
+                check (created, "a component is created and activated" + with);
+                if (created)
+                {
+                    check (instance.process (512, 512), "it processes" + with);
+                    instance.restore (stateChunk ("<Parameters PresetName=\"ASTRAL\"/>"));
+                    const auto state = instance.state();
+                    check (std::string (state.begin(), state.end()).find ("PresetName=\"ASTRAL\"") != std::string::npos,
+                           "it keeps its state" + with);
+                }
+            }
+
+            ::setenv ("HOME", savedHome.c_str(), 1);
+            check (everythingUnder (homes) == before, "no file is made or changed" + with);
+        }
+    }
 }
 
 int main()
@@ -307,6 +362,7 @@ int main()
     checkLongBlocks();
     checkHostileChunks();
     checkUnreadableFileNames();
+    checkHomesThatAreNotUtf8();
 
     ModuleExit();
 
