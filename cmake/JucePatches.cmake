@@ -71,6 +71,14 @@
 #     first tick walk the adapters while the constructor was still adding them.
 # The juce_audio_processors module is copied whole (the remapping header and this file are in it),
 # so every header of the module comes from one copy.
+#
+# cmake/juce-patches/juce_linux_Files.patch, against JUCE 7.0.5's juce_core/native/juce_linux_Files.cpp:
+#   - the user's home folder is a File only when HOME (or the password entry's home) is UTF-8:
+#     JUCE read it as UTF-8 unchecked, so a stray byte in it overflowed the heap or named another
+#     folder wherever JUCE expands "~" (the font list the editor builds reads "~/.local/share").
+# juce_core is copied into a folder of its own that is not on the include path: the patch changes
+# only a source file, so the module's headers stay Debian's and only its own unit is compiled from
+# the copy.
 
 find_package(Patch)
 if(NOT Patch_FOUND)
@@ -82,21 +90,25 @@ set(KOVRIN_JUCE_PATCHES
     "${CMAKE_CURRENT_LIST_DIR}/juce-patches/juce_LinuxMessageThread.patch"
     "${CMAKE_CURRENT_LIST_DIR}/juce-patches/juce_VST3Common.patch"
     "${CMAKE_CURRENT_LIST_DIR}/juce-patches/juce_AudioProcessorValueTreeState.patch")
+set(KOVRIN_JUCE_CORE_PATCHES "${CMAKE_CURRENT_LIST_DIR}/juce-patches/juce_linux_Files.patch")
 set(KOVRIN_JUCE_PATCHED_MODULES "${CMAKE_BINARY_DIR}/juce-patched")
+set(KOVRIN_JUCE_PATCHED_CORE "${CMAKE_BINARY_DIR}/juce-patched-core")
+set(_kovrin_core_source "${JUCE_MODULES_DIR}/juce_core")
 set(_kovrin_client_source "${JUCE_MODULES_DIR}/juce_audio_plugin_client")
 set(_kovrin_processors_source "${JUCE_MODULES_DIR}/juce_audio_processors")
 set(_kovrin_patched_sources
     "${_kovrin_client_source}/VST3/juce_VST3_Wrapper.cpp"
     "${_kovrin_client_source}/utility/juce_LinuxMessageThread.h"
     "${_kovrin_processors_source}/format_types/juce_VST3Common.h"
-    "${_kovrin_processors_source}/utilities/juce_AudioProcessorValueTreeState.cpp")
+    "${_kovrin_processors_source}/utilities/juce_AudioProcessorValueTreeState.cpp"
+    "${_kovrin_core_source}/native/juce_linux_Files.cpp")
 
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KOVRIN_JUCE_PATCHES} ${_kovrin_patched_sources})
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KOVRIN_JUCE_PATCHES} ${KOVRIN_JUCE_CORE_PATCHES} ${_kovrin_patched_sources})
 
 # The copy is made again only when a patch or Debian's sources changed, so the wrapper is not
 # rebuilt at every configure.
 set(_kovrin_stamp_text "")
-foreach(_kovrin_file IN LISTS KOVRIN_JUCE_PATCHES _kovrin_patched_sources)
+foreach(_kovrin_file IN LISTS KOVRIN_JUCE_PATCHES KOVRIN_JUCE_CORE_PATCHES _kovrin_patched_sources)
     file(SHA256 "${_kovrin_file}" _kovrin_hash)
     string(APPEND _kovrin_stamp_text "${_kovrin_hash} ")
 endforeach()
@@ -107,27 +119,32 @@ if(EXISTS "${_kovrin_stamp}")
     file(READ "${_kovrin_stamp}" _kovrin_previous_stamp)
 endif()
 
-if(NOT _kovrin_previous_stamp STREQUAL _kovrin_stamp_text)
-    file(REMOVE_RECURSE "${KOVRIN_JUCE_PATCHED_MODULES}")
-    file(MAKE_DIRECTORY "${KOVRIN_JUCE_PATCHED_MODULES}")
-    file(COPY "${_kovrin_client_source}" "${_kovrin_processors_source}" DESTINATION "${KOVRIN_JUCE_PATCHED_MODULES}")
-
-    foreach(_kovrin_patch IN LISTS KOVRIN_JUCE_PATCHES)
+function(kovrin_apply_juce_patches folder)
+    foreach(_kovrin_patch IN LISTS ARGN)
         execute_process(
             COMMAND "${Patch_EXECUTABLE}" -p1 --forward --batch --binary --no-backup-if-mismatch --reject-file=- -i "${_kovrin_patch}"
-            WORKING_DIRECTORY "${KOVRIN_JUCE_PATCHED_MODULES}"
+            WORKING_DIRECTORY "${folder}"
             RESULT_VARIABLE _kovrin_patch_result
             OUTPUT_VARIABLE _kovrin_patch_output
             ERROR_VARIABLE _kovrin_patch_output)
 
         if(NOT _kovrin_patch_result EQUAL 0)
-            file(REMOVE_RECURSE "${KOVRIN_JUCE_PATCHED_MODULES}")
+            file(REMOVE_RECURSE "${KOVRIN_JUCE_PATCHED_MODULES}" "${KOVRIN_JUCE_PATCHED_CORE}")
             message(FATAL_ERROR
-                "Our patch ${_kovrin_patch} to JUCE's VST3 client no longer applies to Debian's JUCE in ${JUCE_MODULES_DIR} "
+                "Our patch ${_kovrin_patch} to JUCE no longer applies to Debian's JUCE in ${JUCE_MODULES_DIR} "
                 "(JUCE ${JUCE_VERSION}; the patches are made for JUCE 7.0.5). The module must not be built without its mends: "
                 "port the patch to this JUCE.\n${_kovrin_patch_output}")
         endif()
     endforeach()
+endfunction()
+
+if(NOT _kovrin_previous_stamp STREQUAL _kovrin_stamp_text)
+    file(REMOVE_RECURSE "${KOVRIN_JUCE_PATCHED_MODULES}" "${KOVRIN_JUCE_PATCHED_CORE}")
+    file(MAKE_DIRECTORY "${KOVRIN_JUCE_PATCHED_MODULES}" "${KOVRIN_JUCE_PATCHED_CORE}")
+    file(COPY "${_kovrin_client_source}" "${_kovrin_processors_source}" DESTINATION "${KOVRIN_JUCE_PATCHED_MODULES}")
+    file(COPY "${_kovrin_core_source}" DESTINATION "${KOVRIN_JUCE_PATCHED_CORE}")
+    kovrin_apply_juce_patches("${KOVRIN_JUCE_PATCHED_MODULES}" ${KOVRIN_JUCE_PATCHES})
+    kovrin_apply_juce_patches("${KOVRIN_JUCE_PATCHED_CORE}" ${KOVRIN_JUCE_CORE_PATCHES})
 
     file(WRITE "${_kovrin_stamp}" "${_kovrin_stamp_text}")
 endif()
@@ -137,7 +154,8 @@ endif()
 # every target made after this point, so <juce_audio_plugin_client/...> and the client's own
 # relative includes name the same files: with two copies of a header in one translation unit,
 # #pragma once would not keep the second out. juce_audio_processors is compiled from its copy too,
-# wherever it is linked; the other JUCE modules are still Debian's.
+# wherever it is linked, and juce_core's own unit from its copy; the other JUCE modules, and
+# juce_core's headers, are still Debian's.
 set_property(TARGET juce_audio_plugin_client_VST3 PROPERTY INTERFACE_SOURCES
     "${KOVRIN_JUCE_PATCHED_MODULES}/juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp")
 set_property(TARGET juce_audio_plugin_client_utils PROPERTY INTERFACE_SOURCES
@@ -145,4 +163,7 @@ set_property(TARGET juce_audio_plugin_client_utils PROPERTY INTERFACE_SOURCES
 get_target_property(_kovrin_processors_sources juce_audio_processors INTERFACE_SOURCES)
 list(TRANSFORM _kovrin_processors_sources REPLACE "^${_kovrin_processors_source}/" "${KOVRIN_JUCE_PATCHED_MODULES}/juce_audio_processors/")
 set_property(TARGET juce_audio_processors PROPERTY INTERFACE_SOURCES ${_kovrin_processors_sources})
+get_target_property(_kovrin_core_sources juce_core INTERFACE_SOURCES)
+list(TRANSFORM _kovrin_core_sources REPLACE "^${_kovrin_core_source}/" "${KOVRIN_JUCE_PATCHED_CORE}/juce_core/")
+set_property(TARGET juce_core PROPERTY INTERFACE_SOURCES ${_kovrin_core_sources})
 include_directories(BEFORE "${KOVRIN_JUCE_PATCHED_MODULES}")
