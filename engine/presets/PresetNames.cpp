@@ -150,7 +150,7 @@ namespace
     {
         // The bytes as they are, a stray one included. JUCE's sized fromUTF8 copies them the same
         // way, but asserts in a debug build that they are UTF-8; its unsized forms decode them and
-        // size the copy by what they decoded, which a stray byte makes too small.
+        // size the copy by what they decoded, which a malformed sequence can make too small.
         return { juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (end) };
     }
 }
