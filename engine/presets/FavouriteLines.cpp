@@ -56,17 +56,11 @@ namespace
         key.push_back ('\0');
         PresetNames::appendUpperCase (key, name, nameEnd);
     }
-
-    const char* endOf (const juce::String& text) noexcept
-    {
-        const auto* start = text.toRawUTF8();
-        return start + std::strlen (start);
-    }
 }
 
 void FavouriteLines::Key::assign (const juce::String& group, const juce::String& name)
 {
-    assignKey (bytes, group.toRawUTF8(), endOf (group), name.toRawUTF8(), endOf (name));
+    assignKey (bytes, group.toRawUTF8(), PresetNames::endOf (group), name.toRawUTF8(), PresetNames::endOf (name));
 }
 
 std::shared_ptr<const FavouriteLines> FavouriteLines::of (const juce::String& text)
@@ -96,7 +90,7 @@ std::shared_ptr<const FavouriteLines> FavouriteLines::of (const juce::String& te
 FavouriteLines::FavouriteLines (const juce::String& text)
     : wholeText (text), bytes (wholeText.toRawUTF8())
 {
-    const char* const end = endOf (wholeText);
+    const char* const end = PresetNames::endOf (wholeText);
     std::string key;
     firstLineOfKey.reserve (static_cast<size_t> (std::count (bytes, end, '\n')) + 1);
 

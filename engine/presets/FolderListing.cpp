@@ -43,16 +43,15 @@ FolderListing::Files FolderListing::regularFiles (const juce::File& folder, cons
         if (std::strstr (entry->d_name, wantedBytes) == nullptr)
             continue;
 
-        if (! PresetInput::isStrictUtf8 (entry->d_name, std::strlen (entry->d_name)))
-        {
-            ++files.unreadableNames;
-            continue;
-        }
-
         // Regular files alone: a pipe named like a wanted file would block its reader for ever.
         struct stat info {};
-        if (::fstatat (folderHandle, entry->d_name, &info, statFlags) == 0 && S_ISREG (info.st_mode))
+        if (::fstatat (folderHandle, entry->d_name, &info, statFlags) != 0 || ! S_ISREG (info.st_mode))
+            continue;
+
+        if (PresetInput::isStrictUtf8 (entry->d_name, std::strlen (entry->d_name)))
             files.entries.push_back ({ entry->d_name, FileStamp::of (info) });
+        else
+            ++files.unreadableNames;
     }
 
     ::closedir (listing);

@@ -22,7 +22,7 @@ namespace FolderListing
     struct Files
     {
         std::vector<Entry> entries;
-        int unreadableNames = 0; // files whose names hold the wanted text but are not UTF-8
+        int unreadableNames = 0; // regular files whose names hold the wanted text but are not UTF-8
     };
 
     // The folder's regular files whose names contain wanted, with their stamps. A link counts as

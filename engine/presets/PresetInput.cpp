@@ -239,12 +239,9 @@ namespace PresetInput
         if (block.getSize() > maxDocumentBytes)
             return false;
 
-        // Checked before JUCE decodes it: its decoding of a malformed sequence at the end of the
-        // block would step past the block.
-        if (! isStrictUtf8 (static_cast<const char*> (block.getData()), block.getSize()))
-            return false;
-
-        text = juce::String::fromUTF8 (static_cast<const char*> (block.getData()), static_cast<int> (block.getSize()));
+        // Copied as they are; parseXml checks them before anything decodes them.
+        const auto* bytes = static_cast<const char*> (block.getData());
+        text = juce::String (juce::CharPointer_UTF8 (bytes), juce::CharPointer_UTF8 (bytes + block.getSize()));
         return true;
     }
 
@@ -282,10 +279,7 @@ namespace PresetInput
             return {};
 
         const char* text = static_cast<const char*> (data) + headerSize;
-        if (! isStrictUtf8 (text, static_cast<size_t> (available)))
-            return {};
-
-        return parseXml (juce::String::fromUTF8 (text, available));
+        return parseXml (juce::String (juce::CharPointer_UTF8 (text), juce::CharPointer_UTF8 (text + available)));
     }
 
     bool isFiniteValue (const juce::var& value)

@@ -32,6 +32,7 @@ namespace PresetInput
     std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text);
 
     // Reads at most maxDocumentBytes + 1 bytes; false when the stream holds more than the limit.
+    // The text holds the bytes as they were read, UTF-8 or not: it is for parseXml, which checks them.
     bool readText (juce::InputStream& stream, juce::String& text);
 
     // Reads a regular file of at most maxDocumentBytes; false for anything else (folders, pipes,

@@ -148,18 +148,17 @@ namespace
 
     juce::String textOf (const char* start, const char* end)
     {
-        // The bytes as they are: JUCE's own constructors decode them, which a byte that is not
-        // UTF-8 could lead past the end.
-        juce::String text;
-        text.appendCharPointer (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (end));
-        return text;
+        // The bytes as they are, a stray one included. JUCE's sized fromUTF8 copies them the same
+        // way, but asserts in a debug build that they are UTF-8; its unsized forms decode them and
+        // size the copy by what they decoded, which a malformed sequence can make too small.
+        return { juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (end) };
     }
+}
 
-    const char* endOf (const juce::String& text) noexcept
-    {
-        const auto* start = text.toRawUTF8();
-        return start + std::strlen (start);
-    }
+const char* PresetNames::endOf (const juce::String& text) noexcept
+{
+    const auto* start = text.toRawUTF8();
+    return start + std::strlen (start);
 }
 
 void PresetNames::appendUpperCase (std::string& out, const char* start, const char* end)

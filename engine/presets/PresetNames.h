@@ -27,6 +27,10 @@ namespace PresetNames
     // well-formed sequence (a stray or cut one) stays as it is and is passed alone.
     void appendUpperCase (std::string& out, const char* start, const char* end);
 
+    // The end of the text's UTF-8 bytes. JUCE's getNumBytesAsUTF8 counts the bytes of the
+    // characters it decodes, which for a byte that is not UTF-8 is not the number of bytes held.
+    const char* endOf (const juce::String& text) noexcept;
+
     // The two names are the same preset name: equal once upper-cased.
     bool same (const juce::String& a, const juce::String& b);
 

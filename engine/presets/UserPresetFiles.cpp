@@ -3,6 +3,7 @@
 #include "AtomicFile.h"
 #include "PresetNames.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace
@@ -28,13 +29,11 @@ namespace
         return false;
     }
 
-    bool hasControlCharacter (const juce::String& name)
+    // Told by the UTF-8 bytes: each control character is one byte, and no byte of a longer
+    // sequence is below 0x80.
+    bool hasControlCharacter (std::string_view name) noexcept
     {
-        for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
-            if (*p < 0x20 || *p == 0x7f)
-                return true;
-
-        return false;
+        return std::any_of (name.begin(), name.end(), [] (char c) { return static_cast<unsigned char> (c) < 0x20 || c == 0x7f; });
     }
 
     // Longer names are refused by the file systems of both platforms.
@@ -60,7 +59,7 @@ juce::Result UserPresetFiles::checkName (const juce::String& name, const juce::S
     if (name.trim().isEmpty())
         return juce::Result::fail ("a preset needs a name");
 
-    if (hasControlCharacter (name))
+    if (hasControlCharacter (name.toRawUTF8()))
         return juce::Result::fail ("a preset name cannot hold control characters");
 
     if (name.containsAnyOf (forbiddenCharacters))
@@ -77,6 +76,14 @@ juce::Result UserPresetFiles::checkName (const juce::String& name, const juce::S
         return juce::Result::fail ("the name is too long");
 
     return juce::Result::ok();
+}
+
+bool UserPresetFiles::canBeListed (std::string_view fileName) noexcept
+{
+    // A control character shows as something else, and a line end would split the name's
+    // favourites line in two. The favourites text also pairs double quotes: one left unpaired
+    // would run the name's line into the next.
+    return ! hasControlCharacter (fileName) && std::count (fileName.begin(), fileName.end(), '"') % 2 == 0;
 }
 
 juce::Result UserPresetFiles::checkInsideFolder (const juce::File& file, const juce::File& folder)

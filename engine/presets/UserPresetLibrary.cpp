@@ -4,6 +4,7 @@
 #include "PresetInput.h"
 #include "PresetNames.h"
 #include "PresetParser.h"
+#include "UserPresetFiles.h"
 
 #include <algorithm>
 
@@ -22,18 +23,9 @@ bool UserPresetLibrary::listedBefore (const Listing& a, const Listing& b)
     return a->file.getFileName().compare (b->file.getFileName()) < 0;
 }
 
-void UserPresetLibrary::setReadObserver (std::function<void (const juce::File&)> observer)
-{
-    const std::lock_guard<std::recursive_mutex> guard (mutex);
-    readObserver = std::move (observer);
-}
-
 UserPresetLibrary::Listing UserPresetLibrary::read (const juce::File& file, const juce::String& extension,
                                                     const FileStamp& stamp)
 {
-    if (readObserver)
-        readObserver (file);
-
     ++reads;
     juce::String text;
     const auto document = PresetInput::readText (file, text) ? PresetInput::parseXml (text) : nullptr;
@@ -54,16 +46,23 @@ UserPresetLibrary::Scan UserPresetLibrary::scan (const juce::File& folderFile, c
 {
     // Listed and read under the lock, so that instances created at once on several threads read
     // each file once between them.
-    const std::lock_guard<std::recursive_mutex> guard (mutex);
+    const std::lock_guard<std::mutex> guard (mutex);
     auto& folder = folders[folderFile.getFullPathName()];
     const auto files = FolderListing::regularFiles (folderFile, extension, true);
 
     std::unordered_map<std::string, Listing> byName;
     byName.reserve (files.entries.size());
-    bool changed = folder.presets == nullptr || files.entries.size() != folder.byName.size();
+    bool changed = folder.presets == nullptr;
+    int unreadableNames = files.unreadableNames;
 
     for (const auto& entry : files.entries)
     {
+        if (! UserPresetFiles::canBeListed (entry.name))
+        {
+            ++unreadableNames;
+            continue;
+        }
+
         const auto known = folder.byName.find (entry.name);
         if (known != folder.byName.end() && known->second->stamp == entry.stamp)
         {
@@ -72,9 +71,11 @@ UserPresetLibrary::Scan UserPresetLibrary::scan (const juce::File& folderFile, c
         }
 
         changed = true;
-        byName.emplace (entry.name, read (folderFile.getChildFile (juce::String::fromUTF8 (entry.name.c_str())), extension, entry.stamp));
+        const auto file = folderFile.getChildFile (juce::String::fromUTF8 (entry.name.data(), static_cast<int> (entry.name.size())));
+        byName.emplace (entry.name, read (file, extension, entry.stamp));
     }
 
+    changed = changed || byName.size() != folder.byName.size();
     folder.byName = std::move (byName);
 
     if (changed)
@@ -88,5 +89,5 @@ UserPresetLibrary::Scan UserPresetLibrary::scan (const juce::File& folderFile, c
         folder.presets = std::move (presets);
     }
 
-    return { folder.presets, files.unreadableNames };
+    return { folder.presets, unreadableNames };
 }

@@ -5,7 +5,6 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
-#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -48,7 +47,7 @@ public:
     struct Scan
     {
         Presets presets; // the same list as the last scan's while no file changed
-        int unreadableNames = 0; // preset files skipped because their names are not UTF-8
+        int unreadableNames = 0; // preset files skipped because their names are not UTF-8 or cannot be listed
     };
 
     static UserPresetLibrary& processWide();
@@ -64,10 +63,6 @@ public:
     // How many preset files the library has read since the process started.
     juce::int64 filesRead() const noexcept { return reads.load(); }
 
-    // Called with each file just before the library reads it, on the reading thread and under the
-    // lock; for tests, which hold a read where they need it.
-    void setReadObserver (std::function<void (const juce::File&)> observer);
-
 private:
     struct Folder
     {
@@ -77,9 +72,7 @@ private:
 
     Listing read (const juce::File& file, const juce::String& extension, const FileStamp& stamp);
 
-    // Recursive: a read observer may look at another folder.
-    std::recursive_mutex mutex;
+    std::mutex mutex;
     std::map<juce::String, Folder> folders;
     std::atomic<juce::int64> reads { 0 };
-    std::function<void (const juce::File&)> readObserver;
 };

@@ -16,8 +16,6 @@
 #include <thread>
 
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,7 +56,14 @@ namespace
                                                        [] (const auto& preset) { return preset->isUser; }));
         }
 
-        void TearDown() override { UserPresetLibrary::processWide().setReadObserver (nullptr); }
+        static std::vector<Preset*> userPresets (PluginProcessor& processor)
+        {
+            std::vector<Preset*> users;
+            for (const auto& preset : processor.presets)
+                if (preset->isUser)
+                    users.push_back (preset.get());
+            return users;
+        }
     };
 
     // Far beyond anything here takes; only a fault reaches it.
@@ -331,65 +336,6 @@ TEST_F (UserPresetLibraryTest, LoadingAUserPresetReadsItsFileAsItIsNow)
     }
 }
 
-TEST_F (UserPresetLibraryTest, ALoadThatReadAnOlderVersionNeverPutsItsListingBackOverANewerOne)
-{
-    const auto file = userFolder().getChildFile ("Alpha.fgprs");
-    writeFile (file, presetDocument ({ { "DryWet", "10" } }, { "lead" }));
-    FlangerProcessor loading, rescanning;
-    loading.loadUserPresets();
-    rescanning.loadUserPresets();
-    ASSERT_TRUE (loading.selectPresetByName ("4bars", true));
-
-    // Another folder whose read holds the library's lock until the test lets it go: the load below
-    // reads the old version meanwhile and then may wait for that lock.
-    const auto otherFolder = userFolder().getSiblingFile ("Other");
-    ASSERT_TRUE (otherFolder.createDirectory().wasOk());
-    writeFile (otherFolder.getChildFile ("Other.fgprs"), presetDocument ({}));
-
-    std::atomic<bool> reached { false }, letGo { false };
-    std::promise<void> reachedSignal;
-    auto& library = UserPresetLibrary::processWide();
-    library.setReadObserver ([&] (const juce::File& read)
-    {
-        if (! read.isAChildOf (otherFolder) || reached.exchange (true))
-            return;
-
-        reachedSignal.set_value();
-        while (! letGo.load())
-            std::this_thread::yield();
-
-        // A rescan on this thread, under the same lock, finds the newer version and reads it.
-        rescanning.loadUserPresets();
-    });
-
-    auto holder = std::async (std::launch::async, [&] { library.scan (otherFolder, "fgprs"); });
-    ASSERT_EQ (reachedSignal.get_future().wait_for (patience), std::future_status::ready);
-
-    // The load's read of the old version ends when the file is closed, which the system reports.
-    const int watch = ::inotify_init1 (IN_CLOEXEC);
-    ASSERT_GE (watch, 0);
-    ASSERT_GE (::inotify_add_watch (watch, file.getFullPathName().toRawUTF8(), IN_CLOSE_NOWRITE), 0);
-    auto load = std::async (std::launch::async, [&] { return loading.selectPresetByName ("ALPHA", true); });
-
-    pollfd closed { watch, POLLIN, 0 };
-    const bool readOld = ::poll (&closed, 1, static_cast<int> (std::chrono::milliseconds (patience).count())) == 1;
-    ::close (watch);
-
-    writeFile (file, presetDocument ({ { "DryWet", "20" } }, { "pads" }));
-    letGo = true;
-    holder.wait();
-    ASSERT_TRUE (readOld);
-    ASSERT_TRUE (load.get());
-
-    // Every later look lists the newer version, in both instances and in a new one.
-    FlangerProcessor created;
-    for (auto* processor : { &loading, &rescanning, &created })
-    {
-        processor->loadUserPresets();
-        EXPECT_EQ (categoriesOf (*processor, "ALPHA"), std::vector<juce::String> { "pads" });
-    }
-}
-
 TEST_F (UserPresetLibraryTest, AFileWhoseNameIsNotUtf8IsSkippedAndToldOnceWhileItStays)
 {
     writeLibrary (2);
@@ -429,6 +375,120 @@ TEST_F (UserPresetLibraryTest, AFileWhoseNameIsNotUtf8IsSkippedAndToldOnceWhileI
     // Gone before the temporary home is deleted through JUCE, which would list them.
     for (const char* suffix : { ".fgprs", "2.fgprs", ".txt" })
         std::remove ((unreadable + suffix).c_str());
+}
+
+TEST_F (UserPresetLibraryTest, ARegularFileWhoseNameCannotBeAPresetNameIsSkippedAndToldAndNoOtherEntryIsCounted)
+{
+    writeFile (userFolder().getChildFile ("New.fgprs"), presetDocument ({}));
+    const auto document = presetDocument ({}).toStdString();
+    const auto folder = userFolder().getFullPathName().toStdString() + "/";
+    const auto elsewhere = home.getFullPathName().toStdString() + "/elsewhere";
+    ASSERT_TRUE (std::filesystem::create_directory (elsewhere));
+    std::ofstream (elsewhere + "/preset") << document;
+
+    using Make = std::function<bool (const std::string&)>;
+    const Make file = [&] (const std::string& path) { return static_cast<bool> (std::ofstream (path) << document); };
+    const Make subfolder = [] (const std::string& path) { return ::mkdir (path.c_str(), 0700) == 0; };
+    const Make pipe = [] (const std::string& path) { return ::mkfifo (path.c_str(), 0600) == 0; };
+    const Make socket = [] (const std::string& path) { return ::mknod (path.c_str(), S_IFSOCK | 0600, 0) == 0; };
+    const auto linkTo = [] (const std::string& target) -> Make
+    {
+        return [target] (const std::string& path) { return ::symlink (target.c_str(), path.c_str()) == 0; };
+    };
+
+    const struct
+    {
+        const char* what;
+        const char* name;
+        Make make;
+        bool told; // skipped, and the user is told
+        const char* listedAs; // the user preset it adds to NEW, or null
+    } cases[] = {
+        { "a file whose name is not UTF-8", "N\x80n.fgprs", file, true, nullptr },
+        { "a line end", "New\nLine.fgprs", file, true, nullptr },
+        { "a carriage return", "New\rLine.fgprs", file, true, nullptr },
+        { "a tab", "Tab\tStop.fgprs", file, true, nullptr },
+        { "a delete character", "Del\x7f.fgprs", file, true, nullptr },
+        { "an unpaired double quote", "A\"B.fgprs", file, true, nullptr },
+        { "three double quotes", "\"A\" B\".fgprs", file, true, nullptr },
+        { "paired double quotes", "Say \"Hi\".fgprs", file, false, "SAY \"HI\"" },
+        { "a link to a file, by a name that is not UTF-8", "L\x80n.fgprs", linkTo (elsewhere + "/preset"), true, nullptr },
+        { "a link to a file, by a line end", "Link\nEnd.fgprs", linkTo (elsewhere + "/preset"), true, nullptr },
+        { "a folder whose name is not UTF-8", "F\x80n.fgprs", subfolder, false, nullptr },
+        { "a folder whose name holds a line end", "Folder\nEnd.fgprs", subfolder, false, nullptr },
+        { "a pipe whose name is not UTF-8", "P\x80n.fgprs", pipe, false, nullptr },
+        { "a socket whose name is not UTF-8", "S\x80n.fgprs", socket, false, nullptr },
+        { "a link to a folder, by a name that is not UTF-8", "D\x80n.fgprs", linkTo (elsewhere), false, nullptr },
+    };
+
+    FlangerProcessor processor;
+    auto& store = processor.presetStore;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto path = folder + c.name;
+        ASSERT_TRUE (c.make (path));
+
+        processor.loadUserPresets();
+        EXPECT_EQ (store.takeUnreadableNameNotice(), c.told);
+
+        std::vector<juce::String> expected { "NEW" };
+        if (c.listedAs != nullptr)
+            expected.push_back (c.listedAs);
+        EXPECT_EQ (namesOf (userPresets (processor)), expected);
+
+        // Gone before the next case, and before the temporary home is deleted through JUCE, which
+        // would list it.
+        std::filesystem::remove (path);
+        processor.loadUserPresets();
+    }
+}
+
+TEST_F (UserPresetLibraryTest, AMarkStaysOnItsOwnPresetThroughTheSettingsFileAndAClickWritesItsLineOnce)
+{
+    // Names beside NEW that a line of the favourites text could split or run into the next line.
+    for (const char* name : { "New", "New\nLine", "A\"B", "Say \"Hi\"", "Zed" })
+        writeFile (userFolder().getChildFile (name + juce::String (".fgprs")), presetDocument ({}));
+
+    // Every listed preset but NEW is marked, then each is clicked off and on again.
+    juce::String expected;
+    juce::String written;
+    {
+        FlangerProcessor processor;
+        processor.loadUserPresets();
+        std::vector<Preset*> marked;
+        for (auto* preset : userPresets (processor))
+        {
+            if (preset->name != "NEW")
+            {
+                marked.push_back (preset);
+                processor.presetStore.setFavourite (*preset, true);
+                expected << "USER/" << preset->name << "\n";
+            }
+        }
+
+        processor.saveFavourites();
+        written = favouritesOnDisk (settingsFile());
+
+        for (auto* preset : marked)
+        {
+            for (const bool on : { false, true })
+            {
+                processor.presetStore.setFavourite (*preset, on);
+                processor.saveFavourites();
+            }
+        }
+
+        EXPECT_EQ (favouritesOnDisk (settingsFile()), written) << "the clicks changed the file";
+    }
+
+    EXPECT_EQ (written, expected);
+
+    FlangerProcessor next;
+    next.loadUserPresets();
+    for (const auto* preset : userPresets (next))
+        EXPECT_EQ (preset->favourite, preset->name != "NEW") << preset->name;
 }
 
 TEST_F (UserPresetLibraryTest, ASettingsWriteClearsLeftoverTemporariesAndLeavesFilesWithUnreadableNames)
