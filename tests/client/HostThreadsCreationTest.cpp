@@ -4,9 +4,18 @@
 // it is reported. The host threads take turns at the factory: JUCE 7.0.5 keeps globals that every
 // creation and release writes unguarded (its initialiser count, the wrapper type), which two
 // creations at the same moment race on.
+//
+// A parameter tree (juce::AudioProcessorValueTreeState) made on a host thread is not ticked by its
+// timer on the message thread before it is whole. A tick that came while the parameters were being
+// added would walk them (a race ThreadSanitizer does not see: the map's insertion and stepping run
+// in the standard library's own compiled code) and mark those added so far as written to a state
+// that is not there yet, so their values would never reach it. A tree whose set-up stalls past the moment its
+// first tick would come keeps every parameter's value in its state.
 
 #include "LinkedPlugin.h"
 #include "Watchdog.h"
+
+#include "tests/support/BareProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -22,17 +31,58 @@ extern "C" Steinberg::IPluginFactory* PLUGIN_API GetPluginFactory();
 
 namespace
 {
-    // Signals once the message thread has run the timers due before it: a timer started after
-    // the instances, with a longer period than any of theirs, fires after their first ticks.
-    struct AfterTheirTimers : juce::Timer
+    // Waits until the message thread has run the timers that were due before a timer started now
+    // with a longer period than any of theirs: the first ticks of the instances' timers, and of a
+    // parameter tree's, which comes 100 ms after its timer starts.
+    bool waitPastTheirFirstTicks()
     {
-        void timerCallback() override
+        struct After : juce::Timer
         {
-            stopTimer();
-            fired.signal();
+            void timerCallback() override
+            {
+                stopTimer();
+                fired.signal();
+            }
+
+            juce::WaitableEvent fired;
+        };
+
+        After after;
+        after.startTimer (250);
+        return after.fired.wait (60000);
+    }
+
+    // A parameter whose range the tree looks up as it adds the parameter: the first look-up stalls
+    // past the tree's first tick, as a host's thread that is slow for a moment would.
+    struct StallingParameter : juce::AudioParameterFloat
+    {
+        explicit StallingParameter (const juce::String& id) : juce::AudioParameterFloat ({ id, 1 }, id, 0.0f, 1.0f, 0.5f) {}
+
+        const juce::NormalisableRange<float>& getNormalisableRange() const override
+        {
+            if (! stalled.exchange (true))
+                waitPastTheirFirstTicks();
+
+            return range;
         }
 
-        juce::WaitableEvent fired;
+        mutable std::atomic<bool> stalled { false };
+    };
+
+    // A processor that is nothing but a parameter tree: one parameter added before the stall, one
+    // that stalls, one after it.
+    struct TreeProcessor : BareProcessor
+    {
+        static juce::AudioProcessorValueTreeState::ParameterLayout layout()
+        {
+            juce::AudioProcessorValueTreeState::ParameterLayout parameters;
+            parameters.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "before", 1 }, "before", 0.0f, 1.0f, 0.25f));
+            parameters.add (std::make_unique<StallingParameter> ("stalling"));
+            parameters.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "after", 1 }, "after", 0.0f, 1.0f, 0.75f));
+            return parameters;
+        }
+
+        juce::AudioProcessorValueTreeState tree { *this, nullptr, "Parameters", layout() };
     };
 }
 
@@ -84,9 +134,7 @@ TEST (HostThreadsCreation, InstancesMadeOnHostThreadsAreWhole)
     for (auto& event : made)
         EXPECT_TRUE (event.wait (60000));
 
-    AfterTheirTimers after;
-    after.startTimer (250);
-    EXPECT_TRUE (after.fired.wait (60000));
+    EXPECT_TRUE (waitPastTheirFirstTicks());
 
     release.signal();
     for (auto& thread : threads)
@@ -97,4 +145,34 @@ TEST (HostThreadsCreation, InstancesMadeOnHostThreadsAreWhole)
     EXPECT_EQ (whole.load(), hostThreads * instancesPerThread);
     for (const auto& state : states)
         EXPECT_FALSE (state.empty());
+}
+
+TEST (HostThreadsCreation, ParameterTreeSlowToMakeOnAHostThreadIsWholeAtItsFirstTick)
+{
+    const Watchdog watchdog;
+
+    // An instance keeps the plug-in's message thread running, which runs the tree's timer.
+    LinkedPlugin plugin;
+    ASSERT_TRUE (plugin.isValid());
+
+    std::unique_ptr<TreeProcessor> processor;
+    std::thread host ([&processor] { processor = std::make_unique<TreeProcessor>(); });
+    host.join();
+
+    // Read and released on the message thread, where its timer ticks, so no tick runs meanwhile.
+    juce::StringArray valuesInState;
+    juce::WaitableEvent done;
+    juce::MessageManager::callAsync ([&]
+    {
+        for (const auto& child : processor->tree.copyState())
+            if (child.hasProperty ("value"))
+                valuesInState.add (child["id"].toString());
+
+        processor.reset();
+        done.signal();
+    });
+    ASSERT_TRUE (done.wait (60000));
+
+    valuesInState.sort (false);
+    EXPECT_EQ (valuesInState.joinIntoString (" ").toStdString(), "after before stalling");
 }

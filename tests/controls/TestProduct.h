@@ -5,6 +5,7 @@
 #include "engine/dsp/DSPKernel.h"
 #include "engine/dsp/ParameterList.h"
 #include "engine/PluginProcessor.h"
+#include "tests/support/BareProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -25,12 +26,12 @@ public:
 
 // The product's processor: the kernel and a parameter tree over its list, published exactly as a
 // product's processor publishes them.
-class TestProductProcessor : public juce::AudioProcessor
+class TestProductProcessor : public BareProcessor
 {
 public:
     explicit TestProductProcessor (std::unique_ptr<ParameterList> list)
-        : juce::AudioProcessor (BusesProperties().withInput ("In", juce::AudioChannelSet::stereo())
-                                                 .withOutput ("Out", juce::AudioChannelSet::stereo())),
+        : BareProcessor (BusesProperties().withInput ("In", juce::AudioChannelSet::stereo())
+                                          .withOutput ("Out", juce::AudioChannelSet::stereo())),
           kernel (std::move (list)),
           valueTreeState (*this, nullptr, "Parameters", PluginProcessor::createParameterLayout (kernel.getParameters()))
     {
@@ -38,20 +39,6 @@ public:
 
     const juce::String getName() const override { return "Test product"; }
     void prepareToPlay (double sampleRate, int) override { kernel.prepareToPlay (2, sampleRate); }
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     TestKernel kernel;
     juce::AudioProcessorValueTreeState valueTreeState;
