@@ -1,6 +1,6 @@
 #include "PluginProcessor.h"
 
-#include "IconPaths.h"
+#include "controls/look/IconPaths.h"
 #include "engine/presets/PresetInput.h"
 #include "engine/presets/PresetSettings.h"
 #include "ProcessorParameters.h"

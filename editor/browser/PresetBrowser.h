@@ -8,8 +8,8 @@
 #include "PresetPackInfoView.h"
 #include "SaveAsDialog.h"
 
-#include "controls/LeftButtonOnly.h"
-#include "controls/PresetButtonLookAndFeel.h"
+#include "controls/binding/LeftButtonOnly.h"
+#include "controls/look/PresetButtonLookAndFeel.h"
 
 #include <optional>
 #include <vector>
