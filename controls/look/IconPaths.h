@@ -3,9 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 // Small vector icons built for the size of the box they are drawn in, so they stay sharp at any
-// editor scale; the caller strokes or fills them in its own colour and thickness. They live with
-// the engine because the processor draws the USER group's image with the same user icon that the
-// editor's browser shows.
+// editor scale; the caller strokes or fills them in its own colour and thickness.
 class IconPath
 {
 public:

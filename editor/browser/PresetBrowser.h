@@ -64,6 +64,7 @@ public:
     const bool hasPresetPacks;
     const std::vector<juce::String> categoryNames;
     PresetPackInfoView packInfoView;
+    juce::Image userGroupImage;
     juce::ListBox groupsList;
     juce::ListBox presetsList;
     BrowserListBoxModel groupsModel;
