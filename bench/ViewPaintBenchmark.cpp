@@ -3,9 +3,9 @@
 // and a user may run several instances at once, so this cost times the frame rate is the share of
 // the message thread that each visible view takes.
 
-#include "controls/DustmillViewContainer.h"
-#include "controls/GlowmothViewContainer.h"
-#include "controls/MultiOscilloscopeContainer.h"
+#include "controls/views/DustmillViewContainer.h"
+#include "controls/views/GlowmothViewContainer.h"
+#include "controls/views/MultiOscilloscopeContainer.h"
 
 #include "engine/dsp/Parameter.h"
 

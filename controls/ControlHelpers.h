@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HostParameter.h"
+#include "controls/binding/HostParameter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

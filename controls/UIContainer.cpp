@@ -1,6 +1,6 @@
 #include "UIContainer.h"
 
-#include "Fonts.h"
+#include "controls/look/Fonts.h"
 
 namespace
 {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CommonLookAndFeel.h"
-#include "ControlAttachment.h"
+#include "controls/look/CommonLookAndFeel.h"
+#include "controls/binding/ControlAttachment.h"
 #include "ControlEditorEntry.h"
-#include "HostParameter.h"
-#include "TextRules.h"
+#include "controls/binding/HostParameter.h"
+#include "controls/look/TextRules.h"
 #include "UIContainerDelegate.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/PeakMeterContainer.h"
+#include "controls/views/PeakMeterContainer.h"
 #include "controls/UIContainer.h"
 
 #include <cstdint>

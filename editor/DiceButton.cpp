@@ -1,6 +1,6 @@
 #include "DiceButton.h"
 
-#include "engine/IconPaths.h"
+#include "controls/look/IconPaths.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/LeftButtonOnly.h"
+#include "controls/binding/LeftButtonOnly.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -6,7 +6,7 @@
 #include "PluginDesign.h"
 #include "PluginHeaderDelegate.h"
 
-#include "controls/ParameterFollower.h"
+#include "controls/binding/ParameterFollower.h"
 #include "controls/UIContainerDelegate.h"
 
 #include "engine/presets/PresetSettings.h"

@@ -9,7 +9,7 @@
 #include "engine/PluginProcessor.h"
 #include "engine/presets/PresetNames.h"
 
-#include "controls/HostParameter.h"
+#include "controls/binding/HostParameter.h"
 
 void Editor::handOverRestoredState()
 {

@@ -2,8 +2,8 @@
 
 #include "PageSelectorDelegate.h"
 
-#include "controls/ButtonLookAndFeel.h"
-#include "controls/LeftButtonOnly.h"
+#include "controls/look/ButtonLookAndFeel.h"
+#include "controls/binding/LeftButtonOnly.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

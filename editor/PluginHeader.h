@@ -9,8 +9,8 @@
 #include "editor/browser/PresetBrowser.h"
 #include "editor/browser/PresetBrowserDelegate.h"
 
-#include "controls/LeftButtonOnly.h"
-#include "controls/PresetButtonLookAndFeel.h"
+#include "controls/binding/LeftButtonOnly.h"
+#include "controls/look/PresetButtonLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

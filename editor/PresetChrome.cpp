@@ -1,6 +1,6 @@
 #include "PresetChrome.h"
 
-#include "controls/PresetButtonLookAndFeel.h"
+#include "controls/look/PresetButtonLookAndFeel.h"
 
 void PresetChrome::styleTextButton (juce::TextButton& button, juce::LookAndFeel& lookAndFeel, juce::Colour outline)
 {

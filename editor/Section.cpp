@@ -1,7 +1,7 @@
 #include "Section.h"
 
-#include "controls/Fonts.h"
-#include "controls/TextRules.h"
+#include "controls/look/Fonts.h"
+#include "controls/look/TextRules.h"
 #include "controls/UIContainer.h"
 
 #include <algorithm>

@@ -1,6 +1,5 @@
 #include "PluginProcessor.h"
 
-#include "IconPaths.h"
 #include "engine/presets/PresetInput.h"
 #include "engine/presets/PresetSettings.h"
 #include "engine/presets/UserFolders.h"
@@ -67,7 +66,6 @@ PluginProcessor::PluginProcessor (const BusesProperties& buses, std::unique_ptr<
     // The user presets come into the store when first needed.
     presetStore.openUserPresetFolder (userPresetFolder());
 
-    userGroup->image = makeUserGroupImage();
     userGroup->displayName = "User Presets";
     userGroup->description = "Your own amazing presets!";
 
@@ -269,19 +267,6 @@ juce::String PluginProcessor::userFoldersUnusable() const
 juce::File PluginProcessor::userPresetFile (const juce::String& name)
 {
     return presetStore.userPresetFile (name, userPresetFolder());
-}
-
-juce::Image PluginProcessor::makeUserGroupImage() const
-{
-    constexpr int size = 480;
-    const auto path = UserPath().createPath (static_cast<float> (size), static_cast<float> (size));
-
-    juce::Image image (juce::Image::ARGB, size, size, true);
-    juce::Graphics g (image);
-    g.fillAll (juce::Colour (0xff555555));
-    g.setColour (juce::Colour (0xffffffff));
-    g.strokePath (path, juce::PathStrokeType (16.0f));
-    return image;
 }
 
 juce::File PluginProcessor::settingsFileLocation() const

@@ -72,7 +72,6 @@ public:
     // out.
     PresetFileState loadUserPresets();
     void loadFactoryPresets();
-    juce::Image makeUserGroupImage() const;
 
     // The favourite marks live in the settings file that every instance shares. loadFavourites
     // only reads: it takes the marks the file holds now, marks made by other instances and

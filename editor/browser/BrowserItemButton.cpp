@@ -1,6 +1,6 @@
 #include "BrowserItemButton.h"
 
-#include "engine/IconPaths.h"
+#include "controls/look/IconPaths.h"
 #include "engine/presets/Preset.h"
 
 BrowserItemButton::BrowserItemButton()

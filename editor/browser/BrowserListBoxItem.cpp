@@ -1,6 +1,6 @@
 #include "BrowserListBoxItem.h"
 
-#include "controls/Fonts.h"
+#include "controls/look/Fonts.h"
 
 #include "engine/presets/Preset.h"
 

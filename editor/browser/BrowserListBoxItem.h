@@ -3,7 +3,7 @@
 #include "BrowserItemButton.h"
 #include "BrowserListBoxItemDelegate.h"
 
-#include "controls/LeftButtonOnly.h"
+#include "controls/binding/LeftButtonOnly.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -3,7 +3,7 @@
 #include "ConfirmDialogDelegate.h"
 #include "Dialog.h"
 
-#include "controls/LeftButtonOnly.h"
+#include "controls/binding/LeftButtonOnly.h"
 
 // Asks before the browser deletes (mode 0) or overwrites (mode 1) a preset: the question, the
 // confirm button on the left and CANCEL on the right. Either button closes the question and tells

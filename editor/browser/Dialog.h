@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/PresetButtonLookAndFeel.h"
+#include "controls/look/PresetButtonLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

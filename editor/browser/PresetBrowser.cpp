@@ -2,7 +2,7 @@
 
 #include "editor/PresetChrome.h"
 
-#include "controls/Fonts.h"
+#include "controls/look/Fonts.h"
 
 #include "engine/presets/Preset.h"
 
@@ -249,8 +249,16 @@ void PresetBrowser::selectPreset (int index, Preset* preset)
         button->setColour (juce::TextButton::textColourOffId, ofPreset ? PresetChrome::white : juce::Colour (0x00000000));
     }
 
-    if (const auto* group = preset->group)
-        packInfoView.setPackInfo (group->displayName, group->description, group->image);
+    // Only a design with packs shows the panel. The USER group's image is drawn the first time it
+    // shows, so an instance that never shows it never draws it.
+    if (const auto* group = preset->group; group != nullptr && hasPresetPacks)
+    {
+        const bool user = group->kind == PresetGroupKind::user;
+        if (user && ! userGroupImage.isValid())
+            userGroupImage = PresetPackInfoView::drawUserGroupImage();
+
+        packInfoView.setPackInfo (group->displayName, group->description, user ? userGroupImage : group->image);
+    }
 }
 
 void PresetBrowser::showMessage (const juce::String& text)

@@ -9,8 +9,8 @@
 #include "PresetPackInfoView.h"
 #include "SaveAsDialog.h"
 
-#include "controls/LeftButtonOnly.h"
-#include "controls/PresetButtonLookAndFeel.h"
+#include "controls/binding/LeftButtonOnly.h"
+#include "controls/look/PresetButtonLookAndFeel.h"
 
 #include <optional>
 #include <vector>
@@ -72,6 +72,7 @@ public:
     const bool hasPresetPacks;
     const std::vector<juce::String> categoryNames;
     PresetPackInfoView packInfoView;
+    juce::Image userGroupImage;
     juce::ListBox groupsList;
     juce::ListBox presetsList;
     BrowserListBoxModel groupsModel;

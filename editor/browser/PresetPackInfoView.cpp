@@ -2,7 +2,8 @@
 
 #include "editor/PresetChrome.h"
 
-#include "controls/Fonts.h"
+#include "controls/look/Fonts.h"
+#include "controls/look/IconPaths.h"
 
 PresetPackInfoView::PresetPackInfoView()
 {
@@ -30,6 +31,19 @@ void PresetPackInfoView::setPackInfo (const juce::String& displayName, const juc
 
     nameLabel.setText (displayName, juce::dontSendNotification);
     descriptionLabel.setText (description, juce::dontSendNotification);
+}
+
+juce::Image PresetPackInfoView::drawUserGroupImage()
+{
+    constexpr int size = 480;
+    const auto path = UserPath().createPath (static_cast<float> (size), static_cast<float> (size));
+
+    juce::Image image (juce::Image::ARGB, size, size, true);
+    juce::Graphics g (image);
+    g.fillAll (juce::Colour (0xff555555));
+    g.setColour (juce::Colour (0xffffffff));
+    g.strokePath (path, juce::PathStrokeType (16.0f));
+    return image;
 }
 
 void PresetPackInfoView::paint (juce::Graphics& g)

@@ -13,6 +13,9 @@ public:
     // An invalid image hides the image (the previous one is kept for later).
     void setPackInfo (const juce::String& displayName, const juce::String& description, const juce::Image& image);
 
+    // The image of the USER group, whose presets come from no pack: the user icon, white on grey.
+    static juce::Image drawUserGroupImage();
+
     void paint (juce::Graphics& g) override;
     void resized() override;
 

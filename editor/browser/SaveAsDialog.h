@@ -6,7 +6,7 @@
 
 #include "editor/MessageLine.h"
 
-#include "controls/LeftButtonOnly.h"
+#include "controls/binding/LeftButtonOnly.h"
 
 // Asks for the name and the categories of a new preset. It keeps the last name and category
 // switches from one use to the next; SAVE (or Return) submits a name that is not empty once the

@@ -2,10 +2,10 @@
 
 #include "FlangerDesign.h"
 
-#include "controls/FilterContainer.h"
-#include "controls/PeakMeterContainer.h"
-#include "controls/RadioContainer.h"
-#include "controls/SliderContainer.h"
+#include "controls/containers/FilterContainer.h"
+#include "controls/views/PeakMeterContainer.h"
+#include "controls/containers/RadioContainer.h"
+#include "controls/containers/SliderContainer.h"
 
 #include "engine/PluginProcessor.h"
 #include "engine/dsp/flanger/FlangerParameterList.h"

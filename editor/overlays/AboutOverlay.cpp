@@ -1,6 +1,6 @@
 #include "AboutOverlay.h"
 
-#include "controls/Fonts.h"
+#include "controls/look/Fonts.h"
 
 AboutOverlay::AboutOverlay (const juce::XmlElement* appLogoDocument, const juce::Image& aboutImage,
                             const juce::String& makerWebsite)

@@ -2,7 +2,7 @@
 
 #include "Overlay.h"
 
-#include "controls/LeftButtonOnly.h"
+#include "controls/binding/LeftButtonOnly.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 
 #include "editor/PresetChrome.h"
 
-#include "controls/Fonts.h"
+#include "controls/look/Fonts.h"
 
 #include "engine/dsp/Parameter.h"
 #include "engine/ValueText.h"

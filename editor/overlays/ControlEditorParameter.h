@@ -3,8 +3,8 @@
 #include "ControlEditorParameterDelegate.h"
 #include "ControlEditorTarget.h"
 
-#include "controls/LeftButtonOnly.h"
-#include "controls/PresetButtonLookAndFeel.h"
+#include "controls/binding/LeftButtonOnly.h"
+#include "controls/look/PresetButtonLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

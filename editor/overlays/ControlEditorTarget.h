@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/ControlEditorEntry.h"
-#include "controls/HostParameter.h"
+#include "controls/binding/HostParameter.h"
 
 // One parameter the control editor shows: the host parameter it sets and what the control
 // handed over for it.

@@ -1,6 +1,6 @@
 #include "ControlFixture.h"
 
-#include "controls/SliderContainer.h"
+#include "controls/containers/SliderContainer.h"
 
 using FP = FlangerParameter::Index;
 

@@ -3,8 +3,8 @@
 #include "Gallery.h"
 #include "HostRecorder.h"
 
-#include "controls/HostParameter.h"
-#include "controls/PeakMeterContainer.h"
+#include "controls/binding/HostParameter.h"
+#include "controls/views/PeakMeterContainer.h"
 #include "controls/UIContainer.h"
 
 #include "engine/dsp/flanger/FlangerParameterList.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/HostParameter.h"
+#include "controls/binding/HostParameter.h"
 
 #include <string>
 

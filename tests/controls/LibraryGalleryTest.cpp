@@ -1,12 +1,12 @@
 #include "TestParameterTree.h"
 
-#include "controls/ADSRContainer.h"
-#include "controls/DoubleFilterContainer.h"
-#include "controls/DoubleSliderContainer.h"
-#include "controls/DropdownListContainer.h"
-#include "controls/HourlockXYControlContainer.h"
-#include "controls/MutableContainer.h"
-#include "controls/SimpleButtonContainer.h"
+#include "controls/containers/ADSRContainer.h"
+#include "controls/containers/DoubleFilterContainer.h"
+#include "controls/containers/DoubleSliderContainer.h"
+#include "controls/containers/DropdownListContainer.h"
+#include "controls/containers/HourlockXYControlContainer.h"
+#include "controls/containers/MutableContainer.h"
+#include "controls/containers/SimpleButtonContainer.h"
 
 #include "engine/dsp/ParameterConverters.h"
 

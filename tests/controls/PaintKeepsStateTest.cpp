@@ -1,9 +1,9 @@
 #include "TestParameterTree.h"
 
-#include "controls/DoubleFilterContainer.h"
-#include "controls/DoubleSliderContainer.h"
-#include "controls/FilterContainer.h"
-#include "controls/HourlockXYControlContainer.h"
+#include "controls/containers/DoubleFilterContainer.h"
+#include "controls/containers/DoubleSliderContainer.h"
+#include "controls/containers/FilterContainer.h"
+#include "controls/containers/HourlockXYControlContainer.h"
 
 #include "tests/editor/RepaintRecorder.h"
 

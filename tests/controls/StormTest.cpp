@@ -1,10 +1,10 @@
 #include "ControlFixture.h"
 
-#include "controls/FilterContainer.h"
-#include "controls/OnOffContainer.h"
-#include "controls/PeakMeterContainer.h"
-#include "controls/RadioContainer.h"
-#include "controls/SliderContainer.h"
+#include "controls/containers/FilterContainer.h"
+#include "controls/containers/OnOffContainer.h"
+#include "controls/views/PeakMeterContainer.h"
+#include "controls/containers/RadioContainer.h"
+#include "controls/containers/SliderContainer.h"
 
 
 using FP = FlangerParameter::Index;

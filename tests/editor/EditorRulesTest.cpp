@@ -2,7 +2,7 @@
 
 #include "EditorFixture.h"
 
-#include "controls/DropdownListContainer.h"
+#include "controls/containers/DropdownListContainer.h"
 #include "editor/ContainerBuilder.h"
 #include "editor/flanger/FlangerDesign.h"
 

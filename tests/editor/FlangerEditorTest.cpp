@@ -4,9 +4,9 @@
 
 #include "EditorFixture.h"
 
-#include "controls/FilterContainer.h"
-#include "controls/RadioContainer.h"
-#include "controls/SliderContainer.h"
+#include "controls/containers/FilterContainer.h"
+#include "controls/containers/RadioContainer.h"
+#include "controls/containers/SliderContainer.h"
 
 #include <thread>
 

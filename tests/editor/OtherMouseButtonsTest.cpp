@@ -5,7 +5,7 @@
 #include "tests/editor/browser/BrowserFixture.h"
 #include "LinkRecorder.h"
 
-#include "controls/RadioContainer.h"
+#include "controls/containers/RadioContainer.h"
 #include "editor/overlays/ControlEditorOverlay.h"
 #include "editor/PageSelector.h"
 

@@ -4,7 +4,7 @@
 #include "EditorFixture.h"
 #include "LinkRecorder.h"
 
-#include "engine/IconPaths.h"
+#include "controls/look/IconPaths.h"
 
 #include <algorithm>
 #include <cmath>

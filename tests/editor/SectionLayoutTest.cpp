@@ -3,7 +3,7 @@
 
 #include "tests/controls/ControlFixture.h"
 
-#include "controls/SliderContainer.h"
+#include "controls/containers/SliderContainer.h"
 #include "editor/Page.h"
 #include "editor/PageSelector.h"
 #include "editor/Section.h"

@@ -144,7 +144,7 @@ namespace
                                           "rhythmic", "subtle", "extreme" })
         {
             pack.description = "Long, slow sweeps for pads and drones, from a whisper of motion to a whole sky turning overhead.";
-            pack.image = processor.userGroup->image;
+            pack.image = PresetPackInfoView::drawUserGroupImage();
             nebula.setFavourite (true);
 
             standalone.setGroups ({ &all, &user, &favourites, &pack });

@@ -135,6 +135,32 @@ TEST_F (BrowserPartsTest, TheCurrentPresetRingsItsCategoriesAndShowsItsPack)
     EXPECT_EQ (recorder.calls.size(), 2u);
 }
 
+// User presets come from no pack: their group shows the user icon, drawn by the browser, and only
+// in a design with packs (a browser without the panel draws nothing).
+TEST_F (BrowserPartsTest, AUserPresetShowsTheUserIconOnlyWhereThePackPanelIs)
+{
+    Preset mine { "MINE", juce::ValueTree ("Parameters"), &user, true, {}, {} };
+    user.displayName = "User Presets";
+
+    PresetBrowser withoutPacks ({}, false);
+    withoutPacks.selectPreset (0, &mine);
+    EXPECT_FALSE (withoutPacks.packInfoView.imageComponent.getImage().isValid());
+
+    standalone.selectPreset (0, &mine);
+    auto& view = standalone.packInfoView;
+    const auto image = view.imageComponent.getImage();
+    EXPECT_TRUE (view.imageComponent.isVisible());
+    EXPECT_EQ (view.nameLabel.getText(), "User Presets");
+    EXPECT_EQ (image.getWidth(), 480);
+    EXPECT_EQ (image.getPixelAt (5, 5), juce::Colour (0xff555555));
+    EXPECT_EQ (image.getPixelAt (240, 96), juce::Colour (0xffffffff)) << "the top of the head";
+
+    // Drawn once: a second user preset shows the same image.
+    standalone.selectPreset (1, &nebula);
+    standalone.selectPreset (0, &mine);
+    EXPECT_TRUE (view.imageComponent.getImage() == image);
+}
+
 TEST_F (BrowserPartsTest, EveryUserActionBecomesOneDelegateCall)
 {
     standalone.selectPreset (1, &plain);

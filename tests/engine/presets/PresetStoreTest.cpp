@@ -26,8 +26,6 @@ TEST_F (PresetStoreTest, FactoryPresetsAndGroupsInSortedOrder)
     EXPECT_EQ (groups, (std::vector<juce::String> { "ALL", "USER", "FAVOURITES", "FACTORY" }));
 
     EXPECT_EQ (processor.userGroup->displayName, "User Presets");
-    EXPECT_EQ (processor.userGroup->image.getWidth(), 480);
-    EXPECT_EQ (processor.userGroup->image.getPixelAt (5, 5), juce::Colour (0xff555555));
 
     auto* preset = presetNamed (processor, "DEFAULT", false);
     ASSERT_NE (preset, nullptr);
