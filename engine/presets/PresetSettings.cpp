@@ -458,7 +458,7 @@ namespace
     // file each, named after the settings file, then the time the file was made (nanoseconds since
     // 1970 in nineteen digits, so that names sort in the order the files were made; never the same
     // twice in one process) and the process's id, which keeps two processes from one name:
-    // "KOVRIN Flanger.settings.pending-01765800000123456789-4242". Each is written whole through
+    // "KOVRIN Flanger.settings.pending-1765800000123456789-4242". Each is written whole through
     // a temporary of its name with ".temp" after it, which never counts as one.
     constexpr const char* pendingMark = ".pending-";
     constexpr const char* pendingTemporaryEnd = ".temp";

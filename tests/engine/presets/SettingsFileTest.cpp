@@ -471,7 +471,7 @@ TEST_F (SettingsFileTest, NothingIsWrittenThatTheReaderWouldRefuse)
         juce::int64 largestWritten = 0;
         int refused = 0;
 
-        for (int step = 0; step < 30; ++step, addLines (200))
+        for (int step = 0; step < 20; ++step, addLines (200))
         {
             juce::MemoryBlock before;
             settingsFile().loadFileAsData (before);

@@ -129,6 +129,21 @@ namespace
         bool ready = false;
     };
 
+    // True when two of the spans (start, end) overlap in time.
+    bool anyOverlap (std::vector<std::pair<long long, long long>> spans)
+    {
+        std::sort (spans.begin(), spans.end());
+        for (size_t i = 1; i < spans.size(); ++i)
+        {
+            if (spans[i].first < spans[i - 1].second)
+                return true;
+
+            spans[i].second = std::max (spans[i].second, spans[i - 1].second);
+        }
+
+        return false;
+    }
+
     class SharedFavouritesTest : public TemporaryHome
     {
     protected:
@@ -510,16 +525,7 @@ TEST_F (SharedFavouritesTest, ProcessesMarkingAtTheSameMomentKeepEveryMark)
             saves.emplace_back (start, end);
         }
 
-        std::sort (saves.begin(), saves.end());
-        long long latestEnd = saves.front().second;
-        bool overlapped = false;
-        for (size_t i = 1; i < saves.size(); ++i)
-        {
-            overlapped = overlapped || saves[i].first < latestEnd;
-            latestEnd = std::max (latestEnd, saves[i].second);
-        }
-
-        if (overlapped)
+        if (anyOverlap (saves))
             ++overlappingRounds;
 
         // A change that found the lock taken is written at the peer's next save.
@@ -788,15 +794,7 @@ TEST_F (SharedFavouritesTest, ProcessesReleasedAtTheSameMomentWriteEveryPendingM
         ::close (gate[0]);
         ::close (gate[1]);
 
-        std::sort (releases.begin(), releases.end());
-        long long latestEnd = releases.front().second;
-        bool overlapped = false;
-        for (size_t i = 1; i < releases.size(); ++i)
-        {
-            overlapped = overlapped || releases[i].first < latestEnd;
-            latestEnd = std::max (latestEnd, releases[i].second);
-        }
-        roundsWithOverlap += overlapped ? 1 : 0;
+        roundsWithOverlap += anyOverlap (releases) ? 1 : 0;
 
         int setAsideNow = 0;
         for (const auto& name : settingsFolderContents())
