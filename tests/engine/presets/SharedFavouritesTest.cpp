@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <fcntl.h>
@@ -86,6 +87,16 @@ namespace
             while (::read (socket, &c, 1) == 1 && c != '\n')
                 line += c;
             return line;
+        }
+
+        // When a gated command began and ended, from its answer "ok START END"; none for another answer.
+        std::optional<std::pair<long long, long long>> readSpan()
+        {
+            std::istringstream answer (readLine());
+            std::string ok;
+            long long start = 0, end = 0;
+            answer >> ok >> start >> end;
+            return ok == "ok" && answer ? std::optional<std::pair<long long, long long>> ({ start, end }) : std::nullopt;
         }
 
         // Destroys the peer's instance and waits for its exit; true when it ended well.
@@ -517,12 +528,9 @@ TEST_F (SharedFavouritesTest, ProcessesMarkingAtTheSameMomentKeepEveryMark)
         std::vector<std::pair<long long, long long>> saves;
         for (auto& peer : peers)
         {
-            std::istringstream answer (peer->readLine());
-            std::string ok;
-            long long start = 0, end = 0;
-            answer >> ok >> start >> end;
-            ASSERT_EQ (ok, "ok");
-            saves.emplace_back (start, end);
+            const auto span = peer->readSpan();
+            ASSERT_TRUE (span.has_value());
+            saves.push_back (*span);
         }
 
         if (anyOverlap (saves))
@@ -781,13 +789,10 @@ TEST_F (SharedFavouritesTest, ProcessesReleasedAtTheSameMomentWriteEveryPendingM
         std::vector<std::pair<long long, long long>> releases;
         for (auto& peer : peers)
         {
-            std::istringstream answer (peer->readLine());
-            std::string ok;
-            long long start = 0, end = 0;
-            answer >> ok >> start >> end;
-            EXPECT_EQ (ok, "ok");
-            releases.emplace_back (start, end);
-            longestRelease = std::max (longestRelease, end - start);
+            const auto span = peer->readSpan();
+            ASSERT_TRUE (span.has_value());
+            releases.push_back (*span);
+            longestRelease = std::max (longestRelease, span->second - span->first);
             peer->kill(); // already ended: only reaped
         }
 
