@@ -57,6 +57,7 @@ juce::String Editor::favouritesWriteMessage (PresetSettings::Outcome outcome)
     {
         case PresetSettings::Outcome::unreadable: return "Favourites cannot be saved now: the settings file cannot be read";
         case PresetSettings::Outcome::failed:     return "Favourites cannot be saved now: the disk refused the write";
+        case PresetSettings::Outcome::tooLong:    return "Favourites cannot be saved now: the settings file would be too long";
         default:                                  return "Favourites are saved again";
     }
 }

@@ -74,11 +74,13 @@ PluginProcessor::PluginProcessor (const BusesProperties& buses, std::unique_ptr<
 
 PluginProcessor::~PluginProcessor()
 {
-    // A release has no later chance to write: it waits for other writers a little longer than a
-    // click does. A change that finds the lock still taken after that, or the file unwritable, is
-    // not written.
-    if (presetStore.hasFavouriteChanges())
-        writeFavouriteChanges (PresetSettings::releaseWait);
+    // A release has no later chance to write, and its host waits for it: it writes at once when
+    // the lock is free, and otherwise sets its changes aside beside the settings file, for the
+    // next writer to merge in. Only a file that cannot be read or a disk that refuses the write
+    // loses them.
+    if (presetStore.hasFavouriteChanges() && ! writeFavouriteChanges (std::chrono::milliseconds (0))
+        && lastFavouritesWrite() == PresetSettings::Outcome::busy)
+        PresetSettings::setAside (settingsFileLocation(), favouritesKey, presetStore.favouriteChanges());
 }
 
 const juce::String PluginProcessor::getName() const

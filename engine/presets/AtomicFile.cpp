@@ -1,14 +1,7 @@
 #include "AtomicFile.h"
+#include "WindowsHeaders.h"
 
-#if JUCE_WINDOWS
- #ifndef NOMINMAX
-  #define NOMINMAX
- #endif
- #ifndef WIN32_LEAN_AND_MEAN
-  #define WIN32_LEAN_AND_MEAN
- #endif
- #include <windows.h>
-#else
+#if ! JUCE_WINDOWS
  #include <cerrno>
  #include <cstring>
  #include <fcntl.h>

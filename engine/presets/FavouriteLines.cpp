@@ -140,3 +140,72 @@ std::string_view FavouriteLines::name (size_t line) const noexcept
     const auto& l = lines[line];
     return l.namesPreset ? std::string_view (bytes + l.start + l.nameStart, l.length - l.nameStart) : std::string_view();
 }
+
+bool FavouriteLines::changeOf (const juce::String& line, bool on, Change& change)
+{
+    const auto* start = line.toRawUTF8();
+    const auto* end = endOf (line);
+    const auto* separator = separatorOf (start, end);
+    if (separator == nullptr || endOfLine (start, end) != end)
+        return false;
+
+    assignKey (change.key.bytes, start, separator, separator + 1, end);
+    change.line = line;
+    change.nameStart = static_cast<size_t> (separator + 1 - start);
+    change.position = -1;
+    change.on = on;
+    return true;
+}
+
+std::shared_ptr<const FavouriteLines> FavouriteLines::merged (const std::vector<Change>& changes, const std::vector<int>& positions) const
+{
+    // A line of the merged text, placed by its preset's position, or by its name (as written)
+    // where it has none.
+    struct MergedLine
+    {
+        std::string_view text, name;
+        int position = -1;
+        bool removed = false;
+    };
+
+    std::vector<MergedLine> merged (mergedLineCount());
+    for (size_t line = 0; line < merged.size(); ++line)
+        merged[line] = { lineText (line), name (line), line < positions.size() ? positions[line] : -1 };
+
+    // Only the changed presets' lines go out or come in; every other line, one this version does
+    // not understand included, stays as it is where it is.
+    for (const auto& change : changes)
+    {
+        forEachLineOf (change.key, [&] (size_t line)
+        {
+            if (line < merged.size())
+                merged[line].removed = true;
+        });
+    }
+
+    merged.erase (std::remove_if (merged.begin(), merged.end(), [] (const MergedLine& line) { return line.removed; }), merged.end());
+
+    for (const auto& change : changes)
+    {
+        if (! change.on)
+            continue;
+
+        const std::string_view written (change.line.toRawUTF8());
+        const MergedLine line { written, written.substr (change.nameStart), change.position };
+        const auto comesAfter = [&] (const MergedLine& other)
+        {
+            if (other.name.empty())
+                return false;
+
+            return other.position >= 0 && line.position >= 0 ? other.position > line.position : other.name.compare (line.name) > 0;
+        };
+
+        merged.insert (std::find_if (merged.begin(), merged.end(), comesAfter), line);
+    }
+
+    std::string joined;
+    for (const auto& line : merged)
+        joined.append (line.text).push_back ('\n');
+
+    return of (juce::String::fromUTF8 (joined.data(), static_cast<int> (joined.size())));
+}

@@ -37,6 +37,27 @@ public:
         bool operator== (const Key& other) const noexcept { return bytes == other.bytes; }
     };
 
+    // A change to one preset's lines, for merged: every line of its key taken out and, for a mark
+    // (on), its line put in.
+    struct Change
+    {
+        Key key;
+        juce::String line;    // "group/name", as it is written
+        size_t nameStart = 0; // where the name starts in the line's UTF-8 bytes
+        int position = -1;    // the preset's place in the preset list; -1 for one that is not here
+        bool on = false;
+    };
+
+    // The change of a line written as line: its key and name as a reading of the line finds them.
+    // False for a line that names no preset, which no key would ever find.
+    static bool changeOf (const juce::String& line, bool on, Change& change);
+
+    // The lines with the changes made. A line put in goes before the first line that comes after
+    // it: by the preset list's order where both have a place in it (positions: one per merged line,
+    // -1 for a line of a preset that is not here; empty when none is), else by name. Lines that
+    // name no preset stay where they are.
+    std::shared_ptr<const FavouriteLines> merged (const std::vector<Change>& changes, const std::vector<int>& positions) const;
+
     const juce::String& text() const noexcept { return wholeText; }
     size_t size() const noexcept { return lines.size(); }
 

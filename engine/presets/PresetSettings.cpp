@@ -1,28 +1,27 @@
 #include "PresetSettings.h"
 
 #include "AtomicFile.h"
+#include "FavouriteLines.h"
 #include "FileStamp.h"
 #include "FolderListing.h"
 #include "PresetInput.h"
+#include "WindowsHeaders.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <thread>
+#include <unordered_set>
+#include <vector>
 
-#if JUCE_WINDOWS
- #ifndef NOMINMAX
-  #define NOMINMAX
- #endif
- #ifndef WIN32_LEAN_AND_MEAN
-  #define WIN32_LEAN_AND_MEAN
- #endif
- #include <windows.h>
-#else
+#if ! JUCE_WINDOWS
  #include <cerrno>
  #include <cstdio>
  #include <fcntl.h>
@@ -44,24 +43,55 @@ namespace
     const char* const xmlTag = "PROPERTIES";
     const char* const xmlValueTag = "VALUE";
 
+    enum class ReadAll { done, tooLong, failed };
+
+    // Reads into block until read (which fills up to the bytes asked for and gives how many it
+    // filled, 0 at the end, or -1 for a failure) ends, stopping once more than limit bytes came. The
+    // block starts at the size expected and doubles when that is outgrown, so a long read copies
+    // each byte a few times at most; it ends the size of what was read.
+    template <typename Read>
+    ReadAll readAll (juce::MemoryBlock& block, juce::int64 expected, juce::int64 limit, Read&& read)
+    {
+        const auto most = static_cast<size_t> (limit) + 1;
+        block.setSize (juce::jlimit<size_t> (4096, most, static_cast<size_t> (juce::jmax<juce::int64> (0, expected)) + 1));
+        size_t used = 0;
+
+        for (;;)
+        {
+            if (used == block.getSize())
+            {
+                if (used == most)
+                    return ReadAll::tooLong;
+
+                block.setSize (juce::jmin (most, 2 * used));
+            }
+
+            const auto room = static_cast<int> (juce::jmin<size_t> (block.getSize() - used, 1u << 30));
+            const auto n = read (static_cast<char*> (block.getData()) + used, room);
+            if (n < 0)
+                return ReadAll::failed;
+
+            if (n == 0)
+            {
+                block.setSize (used);
+                return ReadAll::done;
+            }
+
+            used += static_cast<size_t> (n);
+        }
+    }
+
     // The body of a binary settings file, unpacked; false when it unpacks beyond any size we write.
     bool readBody (juce::InputStream& rest, bool compressed, juce::MemoryBlock& body)
     {
         juce::GZIPDecompressorInputStream unpacked (rest);
         juce::InputStream& source = compressed ? static_cast<juce::InputStream&> (unpacked) : rest;
 
-        char buffer[8192];
-
-        for (;;)
+        // A long favourites text packs to a few times smaller.
+        return readAll (body, 4 * rest.getTotalLength(), maxUnpackedBytes, [&source] (char* into, int size)
         {
-            const int n = source.read (buffer, sizeof (buffer));
-            if (n <= 0)
-                return true;
-
-            body.append (buffer, static_cast<size_t> (n));
-            if (static_cast<juce::int64> (body.getSize()) > maxUnpackedBytes)
-                return false;
-        }
+            return juce::jmax (0, source.read (into, size));
+        }) == ReadAll::done;
     }
 
     // Takes the pairs of a body that holds exactly what JUCE writes: a count, then that many pairs
@@ -88,7 +118,9 @@ namespace
             if (end == nullptr || (text % 2 == 0 && end == bytes + position))
                 return false; // cut off, or an empty key, which JUCE never writes
 
-            const auto value = PresetSettings::textOfUtf8 (bytes + position, static_cast<size_t> (end - (bytes + position)));
+            // The bytes as they are, one that is not UTF-8 included, as the favourites keep them:
+            // this constructor copies them without decoding them.
+            const juce::String value (juce::CharPointer_UTF8 (bytes + position), juce::CharPointer_UTF8 (end));
             if (text % 2 == 0)
                 key = value;
             else
@@ -272,26 +304,24 @@ namespace
 
             kept.stamp = FileStamp::of (status);
 
-            char buffer[8192];
-
-            for (;;)
+            // Read to its end, whatever its size said: a writer that changes it in place may
+            // lengthen it meanwhile.
+            switch (readAll (bytes, status.st_size, maxFileBytes, [descriptor] (char* into, int size)
+                             {
+                                 for (;;)
+                                 {
+                                     const auto n = ::read (descriptor, into, static_cast<size_t> (size));
+                                     if (n >= 0 || errno != EINTR)
+                                         return static_cast<int> (n);
+                                 }
+                             }))
             {
-                const auto n = ::read (descriptor, buffer, sizeof (buffer));
-                if (n == 0)
-                    return std::nullopt;
-
-                if (n < 0)
-                {
-                    if (errno == EINTR)
-                        continue;
-
-                    return PresetSettings::Found::unreadable;
-                }
-
-                bytes.append (buffer, static_cast<size_t> (n));
-                if (static_cast<juce::int64> (bytes.getSize()) > maxFileBytes)
-                    return PresetSettings::Found::notSettings;
+                case ReadAll::done:    return std::nullopt;
+                case ReadAll::tooLong: return PresetSettings::Found::notSettings;
+                case ReadAll::failed:  return PresetSettings::Found::unreadable;
             }
+
+            return PresetSettings::Found::unreadable;
         }();
 
         if (notRead.has_value())
@@ -335,6 +365,16 @@ namespace
         }
 
         return out.getMemoryBlock();
+    }
+
+    // The size of the body encode packs: what a reader unpacks.
+    juce::int64 bodySize (const juce::StringPairArray& values)
+    {
+        juce::int64 size = 4;
+        for (int i = 0; i < values.size(); ++i)
+            size += static_cast<juce::int64> (std::strlen (values.getAllKeys()[i].toRawUTF8()) + std::strlen (values.getAllValues()[i].toRawUTF8()) + 2);
+
+        return size;
     }
 
     juce::File numberedBackup (const juce::File& location, int number)
@@ -410,8 +450,162 @@ namespace
     {
         const auto folder = location.getParentDirectory();
         for (const auto& entry : FolderListing::regularFiles (folder, location.getFileNameWithoutExtension() + "_temp", false).entries)
-            if (const auto file = folder.getChildFile (juce::String::fromUTF8 (entry.name.c_str())); PresetSettings::isLeftoverTemporary (file, location))
+            if (const auto file = folder.getChildFile (juce::String::fromUTF8 (entry.name.data(), static_cast<int> (entry.name.size()))); PresetSettings::isLeftoverTemporary (file, location))
                 file.deleteFile();
+    }
+
+    // Changes set aside by writers that could not have the lock wait beside the settings file, one
+    // file each, named after the settings file, then the time the file was made (nanoseconds since
+    // 1970 in nineteen digits, so that names sort in the order the files were made; never the same
+    // twice in one process) and the process's id, which keeps two processes from one name:
+    // "KOVRIN Flanger.settings.pending-1765800000123456789-4242". Each is written whole through
+    // a temporary of its name with ".temp" after it, which never counts as one.
+    constexpr const char* pendingMark = ".pending-";
+    constexpr const char* pendingTemporaryEnd = ".temp";
+    constexpr size_t pendingTimeDigits = 19;
+
+    // A temporary of a set-aside file that is still there this long after its name's time was
+    // left by a writer that died mid-write: writing one takes milliseconds.
+    constexpr juce::int64 abandonedAfterNs = 10LL * 60 * 1000000000;
+
+    juce::int64 nanosecondsSince1970()
+    {
+        return std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::system_clock::now().time_since_epoch()).count();
+    }
+
+    // The time for a new set-aside file's name: later than the last one this process took.
+    juce::int64 newPendingTime()
+    {
+        static std::atomic<juce::int64> last { 0 };
+        auto previous = last.load();
+        juce::int64 time = 0;
+        do
+            time = juce::jmax (nanosecondsSince1970(), previous + 1);
+        while (! last.compare_exchange_weak (previous, time));
+
+        return time;
+    }
+
+    bool isAbandoned (juce::uint64 temporaryTime)
+    {
+        const auto now = static_cast<juce::uint64> (nanosecondsSince1970());
+        return now > temporaryTime && now - temporaryTime > static_cast<juce::uint64> (abandonedAfterNs);
+    }
+
+    juce::String pendingPrefix (const juce::File& location)
+    {
+        return location.getFileName() + pendingMark;
+    }
+
+    // The time in the name of a set-aside file (or of its temporary, when temporary) whose names
+    // start with prefix; none for any other name.
+    std::optional<juce::uint64> pendingTimeOf (const std::string& name, const std::string& prefix, bool temporary)
+    {
+        const std::string end = temporary ? pendingTemporaryEnd : "";
+        if (name.size() <= prefix.size() + end.size() || name.compare (0, prefix.size(), prefix) != 0
+            || name.compare (name.size() - end.size(), end.size(), end) != 0)
+            return std::nullopt;
+
+        // The time, then "-" and the process's id.
+        const auto rest = std::string_view (name).substr (prefix.size(), name.size() - prefix.size() - end.size());
+        const auto isDigit = [] (char c) { return c >= '0' && c <= '9'; };
+        if (rest.size() < pendingTimeDigits + 2 || rest[pendingTimeDigits] != '-'
+            || ! std::all_of (rest.begin(), rest.begin() + pendingTimeDigits, isDigit)
+            || ! std::all_of (rest.begin() + pendingTimeDigits + 1, rest.end(), isDigit))
+            return std::nullopt;
+
+        juce::uint64 time = 0;
+        for (const char c : rest.substr (0, pendingTimeDigits))
+            time = time * 10 + static_cast<juce::uint64> (c - '0');
+
+        return time;
+    }
+
+    // One writer's changes set aside, as read back.
+    struct PendingFile
+    {
+        juce::File file;
+        PresetSettings::Found found = PresetSettings::Found::nothing;
+        juce::StringPairArray values { false };
+    };
+
+    // The files of changes set aside beside the settings file at location, oldest first, each read.
+    // Under the lock (whenLocked), a temporary of one whose writer died mid-write is removed.
+    std::vector<PendingFile> readPendingFiles (const juce::File& location, bool whenLocked)
+    {
+        const auto folder = location.getParentDirectory();
+        const auto prefix = pendingPrefix (location);
+        const auto prefixBytes = prefix.toStdString();
+
+        std::vector<std::string> names;
+        for (const auto& entry : FolderListing::regularFiles (folder, prefix, false).entries)
+        {
+            if (pendingTimeOf (entry.name, prefixBytes, false).has_value())
+                names.push_back (entry.name);
+            else if (const auto time = pendingTimeOf (entry.name, prefixBytes, true); whenLocked && time.has_value() && isAbandoned (*time))
+                folder.getChildFile (juce::String::fromUTF8 (entry.name.data(), static_cast<int> (entry.name.size()))).deleteFile();
+        }
+
+        std::sort (names.begin(), names.end());
+
+        std::vector<PendingFile> pending;
+        for (const auto& name : names)
+        {
+            PendingFile read;
+            read.file = folder.getChildFile (juce::String::fromUTF8 (name.data(), static_cast<int> (name.size())));
+            KeptFile kept;
+            read.found = readAndParse (read.file, read.values, kept);
+           #if ! JUCE_WINDOWS
+            if (kept.descriptor >= 0)
+                ::close (kept.descriptor);
+           #endif
+
+            // Gone meanwhile: another writer merged it.
+            if (read.found != PresetSettings::Found::nothing)
+                pending.push_back (std::move (read));
+        }
+
+        return pending;
+    }
+
+    // Merges the changes of the set-aside files that were read in full into values, in the order
+    // the files were made: each value of such a file holds the changes to the lines of the value
+    // of its key, one per line, "+" and the line put in or "-" and the line taken out. Of several
+    // changes to one preset's lines, the latest counts.
+    void mergePending (juce::StringPairArray& values, const std::vector<PendingFile>& pending)
+    {
+        juce::StringArray keys;
+        for (const auto& read : pending)
+            if (read.found == PresetSettings::Found::settings)
+                for (const auto& key : read.values.getAllKeys())
+                    keys.addIfNotAlreadyThere (key);
+
+        for (const auto& key : keys)
+        {
+            std::vector<FavouriteLines::Change> changes;
+            for (const auto& read : pending)
+            {
+                if (read.found != PresetSettings::Found::settings)
+                    continue;
+
+                for (const auto& line : juce::StringArray::fromLines (read.values[key]))
+                {
+                    FavouriteLines::Change change;
+                    if ((line.startsWithChar ('+') || line.startsWithChar ('-'))
+                        && FavouriteLines::changeOf (line.substring (1), line.startsWithChar ('+'), change))
+                        changes.push_back (std::move (change));
+                }
+            }
+
+            std::vector<FavouriteLines::Change> latest;
+            std::unordered_set<std::string> changed;
+            for (auto change = changes.rbegin(); change != changes.rend(); ++change)
+                if (changed.insert (change->key.bytes).second)
+                    latest.push_back (std::move (*change));
+
+            std::reverse (latest.begin(), latest.end());
+            values.set (key, FavouriteLines::of (values[key])->merged (latest, {})->text());
+        }
     }
 
     // Instances of this process take the mutex; processes take an advisory lock on a file beside
@@ -520,36 +714,15 @@ namespace
     };
 }
 
-namespace PresetSettings
+namespace
 {
-    juce::PropertiesFile::Options options (const juce::String& productName)
+    // The settings file's own contents: as this process last read or wrote them while the file is
+    // still that one, else read afresh (and kept when they are a settings file's).
+    std::shared_ptr<const PresetSettings::Contents> readFile (const juce::File& location)
     {
-        juce::PropertiesFile::Options o;
-        o.applicationName = productName;
-        o.filenameSuffix = ".settings";
-        o.folderName = "KOVRIN/" + productName;
-        o.osxLibrarySubFolder = "Application Support";
-        o.commonToAllUsers = false;
-        o.ignoreCaseOfKeyNames = false;
-        o.doNotSave = false;
-        o.millisecondsBeforeSaving = -1;
-        o.storageFormat = juce::PropertiesFile::storeAsCompressedBinary;
-        o.processLock = nullptr;
-        return o;
-    }
+        using PresetSettings::Contents;
+        using PresetSettings::Found;
 
-    juce::String textOfUtf8 (const char* bytes, size_t size)
-    {
-        if (! PresetInput::isStrictUtf8 (bytes, size))
-            return juce::String::fromUTF8 (bytes, static_cast<int> (size));
-
-        juce::String text;
-        text.appendCharPointer (juce::CharPointer_UTF8 (bytes), juce::CharPointer_UTF8 (bytes + size));
-        return text;
-    }
-
-    std::shared_ptr<const Contents> readShared (const juce::File& location)
-    {
        #if ! JUCE_WINDOWS
         const auto path = location.getFullPathName();
         if (const auto stamp = stampOf (location))
@@ -572,6 +745,40 @@ namespace PresetSettings
 
         return contents;
     }
+}
+
+namespace PresetSettings
+{
+    juce::PropertiesFile::Options options (const juce::String& productName)
+    {
+        juce::PropertiesFile::Options o;
+        o.applicationName = productName;
+        o.filenameSuffix = ".settings";
+        o.folderName = "KOVRIN/" + productName;
+        o.osxLibrarySubFolder = "Application Support";
+        o.commonToAllUsers = false;
+        o.ignoreCaseOfKeyNames = false;
+        o.doNotSave = false;
+        o.millisecondsBeforeSaving = -1;
+        o.storageFormat = juce::PropertiesFile::storeAsCompressedBinary;
+        o.processLock = nullptr;
+        return o;
+    }
+
+    std::shared_ptr<const Contents> readShared (const juce::File& location)
+    {
+        auto contents = readFile (location);
+
+        // Read after the file: a writer merges set-aside changes into the file before it removes
+        // their files, so none is missed between the two.
+        const auto pending = readPendingFiles (location, false);
+        if (pending.empty() || contents->found == Found::unreadable)
+            return contents;
+
+        auto merged = std::make_shared<Contents> (*contents);
+        mergePending (merged->values, pending);
+        return merged;
+    }
 
     Outcome update (const juce::File& location, const juce::String& key,
                     const std::function<juce::String (const juce::String&)>& change, std::chrono::milliseconds longestWait)
@@ -583,26 +790,50 @@ namespace PresetSettings
         // The favourite marks are the user's: a file that cannot be read is never written over,
         // and one that is not a settings file is kept aside before a new one replaces it. A file
         // as this process last read or wrote it is not read again.
-        auto contents = *readShared (location);
+        auto contents = *readFile (location);
         if (contents.found == Found::unreadable)
             return Outcome::unreadable;
 
         if (contents.found == Found::notSettings && ! putAside (location))
             return Outcome::failed;
 
+        // The changes other writers set aside go in first, in the order they were made. A file of
+        // them that is no settings file is kept aside under another name, so that it is neither
+        // lost nor read again at every write; one that cannot be read is left for a later write.
+        auto pending = readPendingFiles (location, true);
+        pending.erase (std::remove_if (pending.begin(), pending.end(), [] (const PendingFile& read)
+        {
+            if (read.found == Found::notSettings)
+                putAside (read.file);
+
+            return read.found != Found::settings;
+        }), pending.end());
+        mergePending (contents.values, pending);
+
         const auto before = contents.values[key];
         const auto after = change (before);
-        if (sameText (after, before))
+        if (pending.empty() && sameText (after, before))
             return Outcome::unchanged;
+
+        contents.values.set (key, after);
+        if (bodySize (contents.values) > maxUnpackedBytes)
+            return Outcome::tooLong;
+
+        const auto bytes = encode (contents.values);
+        if (static_cast<juce::int64> (bytes.getSize()) > maxFileBytes)
+            return Outcome::tooLong;
 
         // No writer of ours works while the lock is held: a temporary file now is one whose writer
         // was killed mid-write.
         clearLeftoverTemporaries (location);
 
-        contents.values.set (key, after);
-        const auto bytes = encode (contents.values);
         if (! AtomicFile::replace (location, temporaryBeside (location), bytes.getData(), bytes.getSize()).wasOk())
             return Outcome::failed;
+
+        // Only now that the file holds them: a writer that dies before this point leaves them for
+        // the next one, which merges them again to the same lines.
+        for (const auto& read : pending)
+            read.file.deleteFile();
 
        #if ! JUCE_WINDOWS
         // The file is ours until the lock is let go: what it holds is what was just written.
@@ -620,6 +851,32 @@ namespace PresetSettings
        #endif
 
         return Outcome::written;
+    }
+
+    bool setAside (const juce::File& location, const juce::String& key, const std::vector<FavouriteLines::Change>& changes)
+    {
+        if (changes.empty())
+            return true;
+
+        juce::String text;
+        for (const auto& change : changes)
+            text << (change.on ? "+" : "-") << change.line << "\n";
+
+        juce::StringPairArray values { false };
+        values.set (key, text);
+        const auto bytes = encode (values);
+
+       #if JUCE_WINDOWS
+        const auto process = static_cast<juce::uint64> (::GetCurrentProcessId());
+       #else
+        const auto process = static_cast<juce::uint64> (::getpid());
+       #endif
+        const auto name = pendingPrefix (location) + juce::String (newPendingTime()).paddedLeft ('0', static_cast<int> (pendingTimeDigits))
+                          + "-" + juce::String (process);
+
+        const auto file = location.getSiblingFile (name);
+        return location.getParentDirectory().createDirectory().wasOk()
+            && AtomicFile::replace (file, file.getSiblingFile (name + pendingTemporaryEnd), bytes.getData(), bytes.getSize()).wasOk();
     }
 
     bool putAside (const juce::File& location)

@@ -74,6 +74,10 @@ public:
     // thread may be reading the presets' groups, which the mark changes, meanwhile.
     void setFavourite (Preset& preset, bool on);
 
+    // The presets whose marks were set or taken away since the text was last applied, as changes
+    // to the text's lines, in the preset list's order.
+    std::vector<FavouriteLines::Change> favouriteChanges() const;
+
     // The text with this instance's changes merged in: the lines of the presets whose marks
     // changed are taken out or put in at their place in the preset list's order; every other line
     // stays as the text has it. The text itself when nothing changed.

@@ -4,24 +4,11 @@
 
 namespace
 {
-    using Presets = std::vector<std::unique_ptr<Preset>>;
-
-    // A line of the merged text. Its preset's place in the preset list orders the lines a merge
-    // puts in: -1 for a line of a preset that is not here, which is placed by its name instead.
-    struct MergedLine
+    // The place in the preset list of the first preset here that each line of the text names; -1
+    // for a line that names none.
+    std::vector<int> linePositions (const FavouriteLines& lines, const std::vector<std::unique_ptr<Preset>>& presets)
     {
-        std::string_view text;
-        std::string_view name; // as written; empty for a line that names no preset
-        int position = -1;
-        bool removed = false;
-    };
-
-    // The lines of the text, each with the place of the first preset here that it names.
-    std::vector<MergedLine> linesWithPositions (const FavouriteLines& lines, const Presets& presets)
-    {
-        std::vector<MergedLine> merged (lines.mergedLineCount());
-        for (size_t line = 0; line < merged.size(); ++line)
-            merged[line] = { lines.lineText (line), lines.name (line) };
+        std::vector<int> positions (lines.mergedLineCount(), -1);
 
         FavouriteLines::Key key;
         for (size_t i = 0; i < presets.size(); ++i)
@@ -32,34 +19,12 @@ namespace
             key.assign (presets[i]->group->name, presets[i]->name);
             lines.forEachLineOf (key, [&] (size_t line)
             {
-                if (line < merged.size() && merged[line].position < 0)
-                    merged[line].position = static_cast<int> (i);
+                if (line < positions.size() && positions[line] < 0)
+                    positions[line] = static_cast<int> (i);
             });
         }
 
-        return merged;
-    }
-
-    // Puts the line of presets[i] in at its place in the preset list's order: before the first
-    // line of a preset that comes after it there; a line of a preset that is not here (a user
-    // preset of another instance, or on a drive not mounted) is placed by its name, as the list
-    // sorts names. Lines that name no preset stay where they are.
-    void insertInListOrder (std::vector<MergedLine>& merged, MergedLine line, int i)
-    {
-        const auto comesAfter = [&] (const MergedLine& other)
-        {
-            if (other.name.empty())
-                return false;
-
-            return other.position >= 0 ? other.position > i : other.name.compare (line.name) > 0;
-        };
-
-        merged.insert (std::find_if (merged.begin(), merged.end(), comesAfter), line);
-    }
-
-    std::string_view bytesOf (const juce::String& text)
-    {
-        return text.toRawUTF8();
+        return positions;
     }
 }
 
@@ -89,53 +54,38 @@ void PresetStore::setFavourite (Preset& preset, bool on)
     preset.setFavourite (on);
 }
 
+std::vector<FavouriteLines::Change> PresetStore::favouriteChanges() const
+{
+    const juce::ScopedLock sl (lock);
+
+    std::vector<FavouriteLines::Change> changes;
+    FavouriteLines::Key key;
+    for (size_t i = 0; i < presets.size(); ++i)
+    {
+        const auto& preset = *presets[i];
+        if (preset.group == nullptr || preset.favourite == isSyncedFavourite (preset, key))
+            continue;
+
+        key.assign (preset.group->name, preset.name);
+        const auto line = preset.group->name + "/" + preset.name;
+        changes.push_back ({ key, line, line.getNumBytesAsUTF8() - preset.name.getNumBytesAsUTF8(), static_cast<int> (i), preset.favourite });
+    }
+
+    return changes;
+}
+
 std::shared_ptr<const FavouriteLines> PresetStore::withFavouriteChanges (const std::shared_ptr<const FavouriteLines>& lines) const
 {
     const juce::ScopedLock sl (lock);
 
-    std::vector<size_t> changed;
-    FavouriteLines::Key key;
-    for (size_t i = 0; i < presets.size(); ++i)
-        if (presets[i]->group != nullptr && presets[i]->favourite != isSyncedFavourite (*presets[i], key))
-            changed.push_back (i);
-
-    if (changed.empty())
+    const auto changes = favouriteChanges();
+    if (changes.empty())
         return lines;
 
-    // Only the changed presets' lines go out or come in; every other line, one this version does
-    // not understand included, stays as it is where it is.
-    auto merged = linesWithPositions (*lines, presets);
-    for (const auto i : changed)
-    {
-        key.assign (presets[i]->group->name, presets[i]->name);
-        lines->forEachLineOf (key, [&] (size_t line)
-        {
-            if (line < merged.size())
-                merged[line].removed = true;
-        });
-    }
-
-    merged.erase (std::remove_if (merged.begin(), merged.end(), [] (const MergedLine& line) { return line.removed; }), merged.end());
-
-    std::vector<juce::String> added; // the texts the merged lines put in point into
-    added.reserve (changed.size());
-    for (const auto i : changed)
-    {
-        const auto& preset = *presets[i];
-        if (! preset.favourite)
-            continue;
-
-        added.push_back (preset.group->name + "/" + preset.name);
-        const auto text = bytesOf (added.back());
-        const auto name = bytesOf (preset.name);
-        insertInListOrder (merged, { text, text.substr (text.size() - name.size()), static_cast<int> (i) }, static_cast<int> (i));
-    }
-
-    std::string text;
-    for (const auto& line : merged)
-        text.append (line.text).push_back ('\n');
-
-    return FavouriteLines::of (juce::String::fromUTF8 (text.data(), static_cast<int> (text.size())));
+    // Each new line goes in at its preset's place in the preset list's order; a line of a preset
+    // that is not here (a user preset of another instance, or on a drive not mounted) is placed
+    // by its name, as the list sorts names.
+    return lines->merged (changes, linePositions (*lines, presets));
 }
 
 void PresetStore::applyFavourites (std::shared_ptr<const FavouriteLines> lines)

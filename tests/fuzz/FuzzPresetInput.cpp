@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     }
     else if ((data[0] & 2) != 0)
     {
-        const auto text = PresetSettings::textOfUtf8 (reinterpret_cast<const char*> (body), static_cast<size_t> (bodySize));
+        const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (body), bodySize);
         const auto upper = PresetNames::upperCase (text);
         if (! PresetNames::same (text, upper) || PresetNames::upperCase (upper) != upper)
             std::abort();

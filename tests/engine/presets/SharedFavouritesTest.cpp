@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <fcntl.h>
@@ -87,6 +89,16 @@ namespace
             return line;
         }
 
+        // When a gated command began and ended, from its answer "ok START END"; none for another answer.
+        std::optional<std::pair<long long, long long>> readSpan()
+        {
+            std::istringstream answer (readLine());
+            std::string ok;
+            long long start = 0, end = 0;
+            answer >> ok >> start >> end;
+            return ok == "ok" && answer ? std::optional<std::pair<long long, long long>> ({ start, end }) : std::nullopt;
+        }
+
         // Destroys the peer's instance and waits for its exit; true when it ended well.
         bool release()
         {
@@ -127,6 +139,21 @@ namespace
         int socket = -1;
         bool ready = false;
     };
+
+    // True when two of the spans (start, end) overlap in time.
+    bool anyOverlap (std::vector<std::pair<long long, long long>> spans)
+    {
+        std::sort (spans.begin(), spans.end());
+        for (size_t i = 1; i < spans.size(); ++i)
+        {
+            if (spans[i].first < spans[i - 1].second)
+                return true;
+
+            spans[i].second = std::max (spans[i].second, spans[i - 1].second);
+        }
+
+        return false;
+    }
 
     class SharedFavouritesTest : public TemporaryHome
     {
@@ -501,24 +528,12 @@ TEST_F (SharedFavouritesTest, ProcessesMarkingAtTheSameMomentKeepEveryMark)
         std::vector<std::pair<long long, long long>> saves;
         for (auto& peer : peers)
         {
-            std::istringstream answer (peer->readLine());
-            std::string ok;
-            long long start = 0, end = 0;
-            answer >> ok >> start >> end;
-            ASSERT_EQ (ok, "ok");
-            saves.emplace_back (start, end);
+            const auto span = peer->readSpan();
+            ASSERT_TRUE (span.has_value());
+            saves.push_back (*span);
         }
 
-        std::sort (saves.begin(), saves.end());
-        long long latestEnd = saves.front().second;
-        bool overlapped = false;
-        for (size_t i = 1; i < saves.size(); ++i)
-        {
-            overlapped = overlapped || saves[i].first < latestEnd;
-            latestEnd = std::max (latestEnd, saves[i].second);
-        }
-
-        if (overlapped)
+        if (anyOverlap (saves))
             ++overlappingRounds;
 
         // A change that found the lock taken is written at the peer's next save.
@@ -653,8 +668,8 @@ TEST_F (SharedFavouritesTest, InstancesComeAndGoWithoutWaitingWhileAnotherProces
         return held;
     };
 
-    // Created, marked and released while the holder holds the lock: a release waits for it only a
-    // bounded moment, and its change, which finds the lock still taken, is not written.
+    // Created, marked and released while the holder holds the lock: the release does not wait for
+    // it, and sets its change aside beside the file.
     {
         FlangerProcessor released;
         EXPECT_TRUE (isFavourite (released, "HIGH"));
@@ -665,6 +680,7 @@ TEST_F (SharedFavouritesTest, InstancesComeAndGoWithoutWaitingWhileAnotherProces
     FlangerProcessor processor;
     EXPECT_TRUE (lockHeld()) << "the creation ended only once the lock was free";
     EXPECT_TRUE (isFavourite (processor, "HIGH")) << "the file's marks are read without the lock";
+    EXPECT_TRUE (isFavourite (processor, "CLICKY")) << "and so is the change the release set aside";
 
     mark (processor, "ASTRAL");
     processor.saveFavourites();
@@ -674,21 +690,21 @@ TEST_F (SharedFavouritesTest, InstancesComeAndGoWithoutWaitingWhileAnotherProces
 
     ASSERT_EQ (holder.send ("free lock"), "ok");
     processor.saveFavourites();
-    EXPECT_EQ (favourites(), "FACTORY/ASTRAL\nFACTORY/HIGH\n");
+    EXPECT_EQ (favourites(), "FACTORY/ASTRAL\nFACTORY/CLICKY\nFACTORY/HIGH\n");
+    EXPECT_EQ (settingsFolderContents(), (std::vector<juce::String> { "KOVRIN Flanger.settings", "KOVRIN Flanger.settings.lock" }));
     EXPECT_FALSE (processor.presetStore.hasFavouriteChanges());
     EXPECT_TRUE (holder.release());
 }
 
 // Processes released at the same moment, as a DAW's several hosts closing together, each with marks
-// whose click-time write found the lock taken: every release waits for the others' writes, so no
-// mark is lost. A release gives up only once it has waited its whole bound, which a machine loaded
-// enough can make the others' writes outlast: only such a release may lose its marks, and a
-// release that ended sooner without writing them is a fault whatever the machine's load.
+// whose click-time write found the lock taken. A write of a long file holds the lock longer than a
+// click's try, so most releases find it taken: each sets its marks aside rather than wait, and not
+// one mark is lost, however long the others' writes take.
 TEST_F (SharedFavouritesTest, ProcessesReleasedAtTheSameMomentWriteEveryPendingMark)
 {
-    constexpr size_t peerCount = 3;
+    constexpr size_t peerCount = 8;
     constexpr size_t marksEach = 3;
-    constexpr int markedElsewhereCount = 5000;
+    constexpr int rounds = 5;
 
     std::vector<juce::String> names, lines;
     {
@@ -704,21 +720,44 @@ TEST_F (SharedFavouritesTest, ProcessesReleasedAtTheSameMomentWriteEveryPendingM
     }
     ASSERT_EQ (names.size(), peerCount * marksEach);
 
-    // Marks of presets this machine does not have, kept by every write: enough of them that each
-    // write holds the lock longer than a click's brief try.
+    // Marks of presets this machine does not have, kept by every write: 5,000 of them, or more if
+    // a write of that many holds the lock no longer than a click's brief try on this machine.
     juce::String markedElsewhere;
-    for (int line = 0; line < markedElsewhereCount; ++line)
-        markedElsewhere << "USER/FROM ANOTHER MACHINE " << line << "\n";
+    int markedElsewhereCount = 0;
+    const auto writeHoldsTheLock = [&]
+    {
+        settingsFile().getParentDirectory().deleteRecursively();
+        writeFavouritesOnDisk (settingsFile(), markedElsewhere);
+
+        const auto start = std::chrono::steady_clock::now();
+        const auto outcome = PresetSettings::update (settingsFile(), "favorites", [] (const juce::String& held)
+        {
+            return held + "FACTORY/HIGH\n";
+        });
+        EXPECT_EQ (outcome, PresetSettings::Outcome::written);
+        return std::chrono::steady_clock::now() - start;
+    };
+
+    for (auto wanted = 5000; markedElsewhereCount < 80000; wanted *= 2)
+    {
+        for (; markedElsewhereCount < wanted; ++markedElsewhereCount)
+            markedElsewhere << "USER/FROM ANOTHER MACHINE " << markedElsewhereCount << "\n";
+
+        if (writeHoldsTheLock() > 2 * PresetSettings::briefWait)
+            break;
+    }
+    ASSERT_GT (writeHoldsTheLock(), PresetSettings::briefWait) << "a write is too quick for the releases to meet";
+    RecordProperty ("linesMarkedElsewhere", markedElsewhereCount);
 
     const auto lockFile = PresetSettings::lockLocation (settingsFile());
-    const auto bound = std::chrono::duration_cast<std::chrono::nanoseconds> (PresetSettings::releaseWait).count();
-    size_t lost = 0, outwaited = 0;
+    size_t lost = 0;
+    int roundsWithOverlap = 0, setAside = 0;
+    long long longestRelease = 0;
 
-    for (int round = 0; round < 5; ++round)
+    for (int round = 0; round < rounds; ++round)
     {
         SCOPED_TRACE ("round " + juce::String (round));
         settingsFile().getParentDirectory().deleteRecursively();
-        ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory().wasOk());
         writeFavouritesOnDisk (settingsFile(), markedElsewhere);
 
         int gate[2] = { -1, -1 };
@@ -747,28 +786,47 @@ TEST_F (SharedFavouritesTest, ProcessesReleasedAtTheSameMomentWriteEveryPendingM
         const std::string bytes (peerCount, 'x');
         ASSERT_EQ (::write (gate[1], bytes.data(), bytes.size()), static_cast<ssize_t> (bytes.size()));
 
-        std::vector<bool> gaveUp;
+        std::vector<std::pair<long long, long long>> releases;
         for (auto& peer : peers)
         {
-            const auto answer = juce::StringArray::fromTokens (juce::String (peer->readLine()), " ", "");
-            EXPECT_EQ (answer.size(), 3);
-            EXPECT_EQ (answer[0], "ok");
-            gaveUp.push_back (answer[2].getLargeIntValue() - answer[1].getLargeIntValue() >= bound);
+            const auto span = peer->readSpan();
+            ASSERT_TRUE (span.has_value());
+            releases.push_back (*span);
+            longestRelease = std::max (longestRelease, span->second - span->first);
             peer->kill(); // already ended: only reaped
         }
 
         ::close (gate[0]);
         ::close (gate[1]);
 
-        const auto marked = favouriteLines();
-        for (size_t p = 0; p < peerCount; ++p)
+        roundsWithOverlap += anyOverlap (releases) ? 1 : 0;
+
+        int setAsideNow = 0;
+        for (const auto& name : settingsFolderContents())
+            setAsideNow += name.startsWith ("KOVRIN Flanger.settings.pending-") ? 1 : 0;
+        setAside += setAsideNow;
+
+        // Every mark shows in an instance created now, and the next write puts every one in the
+        // file, leaving nothing beside it.
         {
-            outwaited += gaveUp[p] ? 1 : 0;
-            for (size_t m = 0; m < marksEach; ++m)
-                lost += ! gaveUp[p] && marked.count (lines[p * marksEach + m]) == 0 ? 1 : 0;
+            FlangerProcessor reader;
+            for (const auto& name : names)
+                lost += isFavourite (reader, name) ? 0 : 1;
         }
+
+        ASSERT_EQ (PresetSettings::update (settingsFile(), "favorites", [] (const juce::String& held) { return held; }),
+                   setAsideNow > 0 ? PresetSettings::Outcome::written : PresetSettings::Outcome::unchanged);
+        const auto marked = favouriteLines();
+        for (const auto& line : lines)
+            EXPECT_EQ (marked.count (line), 1u) << line;
+
+        EXPECT_EQ (marked.size(), static_cast<size_t> (markedElsewhereCount) + lines.size());
+        EXPECT_EQ (settingsFolderContents(), (std::vector<juce::String> { "KOVRIN Flanger.settings", "KOVRIN Flanger.settings.lock" }));
     }
 
-    EXPECT_EQ (lost, 0u) << "marks lost by releases that ended before their bound, of " << 5 * names.size();
-    RecordProperty ("releasesOutwaited", static_cast<int> (outwaited));
+    EXPECT_EQ (lost, 0u) << "marks lost, of " << rounds * names.size();
+    EXPECT_GT (roundsWithOverlap, 0) << "the releases never met, so nothing was shown";
+    RecordProperty ("marksLost", static_cast<int> (lost));
+    RecordProperty ("marksSetAside", setAside);
+    RecordProperty ("longestReleaseMicroseconds", static_cast<int> (longestRelease / 1000));
 }
