@@ -145,6 +145,12 @@ if(NOT _kovrin_previous_stamp STREQUAL _kovrin_stamp_text)
     file(COPY "${_kovrin_core_source}" DESTINATION "${KOVRIN_JUCE_PATCHED_CORE}")
     kovrin_apply_juce_patches("${KOVRIN_JUCE_PATCHED_MODULES}" ${KOVRIN_JUCE_PATCHES})
     kovrin_apply_juce_patches("${KOVRIN_JUCE_PATCHED_CORE}" ${KOVRIN_JUCE_CORE_PATCHES})
+    # The copies keep Debian's file times: the patched files are made new, so that a patch taken
+    # out (the copy made again without it) still rebuilds what the patch had changed.
+    set(_kovrin_patched_copies ${_kovrin_patched_sources})
+    list(TRANSFORM _kovrin_patched_copies REPLACE "^${_kovrin_core_source}/" "${KOVRIN_JUCE_PATCHED_CORE}/juce_core/")
+    list(TRANSFORM _kovrin_patched_copies REPLACE "^${JUCE_MODULES_DIR}/" "${KOVRIN_JUCE_PATCHED_MODULES}/")
+    file(TOUCH_NOCREATE ${_kovrin_patched_copies})
 
     file(WRITE "${_kovrin_stamp}" "${_kovrin_stamp_text}")
 endif()

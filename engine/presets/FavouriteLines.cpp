@@ -144,7 +144,7 @@ std::string_view FavouriteLines::name (size_t line) const noexcept
 bool FavouriteLines::changeOf (const juce::String& line, bool on, Change& change)
 {
     const auto* start = line.toRawUTF8();
-    const auto* end = endOf (line);
+    const auto* end = PresetNames::endOf (line);
     const auto* separator = separatorOf (start, end);
     if (separator == nullptr || endOfLine (start, end) != end)
         return false;
