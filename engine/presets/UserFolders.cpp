@@ -75,8 +75,10 @@ namespace
         if (! stream.openedOk())
             return true;
 
+        // Read as they are: nothing may decode them before they are checked.
         juce::String text;
-        if (! PresetInput::readText (stream, text))
+        if (! PresetInput::readText (stream, text)
+            || ! PresetInput::isStrictUtf8 (text.toRawUTF8(), std::strlen (text.toRawUTF8())))
             return false;
 
         // JUCE's reading drops a byte-order mark.
